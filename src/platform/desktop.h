@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/filesystem.h"
+
+#include <QString>
+
+// The desktop's services: opening documents and addresses, starting programs, the bell.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    enum class WindowMode { NormalWithFocus = 1, MinimisedWithFocus = 2 };
+
+    // Opens a document, a folder or a web address with the desktop's default application. The outcome
+    // is not looked at.
+    virtual void openDocument(const QString& target) = 0;
+    // Starts a command line (see CommandLine) without waiting for it. Empty on success, else the system's
+    // description of the failure.
+    virtual FileError runCommandLine(const QString& commandLine, WindowMode mode) = 0;
+    virtual void beep() = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Message boxes and input boxes. Tests preset the answers instead of clicking.
+class Dialogs {
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Buttons { Ok, YesNo };
+    enum class Answer { Ok, Yes, No };
+
+    struct Message {
+        QString text;
+        QString title;
+        Icon icon = Icon::None;
+        Buttons buttons = Buttons::Ok;
+        Answer defaultAnswer = Answer::Ok; // for Yes/No: the button that Enter presses
+    };
+
+    virtual ~Dialogs() = default;
+    // Shows the box modally; returns the button pressed (closing a Yes/No box by its frame answers No).
+    virtual Answer messageBox(const Message& message) = 0;
+    // Asks for a text; nothing when cancelled.
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                            const QString& defaultText = {}) = 0;
+
+    // The title of a box when none is given.
+    static QString defaultTitle() { return QStringLiteral("Ilvane"); }
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/filesystem.h"
+#include "platform/platform.h"
+#include "platform/poweractions.h"
+#include "platform/settingsstore.h"
+#include "platform/systeminfo.h"
+
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+// Test doubles of the platform services.
+
+// A clock that stands still until a test sets or advances it.
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2004, 12, 25), QTime(8, 0))) : now_(std::move(start)) {}
+    QDateTime now() const override { return now_; }
+    void set(const QDateTime& now) { now_ = now; }
+    void advanceMs(qint64 ms) { now_ = now_.addMSecs(ms); }
+
+private:
+    QDateTime now_;
+};
+
+// Settings in memory, with the store's rules: names without regard to case, writes that can be refused.
+class FakeSettingsStore final : public SettingsStore {
+public:
+    std::optional<QString> read(const QString& path) const override;
+    bool write(const QString& path, const QString& value) override;
+    bool remove(const QString& path) override;
+
+    // Paths whose writes and deletions are refused, as a user's machine-wide values are.
+    void refuseWritesUnder(const QString& prefix) { refused_.append(prefix.toCaseFolded()); }
+    QStringList writes; // "path=value" in order, also the refused ones
+    QMap<QString, QString> values() const { return values_; }
+
+private:
+    bool refused(const QString& path) const;
+    QMap<QString, QString> values_; // by case-folded path
+    QStringList refused_;
+};
+
+class FakeSystemInfo final : public SystemInfo {
+public:
+    QString userName() const override { return user; }
+    QString osFamily() const override { return family; }
+    QString user = QStringLiteral("Marie");
+    QString family;
+};
+
+// Records what the program asks of the desktop; starting a command can be made to fail, or to really run.
+class FakeDesktop final : public Desktop {
+public:
+    void openDocument(const QString& target) override { opened.append(target); }
+    FileError runCommandLine(const QString& commandLine, WindowMode mode) override;
+    void beep() override { ++beeps; }
+
+    QStringList opened;
+    QStringList commands;
+    QList<WindowMode> modes;
+    int beeps = 0;
+    // The answer of runCommandLine; by default every command "starts".
+    std::function<FileError(const QString&)> runner;
+};
+
+// Answers boxes from a queue that the test fills; records every box it was asked to show.
+class FakeDialogs final : public Dialogs {
+public:
+    Answer messageBox(const Message& message) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+
+    std::deque<Answer> answers;                     // next answers; empty: the default answer
+    std::deque<std::optional<QString>> inputs;      // next input box answers; empty: cancelled
+    QList<Message> messages;                        // boxes shown
+    QStringList prompts;                            // input boxes shown, "title|prompt"
+    std::function<void(const Message&)> onMessage;  // runs while the box would be on screen
+};
+
+// The real file operations, with a failure injected at one step of an atomic write.
+class FailingFileSystem final : public LinuxFileSystem {
+public:
+    std::optional<WriteStep> failAt;
+    int errorNumber = 28; // ENOSPC
+    int remainingSuccesses = 0; // atomic writes that succeed before the failure
+
+protected:
+    int injectedFailure(WriteStep step) const override;
+};
+
+class FakePowerActions final : public PowerActions {
+public:
+    std::optional<QString> powerOff() override { return record(QStringLiteral("PowerOff")); }
+    std::optional<QString> reboot() override { return record(QStringLiteral("Reboot")); }
+    std::optional<QString> suspend() override { return record(QStringLiteral("Suspend")); }
+    std::optional<QString> logOff() override { return record(QStringLiteral("LogOff")); }
+    QStringList calls;
+    std::optional<QString> failure;
+
+private:
+    std::optional<QString> record(const QString& call) {
+        calls.append(call);
+        return failure;
+    }
+};
+
+// Every fake, with the Platform that hands them out.
+struct FakePlatform {
+    FakeClock clock;
+    FakeSettingsStore settings;
+    FakeSystemInfo system;
+    FakeDesktop desktop;
+    FakeDialogs dialogs;
+    FailingFileSystem files;
+    FakePowerActions power;
+    Platform platform{clock, settings, system, desktop, dialogs, files, power};
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// A file operation's outcome: empty on success, else the system's description of the failure.
+using FileError = std::optional<QString>;
+
+// The file operations of the program's data files (profiles, settings, the autostart entry). Every write
+// of a data file goes through writeAtomically, which never leaves a half-written file behind.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Replaces the file's content as one step: the data goes to a new file in the same folder, is flushed
+    // to disk and renamed over the old one. On failure the old file is untouched.
+    virtual FileError writeAtomically(const QString& path, const QByteArray& data) = 0;
+
+    // The whole content of a file, or the failure's description.
+    struct ReadResult {
+        QByteArray data;
+        FileError error;
+    };
+    virtual ReadResult readAll(const QString& path) const = 0;
+
+    // Creates an empty file when none exists (an existing one is left alone).
+    virtual FileError createIfMissing(const QString& path) = 0;
+
+    virtual bool exists(const QString& path) const = 0;
+    virtual bool isFile(const QString& path) const = 0;
+    virtual FileError remove(const QString& path) = 0;
+    virtual FileError rename(const QString& from, const QString& to) = 0;
+};
+
+// The Linux file operations, on POSIX calls.
+class LinuxFileSystem : public FileSystem {
+public:
+    FileError writeAtomically(const QString& path, const QByteArray& data) override;
+    ReadResult readAll(const QString& path) const override;
+    FileError createIfMissing(const QString& path) override;
+    bool exists(const QString& path) const override;
+    bool isFile(const QString& path) const override;
+    FileError remove(const QString& path) override;
+    FileError rename(const QString& from, const QString& to) override;
+
+    // The steps of an atomic write, in order.
+    enum class WriteStep { CreateTemporary, Write, Flush, Close, Replace };
+
+protected:
+    // The error number with which a step is to fail instead of running (0: run it). The production code
+    // never fails a step; the tests' file system does, to check that every failure leaves the old file.
+    virtual int injectedFailure(WriteStep) const { return 0; }
+};
+
+// The system's description of an error number, as the messages show it.
+QString systemErrorText(int errorNumber);

@@ -1,0 +1,46 @@
+#include "platform/linuxdesktop.h"
+
+#include "platform/commandline.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+
+namespace {
+
+FileError startDetached(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QDir::homePath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (process.startDetached())
+        return std::nullopt;
+    // Say why in the system's words when the program is not there.
+    const bool named = program.contains(QLatin1Char('/'));
+    if ((named && !QFileInfo::exists(program)) || (!named && QStandardPaths::findExecutable(program).isEmpty()))
+        return systemErrorText(ENOENT) + QStringLiteral(" : ") + program;
+    return process.errorString();
+}
+
+} // namespace
+
+void LinuxDesktop::openDocument(const QString& target) {
+    startDetached(QStringLiteral("xdg-open"), {target});
+}
+
+FileError LinuxDesktop::runCommandLine(const QString& commandLine, WindowMode) {
+    const CommandLine line = CommandLine::resolve(commandLine);
+    switch (line.kind) {
+    case CommandLine::Kind::Run: return startDetached(line.program, line.arguments);
+    case CommandLine::Kind::OpenWithDefault: return startDetached(QStringLiteral("xdg-open"), {line.program});
+    case CommandLine::Kind::Nothing: break;
+    }
+    return systemErrorText(ENOENT);
+}
+
+void LinuxDesktop::beep() { QApplication::beep(); }

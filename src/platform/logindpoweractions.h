@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/poweractions.h"
+
+#include <QDBusConnection>
+
+// The power requests through systemd-logind (org.freedesktop.login1) on the system bus, never
+// interactive: PowerOff, Reboot, Suspend, and log-off as the termination of the user's current session.
+class LogindPowerActions final : public PowerActions {
+public:
+    explicit LogindPowerActions(QDBusConnection bus = QDBusConnection::systemBus());
+
+    std::optional<QString> powerOff() override;
+    std::optional<QString> reboot() override;
+    std::optional<QString> suspend() override;
+    std::optional<QString> logOff() override;
+
+private:
+    std::optional<QString> callManager(const QString& method, const QVariantList& arguments);
+    QDBusConnection bus_;
+};

@@ -1,0 +1,63 @@
+#include "store/alertlistmodel.h"
+
+int AlertListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+int AlertListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant AlertListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const AlertRow& row = rows_.at(index.row());
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case DateColumn: return row.date;
+        case TimeColumn: return row.time;
+        case MessageColumn: {
+            // One line per row: the message's line breaks show as blanks.
+            QString text = row.message;
+            text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            return text;
+        }
+        }
+    }
+    if (role == Qt::EditRole) {
+        switch (index.column()) {
+        case DateColumn: return row.date;
+        case TimeColumn: return row.time;
+        case MessageColumn: return row.message;
+        }
+    }
+    return {};
+}
+
+QVariant AlertListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case DateColumn: return QStringLiteral("Date");
+    case TimeColumn: return QStringLiteral("Heure");
+    case MessageColumn: return QStringLiteral("Message");
+    }
+    return {};
+}
+
+void AlertListModel::setRows(QList<AlertRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void AlertListModel::appendRow(const AlertRow& row) { insertAlertRow(int(rows_.size()), row); }
+
+void AlertListModel::insertAlertRow(int position, const AlertRow& row) {
+    beginInsertRows({}, position, position);
+    rows_.insert(position, row);
+    endInsertRows();
+}
+
+void AlertListModel::removeAlertRow(int index) {
+    beginRemoveRows({}, index, index);
+    rows_.removeAt(index);
+    endRemoveRows();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "store/alertrow.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+// The alert list: the working copy of the active profile, one row per alert, in file order until the
+// user sorts it. Saving and deleting rewrite the profile file from these rows, in their present order.
+class AlertListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { DateColumn = 0, TimeColumn = 1, MessageColumn = 2, ColumnCount = 3 };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    const QList<AlertRow>& rows() const { return rows_; }
+    const AlertRow& row(int index) const { return rows_.at(index); }
+    // Replaces every row at once (the view is painted once).
+    void setRows(QList<AlertRow> rows);
+    void appendRow(const AlertRow& row);
+    void insertAlertRow(int position, const AlertRow& row);
+    void removeAlertRow(int index);
+    void clear() { setRows({}); }
+
+private:
+    QList<AlertRow> rows_;
+};

@@ -1,0 +1,45 @@
+#include "store/alertrecord.h"
+
+#include "store/blanks.h"
+#include "store/windows1252.h"
+
+#include <algorithm>
+
+namespace {
+
+// A field's text as it can be stored: characters that one byte cannot hold are already "?", so that the
+// width in characters is the width in bytes.
+QString storable(const QString& text, int width) {
+    return Blanks::fit(Windows1252::decode(Windows1252::encode(text)), width);
+}
+
+} // namespace
+
+AlertRecord AlertRecord::fromTexts(const QString& date, const QString& time, const QString& message) {
+    AlertRecord record;
+    record.setDate(date);
+    record.setTime(time);
+    record.setMessage(message);
+    return record;
+}
+
+void AlertRecord::setDate(const QString& text) { DateField = storable(text, DateWidth); }
+void AlertRecord::setTime(const QString& text) { TimeField = storable(text, TimeWidth); }
+void AlertRecord::setMessage(const QString& text) { MessageField = storable(text, MessageWidth); }
+
+QByteArray AlertRecord::toBytes() const {
+    QByteArray bytes = Windows1252::encode(DateField) + Windows1252::encode(TimeField) +
+                       Windows1252::encode(MessageField);
+    bytes.resize(Size, ' ');
+    return bytes;
+}
+
+AlertRecord AlertRecord::fromBytes(const char* bytes, qsizetype available) {
+    char buffer[Size] = {};
+    std::copy_n(bytes, std::clamp<qsizetype>(available, 0, Size), buffer);
+    AlertRecord record;
+    record.DateField = Windows1252::decode(buffer, DateWidth);
+    record.TimeField = Windows1252::decode(buffer + DateWidth, TimeWidth);
+    record.MessageField = Windows1252::decode(buffer + DateWidth + TimeWidth, MessageWidth);
+    return record;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One alert: three fixed-width text fields, 314 bytes on disk, one Windows-1252 byte per character.
+//
+// DateField (9): "Tous", a date "dd/mm/yy", a weekday word "lundis" ... "dimanches", "jours", or blanks.
+// TimeField (5): "Start" or a time "hh:mm".
+// MessageField (300): a message, or "Lancer:" / "Jouer:" followed by a path or a system-action token.
+//
+// The fields always hold exactly their width: a text stored into one is filled with blanks or cut.
+struct AlertRecord {
+    static constexpr int DateWidth = 9;
+    static constexpr int TimeWidth = 5;
+    static constexpr int MessageWidth = 300;
+    static constexpr int Size = DateWidth + TimeWidth + MessageWidth;
+
+    QString DateField = QString(DateWidth, QLatin1Char(' '));
+    QString TimeField = QString(TimeWidth, QLatin1Char(' '));
+    QString MessageField = QString(MessageWidth, QLatin1Char(' '));
+
+    static AlertRecord fromTexts(const QString& date, const QString& time, const QString& message);
+    void setDate(const QString& text);
+    void setTime(const QString& text);
+    void setMessage(const QString& text);
+
+    // Exactly Size bytes.
+    QByteArray toBytes() const;
+    // Reads Size bytes from the given ones; bytes beyond `available` read as zero bytes.
+    static AlertRecord fromBytes(const char* bytes, qsizetype available);
+
+    bool operator==(const AlertRecord&) const = default;
+};

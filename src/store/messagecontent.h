@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// What a record's message field asks for: a message to show, a program or file to start, a media file
+// to play, or a system action.
+struct MessageContent {
+    enum class Kind { Message, ProgramLaunch, MediaLaunch };
+    enum class SystemAction { None, ShutDown, Restart, Sleep, Disconnect };
+
+    Kind kind = Kind::Message;
+    // The message trimmed, or the path (or system-action token) after the prefix, trimmed.
+    QString text;
+    SystemAction action = SystemAction::None;
+
+    static MessageContent decode(const QString& messageField);
+
+    bool isLaunch() const { return kind != Kind::Message; }
+    bool isSystemAction() const { return action != SystemAction::None; }
+
+    static inline const QString ProgramPrefix = QStringLiteral("Lancer:");
+    static inline const QString MediaPrefix = QStringLiteral("Jouer:");
+    static inline const QString ShutDownToken = QStringLiteral("{:ShutDown:}");
+    static inline const QString RestartToken = QStringLiteral("{:Restart:}");
+    static inline const QString SleepToken = QStringLiteral("{:Sleep:}");
+    static inline const QString DisconnectToken = QStringLiteral("{:Disconnect:}");
+
+    // The system action a token names, or None.
+    static SystemAction actionOfToken(const QString& token);
+    static QString tokenOf(SystemAction action);
+};

@@ -1,0 +1,114 @@
+#include "store/profilefile.h"
+
+#include <QtMath>
+
+#include <cerrno>
+#include <cmath>
+
+ProfileFile::ProfileFile(FileSystem& files, QString path) : files_(files), path_(std::move(path)) {}
+
+namespace {
+
+bool isIgnoredBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+// The decimal number at the beginning of a text, blanks ignored: sign, digits, a fraction and an
+// exponent. No number gives 0.
+double leadingNumber(const QString& text) {
+    QString number;
+    bool seenDigit = false, seenPoint = false, seenExponent = false;
+    for (const QChar c : text) {
+        if (isIgnoredBlank(c))
+            continue;
+        const QChar last = number.isEmpty() ? QChar() : number.back();
+        if (c.isDigit() && c.unicode() < 128) {
+            number += c;
+            seenDigit = true;
+        } else if ((c == QLatin1Char('+') || c == QLatin1Char('-')) &&
+                   (number.isEmpty() || last == QLatin1Char('e'))) {
+            number += c;
+        } else if (c == QLatin1Char('.') && !seenPoint && !seenExponent) {
+            number += c;
+            seenPoint = true;
+        } else if ((c == QLatin1Char('e') || c == QLatin1Char('E') || c == QLatin1Char('d') ||
+                    c == QLatin1Char('D')) &&
+                   seenDigit && !seenExponent) {
+            number += QLatin1Char('e');
+            seenExponent = true;
+        } else {
+            break;
+        }
+    }
+    // An exponent without digits is no exponent.
+    while (!number.isEmpty() && !number.back().isDigit() && number.back() != QLatin1Char('.'))
+        number.chop(1);
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok && seenDigit ? value : 0.0;
+}
+
+} // namespace
+
+AlertCount ProfileFile::ReadAlertCount(const QString& headerDateField) {
+    if (headerDateField.isEmpty() || headerDateField[0].unicode() < 1)
+        return {true, 0};
+    const double value = leadingNumber(headerDateField);
+    if (!std::isfinite(value) || value < -0.5 || value >= MaxAlerts + 0.5)
+        return {false, 0};
+    // Rounded as an integer conversion rounds: halves to the even neighbour.
+    return {false, static_cast<int>(std::nearbyint(value))};
+}
+
+AlertRecord ProfileFile::headerRecord(int count) { return AlertRecord::fromTexts(QString::number(count), {}, {}); }
+
+ProfileContents ProfileFile::read() const {
+    ProfileContents contents;
+    if (!files_.exists(path_))
+        files_.createIfMissing(path_);
+    const auto file = files_.readAll(path_);
+    if (file.error) {
+        contents.error = file.error;
+        return contents;
+    }
+    const QByteArray& data = file.data;
+    const AlertRecord header = AlertRecord::fromBytes(data.constData(), data.size());
+    contents.header = ReadAlertCount(header.DateField);
+    if (contents.header.headerEmpty)
+        return contents;
+
+    contents.records.reserve(contents.header.count);
+    const AlertRecord zeroRecord = AlertRecord::fromBytes(nullptr, 0);
+    for (int n = 2; n <= contents.header.count + 1; ++n) {
+        const qsizetype offset = qsizetype(n - 1) * AlertRecord::Size;
+        if (offset >= data.size())
+            contents.records.append(zeroRecord);
+        else
+            contents.records.append(AlertRecord::fromBytes(data.constData() + offset, data.size() - offset));
+    }
+    return contents;
+}
+
+FileError ProfileFile::RewriteProfileFromList(const QList<AlertRow>& rows) const {
+    if (rows.size() > MaxAlerts)
+        return QStringLiteral("Un profil ne peut pas contenir plus de %1 ilvanes : le fichier n'a pas été modifié.")
+            .arg(MaxAlerts);
+
+    QByteArray content;
+    content.reserve((rows.size() + 1) * AlertRecord::Size);
+    content += headerRecord(int(rows.size())).toBytes();
+    for (const AlertRow& row : rows)
+        content += row.toRecord().toBytes();
+
+    // Nothing is truncated: what the old file held beyond the new records is carried over.
+    if (files_.exists(path_)) {
+        const auto old = files_.readAll(path_);
+        if (old.error)
+            return old.error;
+        if (old.data.size() > content.size())
+            content += old.data.mid(content.size());
+    }
+    return files_.writeAtomically(path_, content);
+}
+
+FileError ProfileFile::CreateEmptyProfile() const { return files_.writeAtomically(path_, QByteArrayLiteral("0\r\n")); }

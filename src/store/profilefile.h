@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/filesystem.h"
+#include "store/alertrecord.h"
+#include "store/alertrow.h"
+
+#include <QList>
+#include <QString>
+
+// The count a profile's header announces.
+struct AlertCount {
+    bool headerEmpty = true; // the header's first character code is below 1 (an empty file): no alerts
+    int count = 0;           // 0 to 32767
+};
+
+// What a reader of a profile file finds.
+struct ProfileContents {
+    AlertCount header;
+    QList<AlertRecord> records; // records 2 to count + 1, in file order
+    FileError error;            // the file could not be read: no records
+};
+
+// A profile file: 314-byte records numbered from 1. Record 1 is the header, whose date field holds the
+// number of alerts; records 2 to count + 1 are the alerts; bytes after them are ignored. A record that
+// lies wholly or partly beyond the end of the file reads as zero bytes.
+//
+// The file is never held open: every operation opens it, works and closes it.
+class ProfileFile {
+public:
+    static constexpr int MaxAlerts = 32767; // the count is a 16-bit signed number
+
+    ProfileFile(FileSystem& files, QString path);
+
+    const QString& path() const { return path_; }
+
+    // Reads the count and the records. A missing file is created empty first, as every reader's open does.
+    ProfileContents read() const;
+
+    // Writes the rows back: a header counting them, then one record per row in order. The bytes that the
+    // old file held after the new records stay as they were, so a shorter list leaves the old tail in
+    // place. The file is replaced as a whole: on any failure it keeps its old content. More than MaxAlerts
+    // rows are refused.
+    FileError RewriteProfileFromList(const QList<AlertRow>& rows) const;
+
+    // Creates or replaces the file with the single text line "0": the three bytes 30 0D 0A.
+    FileError CreateEmptyProfile() const;
+
+    // The count of a header's date field: a first character code below 1 means no alerts; otherwise the
+    // number at the beginning of the text (blanks ignored; reading stops at the first character that
+    // cannot continue a decimal number), rounded to an integer; no number gives 0, and a number outside
+    // 0 to 32767 reads as 0.
+    static AlertCount ReadAlertCount(const QString& headerDateField);
+
+    // The header record of a file counting `count` alerts.
+    static AlertRecord headerRecord(int count);
+
+private:
+    FileSystem& files_;
+    QString path_;
+};

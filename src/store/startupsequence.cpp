@@ -1,0 +1,87 @@
+#include "store/startupsequence.h"
+
+#include "options/ilvanesettings.h"
+#include "platform/clock.h"
+#include "platform/filesystem.h"
+#include "platform/frenchdates.h"
+#include "platform/platform.h"
+#include "platform/systeminfo.h"
+#include "store/appcontext.h"
+#include "store/appfolder.h"
+#include "store/appstate.h"
+#include "store/maincaption.h"
+#include "store/profilefile.h"
+
+StartupSequence::StartupSequence(AppContext& context, StartupHost& host, Environment environment)
+    : context_(context), host_(host), environment_(std::move(environment)) {}
+
+QString StartupSequence::defaultProfileName(const QString& userName) {
+    return userName.isEmpty() ? QStringLiteral("ilvanes.dvk") : userName + QStringLiteral(".dvk");
+}
+
+StartupSequence::Outcome StartupSequence::run() {
+    Platform& platform = context_.platform;
+    AppState& state = context_.state;
+    IlvaneSettings settings(platform.settings);
+
+    // 1-2. The program's folder, and its address in the settings.
+    state.AppFolder = AppFolder::withSeparator(environment_.appFolder);
+    settings.setAdresse(environment_.appFolder);
+
+    // 3-4. The active profile: the stored one, else the user's own, created when missing.
+    state.ProfileFileName = settings.profil().value_or(QString());
+    if (state.ProfileFileName.isEmpty()) {
+        state.ProfileFileName = defaultProfileName(platform.system.userName());
+        settings.setProfil(state.ProfileFileName);
+        if (!platform.files.exists(state.profilePath()))
+            ProfileFile(platform.files, state.profilePath()).CreateEmptyProfile();
+    }
+
+    // 5. No tick while the start-up works.
+    host_.stopSchedulerTimer();
+
+    // 6. The system family.
+    state.OsFamily = platform.system.osFamily();
+    if (state.OsFamily == QStringLiteral("NT"))
+        host_.disableNtSystemActions();
+
+    // 7-11. Flags, caption, clock minute, date label, editor.
+    state.ShowMainWindowAfterAlerts = false;
+    state.SkipDeleteConfirm = false;
+    const QDate today = platform.clock.now().date();
+    host_.setCaption(MainCaption::build(today, state.ProfileFileName, false));
+    state.ClockMinute = QStringLiteral("00");
+    host_.setDateLabel(FrenchDates::shortDate(today));
+    host_.selectFirstKind();
+
+    // 12. A stored profile whose file is missing: nothing to load, the window stays.
+    if (!platform.files.exists(state.profilePath())) {
+        host_.startSchedulerTimer();
+        return Outcome::ProfileFileMissing;
+    }
+
+    // 13. The alerts, each followed by its start rules.
+    host_.clearAlertList();
+    const ProfileContents contents = ProfileFile(platform.files, state.profilePath()).read();
+    if (contents.error)
+        host_.reportUnreadableProfile(state.profilePath(), *contents.error);
+    for (const AlertRecord& record : contents.records) {
+        state.currentRecord = record;
+        host_.addAlertRow(AlertRow::atStartup(record));
+        host_.applyStartRules(record);
+    }
+
+    // 14. Today's alerts still to come.
+    host_.buildTodayList();
+
+    // 15. The skin file type and the version.
+    settings.registerSkinFileType(environment_.programFolder + QStringLiteral("/ilvane,1"));
+    settings.setVersion(environment_.version);
+
+    // 16-17. To the tray, unless asked to stay; then the scheduler runs.
+    const bool stay = state.ShowMainWindowAfterAlerts;
+    if (!stay)
+        host_.goToTray();
+    host_.startSchedulerTimer();
+    return stay ? Outcome::StayedOnScreen : Outcome::WentToTray;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Windows-1252, the one-byte character set of the profile files: "é" is the single byte 0xE9.
+namespace Windows1252 {
+
+QString decode(const char* bytes, qsizetype size);
+inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+// A character the set cannot hold becomes "?".
+QByteArray encode(const QString& text);
+
+} // namespace Windows1252
