@@ -1,6 +1,9 @@
 #include "editor/frmprincipal.h"
 
+#include "editor/alerteditor.h"
 #include "editor/clocklabelticker.h"
+#include "editor/editorcontroller.h"
+#include "editor/listtitlesorting.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/frenchdates.h"
@@ -74,10 +77,9 @@ void frmPrincipal::buildWindow() {
     auto* firstLayout = new QHBoxLayout(frameFirst);
     firstLayout->setContentsMargins(0, 0, 0, 0);
 
-    auto* editorArea = new QWidget(frameFirst);
-    editorArea->setObjectName(QStringLiteral("editorArea"));
-    editorArea->setMinimumWidth(340);
-    firstLayout->addWidget(editorArea);
+    editor_ = new AlertEditor(context_, frameFirst);
+    editor_->setFixedWidth(340);
+    firstLayout->addWidget(editor_);
 
     auto* right = new QVBoxLayout;
     listFrame_ = new AlertListFrame(alerts_, frameFirst);
@@ -95,6 +97,8 @@ void frmPrincipal::buildWindow() {
     root->addLayout(bottom);
 
     connect(listFrame_->refreshButton(), &QPushButton::clicked, this, &frmPrincipal::ReloadAlertList);
+    editorController_ = new EditorController(context_, alerts_, *listFrame_, *editor_, this);
+    listSorting_ = new ListTitleSorting(*listFrame_, alerts_);
 
     // Today's alerts still to come: never shown, only its number of rows counts.
     ListView2_ = new QTreeWidget(this);
@@ -163,13 +167,13 @@ void frmPrincipal::stopSchedulerTimer() {}
 
 void frmPrincipal::startSchedulerTimer() {}
 
-void frmPrincipal::disableNtSystemActions() {}
+void frmPrincipal::disableNtSystemActions() { editor_->disableNtSystemActions(); }
 
 void frmPrincipal::setCaption(const QString& caption) { setWindowTitle(caption); }
 
 void frmPrincipal::setDateLabel(const QString& date) { Label2_->setText(date); }
 
-void frmPrincipal::selectFirstKind() {}
+void frmPrincipal::selectFirstKind() { editor_->selectKind(ScheduleKind::AtEveryStart); }
 
 void frmPrincipal::clearAlertList() { alerts_.clear(); }
 

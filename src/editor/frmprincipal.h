@@ -6,7 +6,10 @@
 #include <QWidget>
 
 struct AppContext;
+class AlertEditor;
 class AlertListFrame;
+class EditorController;
+class ListTitleSorting;
 class ClockLabelTicker;
 class QLabel;
 class QPushButton;
@@ -28,6 +31,10 @@ public:
 
     AlertListModel& alertList() { return alerts_; }
     AlertListFrame* alertListFrame() const { return listFrame_; }
+    // The alert editor on the left: its public clicks are what the scheduler and the tray connect to.
+    AlertEditor* alertEditor() const { return editor_; }
+    EditorController* editorController() const { return editorController_; }
+    ListTitleSorting* listSorting() const { return listSorting_; }
 
     // Refreshes the current time and date labels.
     void refreshClockLabels();
@@ -57,6 +64,9 @@ private:
     AppContext& context_;
     AlertListModel alerts_;
     AlertListFrame* listFrame_ = nullptr;
+    AlertEditor* editor_ = nullptr;
+    EditorController* editorController_ = nullptr;
+    ListTitleSorting* listSorting_ = nullptr;
     QLabel* Label1_ = nullptr; // current time
     QLabel* Label2_ = nullptr; // current date
     QTreeWidget* ListView2_ = nullptr;
