@@ -105,12 +105,22 @@ void IlvaneSandbox::stop() {
     }
 }
 
+namespace {
+QStringList searchWindows(qint64 pid, const QString& titlePattern, bool onlyVisible) {
+    QStringList arguments{QStringLiteral("search")};
+    if (onlyVisible)
+        arguments << QStringLiteral("--onlyvisible");
+    arguments << QStringLiteral("--pid") << QString::number(pid) << QStringLiteral("--name") << titlePattern;
+    return IlvaneSandbox::xdotool(arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+} // namespace
+
 QStringList IlvaneSandbox::visibleWindows(const QString& titlePattern) const {
-    if (!isRunning())
-        return {};
-    const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                 QString::number(process_->processId()), QStringLiteral("--name"), titlePattern});
-    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return isRunning() ? searchWindows(process_->processId(), titlePattern, true) : QStringList();
+}
+
+QStringList IlvaneSandbox::windows(const QString& titlePattern) const {
+    return isRunning() ? searchWindows(process_->processId(), titlePattern, false) : QStringList();
 }
 
 QString IlvaneSandbox::waitForWindow(const QString& titlePattern, int timeoutMs) const {

@@ -51,6 +51,8 @@ public:
 
     // The program's visible windows whose title matches the regular expression, as X window ids.
     QStringList visibleWindows(const QString& titlePattern) const;
+    // The same, visible or not (a window hidden behind the tray icon).
+    QStringList windows(const QString& titlePattern) const;
     // Waits until such a window is visible; its id, or empty on timeout.
     QString waitForWindow(const QString& titlePattern, int timeoutMs) const;
     bool waitForNoWindow(const QString& titlePattern, int timeoutMs) const;
