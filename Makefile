@@ -33,7 +33,7 @@ test: build-test build-fuzz
 # Each fuzz target for FUZZ_SECONDS, its findings and new inputs kept under $(FUZZ_BUILD)/work-<target>.
 fuzz: build-fuzz
 	@for target in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-	  [ -x "$$target" ] || continue; name=$$(basename $$target); \
+	  [ -f "$$target" ] && [ -x "$$target" ] || continue; name=$$(basename $$target); \
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
 	  FUZZ_WORK=$(FUZZ_BUILD)/work-$$name fuzz/run-fuzzer.sh $$target fuzz/corpus/$${name#fuzz_} $(FUZZ_SECONDS) || exit 1; \
 	done
