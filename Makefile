@@ -4,6 +4,7 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 
+BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 
@@ -29,6 +30,12 @@ build-fuzz: deps
 
 test: build-test build-fuzz
 	@scripts/test-session.sh scripts/run-tests.sh $(TEST_BUILD) $(FUZZ_BUILD)
+
+# Every benchmark and whole-process measurement, figures printed.
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DILVANE_TESTS=OFF -DILVANE_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@scripts/test-session.sh bench/run-all.sh $(BENCH_BUILD)
 
 # Each fuzz target for FUZZ_SECONDS, its findings and new inputs kept under $(FUZZ_BUILD)/work-<target>.
 fuzz: build-fuzz
