@@ -583,6 +583,11 @@ void AlertEditor::applyOpening(const OpeningPlan& plan) {
         setMessageText(plan.text);
         return;
     }
+    // A file replaces a system action ticked before, as it does when browsing: no box may stay ticked
+    // over a file path, where unticking it would empty the path box.
+    if (MessageContent::actionOfToken(plan.text) == MessageContent::SystemAction::None)
+        for (QCheckBox* box : systemBoxes_)
+            box->setChecked(false);
     if (plan.chooserMode)
         context_.state.ChooserMode = *plan.chooserMode;
     setPathText(plan.text);
