@@ -199,10 +199,11 @@ QWidget* AlertEditor::buildKindFrame() {
     Label5_->setObjectName(QStringLiteral("Label5"));
     Label5_->setAlignment(Qt::AlignCenter);
     Label5_->setWordWrap(true);
-    Label5_->setMinimumHeight(30);
     QFont small = Label5_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     Label5_->setFont(small);
+    // Room for the longest hint, so that nothing below moves when the hint changes.
+    Label5_->setFixedHeight(QFontMetrics(small).lineSpacing() * 3 + 2);
     Label5_->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128);"));
     grid->addWidget(Label5_, 5, 0);
     return frame;
@@ -308,6 +309,10 @@ QWidget* AlertEditor::buildContentFrame() {
     txtExecuteProg_ = new QLineEdit(launchPanel_);
     txtExecuteProg_->setObjectName(QStringLiteral("txtExecuteProg"));
     txtExecuteProg_->setReadOnly(true);
+    // Filled by the chooser and the boxes, never typed into: it looks it.
+    QPalette readOnly = txtExecuteProg_->palette();
+    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
+    txtExecuteProg_->setPalette(readOnly);
     connect(txtExecuteProg_, &QLineEdit::textChanged, this, &AlertEditor::pathChanged);
     cmdParcour_ = new QPushButton(QStringLiteral("Parcourir"), launchPanel_);
     cmdParcour_->setObjectName(QStringLiteral("cmdParcour"));
