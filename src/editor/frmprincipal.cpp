@@ -49,7 +49,7 @@ QGroupBox* clockFrame(const QString& title, QLabel* label, QWidget* parent) {
 } // namespace
 
 frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       context_(context) {
     setObjectName(QStringLiteral("frmPrincipal"));

@@ -1,0 +1,163 @@
+#include "harness.h"
+
+#include "platform/inisettingsstore.h"
+#include "platform/filesystem.h"
+#include "store/profilefile.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QRegularExpression>
+#include <QThread>
+
+#ifndef ILVANE_BINARY
+#error "ILVANE_BINARY names the program under test"
+#endif
+
+namespace {
+
+IniSettingsStore::Locations sandboxLocations(const IlvaneSandbox& sandbox) {
+    IniSettingsStore::Locations locations;
+    locations.userFile = sandbox.configHome() + QStringLiteral("/ilvane/user.ini");
+    locations.classesFile = sandbox.configHome() + QStringLiteral("/ilvane/classes.ini");
+    locations.machineFile = sandbox.machineConfig() + QStringLiteral("/ilvane/machine.ini");
+    locations.autostartFile = sandbox.configHome() + QStringLiteral("/autostart/ilvane.desktop");
+    return locations;
+}
+
+QString run(const QString& program, const QStringList& arguments, int timeoutMs = 10000) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+IlvaneSandbox::IlvaneSandbox() : environment_(QProcessEnvironment::systemEnvironment()) {
+    QDir().mkpath(home());
+    QDir().mkpath(configHome());
+    QDir().mkpath(machineConfig());
+    QDir().mkpath(appFolder());
+    QDir().mkpath(home() + QStringLiteral("/.local/share"));
+    environment_.insert(QStringLiteral("HOME"), home());
+    environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+    environment_.insert(QStringLiteral("XDG_CONFIG_DIRS"), machineConfig());
+    environment_.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
+    environment_.insert(QStringLiteral("ILVANE_HOME"), appFolder());
+    environment_.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                        QStringLiteral("unix:path=") + root_.path() + QStringLiteral("/no-system-bus"));
+    environment_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The sanitizers' leak report at exit is not what these tests look at.
+    environment_.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+}
+
+IlvaneSandbox::~IlvaneSandbox() { stop(); }
+
+void IlvaneSandbox::writeProfile(const QString& fileName, const QList<AlertRow>& rows) const {
+    LinuxFileSystem files;
+    ProfileFile(files, appFolder() + fileName).RewriteProfileFromList(rows);
+}
+
+void IlvaneSandbox::writeSetting(const QString& path, const QString& value) const {
+    LinuxFileSystem files;
+    IniSettingsStore(files, sandboxLocations(*this)).write(path, value);
+}
+
+std::optional<QString> IlvaneSandbox::readSetting(const QString& path) const {
+    LinuxFileSystem files;
+    return IniSettingsStore(files, sandboxLocations(*this)).read(path);
+}
+
+QByteArray IlvaneSandbox::readFile(const QString& path) const {
+    LinuxFileSystem files;
+    return files.readAll(path).data;
+}
+
+bool IlvaneSandbox::start(const QStringList& arguments) {
+    process_ = startAnother(arguments);
+    return process_->state() == QProcess::Running;
+}
+
+std::unique_ptr<QProcess> IlvaneSandbox::startAnother(const QStringList& arguments) const {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment_);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QStringLiteral(ILVANE_BINARY), arguments);
+    process->waitForStarted(10000);
+    return process;
+}
+
+bool IlvaneSandbox::isRunning() const { return process_ && process_->state() == QProcess::Running; }
+
+bool IlvaneSandbox::waitForExit(int timeoutMs) { return !process_ || process_->waitForFinished(timeoutMs); }
+
+void IlvaneSandbox::stop() {
+    if (!isRunning())
+        return;
+    process_->terminate();
+    if (!process_->waitForFinished(3000)) {
+        process_->kill();
+        process_->waitForFinished(3000);
+    }
+}
+
+namespace {
+QStringList searchWindows(qint64 pid, const QString& titlePattern, bool onlyVisible) {
+    QStringList arguments{QStringLiteral("search")};
+    if (onlyVisible)
+        arguments << QStringLiteral("--onlyvisible");
+    arguments << QStringLiteral("--pid") << QString::number(pid) << QStringLiteral("--name") << titlePattern;
+    return IlvaneSandbox::xdotool(arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+} // namespace
+
+QStringList IlvaneSandbox::visibleWindows(const QString& titlePattern) const {
+    return isRunning() ? searchWindows(process_->processId(), titlePattern, true) : QStringList();
+}
+
+QStringList IlvaneSandbox::windows(const QString& titlePattern) const {
+    return isRunning() ? searchWindows(process_->processId(), titlePattern, false) : QStringList();
+}
+
+QString IlvaneSandbox::waitForWindow(const QString& titlePattern, int timeoutMs) const {
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        const QStringList ids = visibleWindows(titlePattern);
+        if (!ids.isEmpty())
+            return ids.first();
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return {};
+}
+
+bool IlvaneSandbox::waitForNoWindow(const QString& titlePattern, int timeoutMs) const {
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        if (visibleWindows(titlePattern).isEmpty())
+            return true;
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+QString IlvaneSandbox::windowTitle(const QString& windowId) const {
+    return xdotool({QStringLiteral("getwindowname"), windowId});
+}
+
+QString IlvaneSandbox::xdotool(const QStringList& arguments) { return run(QStringLiteral("xdotool"), arguments); }
+
+QString IlvaneSandbox::screenshot(const QString& name) {
+    const QString folder = QStringLiteral(ILVANE_SCREENSHOTS);
+    QDir().mkpath(folder);
+    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    return file;
+}
+
+QString IlvaneSandbox::output() const {
+    return process_ ? QString::fromLocal8Bit(process_->readAll()) : QString();
+}

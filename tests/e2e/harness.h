@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/alertrow.h"
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Runs the real program on the test session's display (scripts/test-session.sh), in a sandbox of its own:
+// a temporary home, configuration folders and program folder, and a system bus address that leads
+// nowhere (a test that needs logind gives the address of its own fake).
+class IlvaneSandbox {
+public:
+    IlvaneSandbox();
+    ~IlvaneSandbox();
+    IlvaneSandbox(const IlvaneSandbox&) = delete;
+    IlvaneSandbox& operator=(const IlvaneSandbox&) = delete;
+
+    bool isValid() const { return root_.isValid(); }
+    QString home() const { return root_.path() + QStringLiteral("/home"); }
+    QString configHome() const { return home() + QStringLiteral("/.config"); }
+    QString machineConfig() const { return root_.path() + QStringLiteral("/etc-xdg"); }
+    // The program's folder of profiles and skins, ending in "/".
+    QString appFolder() const { return root_.path() + QStringLiteral("/ilvane/"); }
+    QString path(const QString& relative) const { return root_.path() + QLatin1Char('/') + relative; }
+
+    // Writes a profile file with these rows in the program's folder.
+    void writeProfile(const QString& fileName, const QList<AlertRow>& rows) const;
+    // Writes a settings value through the program's own settings store on the sandbox's files.
+    void writeSetting(const QString& path, const QString& value) const;
+    std::optional<QString> readSetting(const QString& path) const;
+    QByteArray readFile(const QString& path) const;
+
+    // The environment the program runs with; tests may add to it before start().
+    QProcessEnvironment& environment() { return environment_; }
+
+    // Starts the program; false when it could not be started.
+    bool start(const QStringList& arguments = {});
+    // Starts a second copy of the program in the same sandbox; returns it (not owned by the sandbox).
+    std::unique_ptr<QProcess> startAnother(const QStringList& arguments = {}) const;
+    QProcess& process() { return *process_; }
+    bool isRunning() const;
+    // Waits for the program to end by itself; true when it did.
+    bool waitForExit(int timeoutMs);
+    // Ends the program if it still runs.
+    void stop();
+
+    // The program's visible windows whose title matches the regular expression, as X window ids.
+    QStringList visibleWindows(const QString& titlePattern) const;
+    // The same, visible or not (a window hidden behind the tray icon).
+    QStringList windows(const QString& titlePattern) const;
+    // Waits until such a window is visible; its id, or empty on timeout.
+    QString waitForWindow(const QString& titlePattern, int timeoutMs) const;
+    bool waitForNoWindow(const QString& titlePattern, int timeoutMs) const;
+    QString windowTitle(const QString& windowId) const;
+
+    // xdotool, with the given arguments; its standard output, trimmed.
+    static QString xdotool(const QStringList& arguments);
+    // Saves a picture of the whole screen into the build's screenshots folder; returns its path.
+    static QString screenshot(const QString& name);
+
+    // The output the program wrote so far, for failure messages.
+    QString output() const;
+
+private:
+    QTemporaryDir root_;
+    QProcessEnvironment environment_;
+    std::unique_ptr<QProcess> process_;
+};

@@ -1,0 +1,34 @@
+#include "harness.h"
+
+#include "options/ilvanesettings.h"
+#include "platform/systeminfo.h"
+
+#include <QFile>
+#include <QTest>
+
+// The first start of a user who has never run the program.
+class TestFirstStart : public QObject {
+    Q_OBJECT
+private slots:
+    void createsTheUsersProfileAndShowsIt() {
+        IlvaneSandbox sandbox;
+        QVERIFY(sandbox.isValid());
+        const QString login = LinuxSystemInfo().userName();
+        const QString profile = login.isEmpty() ? QStringLiteral("ilvanes.dvk") : login + QStringLiteral(".dvk");
+
+        QVERIFY2(sandbox.start(), qPrintable(sandbox.output()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.appFolder() + profile), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox.readFile(sandbox.appFolder() + profile), QByteArray("0\r\n"), 5000);
+        QCOMPARE(sandbox.readSetting(IlvaneSettings::ProfilPath), profile);
+
+        QStringList mainWindows;
+        QTRY_VERIFY_WITH_TIMEOUT(!(mainWindows = sandbox.windows(QStringLiteral("Ilvane Premium"))).isEmpty(), 10000);
+        const QString title = sandbox.windowTitle(mainWindows.first());
+        QVERIFY2(title.startsWith(QStringLiteral("Dorvak   -     Ilvane Premium.      |  ")), qPrintable(title));
+        QVERIFY2(title.endsWith(QStringLiteral("  |  ") + profile), qPrintable(title));
+        QVERIFY(sandbox.isRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFirstStart)
+#include "tst_firststart.moc"

@@ -1,0 +1,87 @@
+#include "platform/fake/fakeplatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using Step = LinuxFileSystem::WriteStep;
+Q_DECLARE_METATYPE(Step)
+
+class TestFileSystem : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QStringList folderEntries() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void init() {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+
+    void writeReplacesTheContent() {
+        LinuxFileSystem files;
+        const QString path = dir.filePath(QStringLiteral("a.dvk"));
+        QCOMPARE(files.writeAtomically(path, "old content"), std::nullopt);
+        QCOMPARE(files.writeAtomically(path, "new"), std::nullopt);
+        QCOMPARE(files.readAll(path).data, QByteArray("new"));
+        QCOMPARE(folderEntries(), QStringList{QStringLiteral("a.dvk")});
+    }
+
+    void writeKeepsThePermissions() {
+        LinuxFileSystem files;
+        const QString path = dir.filePath(QStringLiteral("a.dvk"));
+        files.writeAtomically(path, "x");
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+        files.writeAtomically(path, "y");
+        struct stat info {};
+        ::stat(QFile::encodeName(path).constData(), &info);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+    }
+
+    void aFailureAtAnyStepLeavesTheOldFileWhole_data() {
+        QTest::addColumn<Step>("step");
+        QTest::newRow("create") << Step::CreateTemporary;
+        QTest::newRow("write") << Step::Write;
+        QTest::newRow("flush") << Step::Flush;
+        QTest::newRow("close") << Step::Close;
+        QTest::newRow("replace") << Step::Replace;
+    }
+    void aFailureAtAnyStepLeavesTheOldFileWhole() {
+        QFETCH(Step, step);
+        FailingFileSystem files;
+        const QString path = dir.filePath(QStringLiteral("a.dvk"));
+        QCOMPARE(files.writeAtomically(path, "the old list"), std::nullopt);
+        files.failAt = step;
+        const FileError error = files.writeAtomically(path, "the new list");
+        QCOMPARE(error, QStringLiteral("No space left on device"));
+        QCOMPARE(files.readAll(path).data, QByteArray("the old list"));
+        QCOMPARE(folderEntries(), QStringList{QStringLiteral("a.dvk")}); // no temporary file left behind
+    }
+
+    void readingReportsWhatIsWrong() {
+        LinuxFileSystem files;
+        QCOMPARE(files.readAll(dir.filePath(QStringLiteral("missing"))).error, QStringLiteral("No such file or directory"));
+        QCOMPARE(files.readAll(dir.path()).error, QStringLiteral("Is a directory"));
+        QVERIFY(files.writeAtomically(dir.path(), "x").has_value());
+    }
+
+    void createIfMissingLeavesAnExistingFileAlone() {
+        LinuxFileSystem files;
+        const QString path = dir.filePath(QStringLiteral("a.dvk"));
+        QCOMPARE(files.createIfMissing(path), std::nullopt);
+        QCOMPARE(files.readAll(path).data, QByteArray());
+        files.writeAtomically(path, "0\r\n");
+        QCOMPARE(files.createIfMissing(path), std::nullopt);
+        QCOMPARE(files.readAll(path).data, QByteArray("0\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileSystem)
+#include "tst_filesystem.moc"

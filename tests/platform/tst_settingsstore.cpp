@@ -1,0 +1,159 @@
+#include "platform/filesystem.h"
+#include "platform/inisettingsfile.h"
+#include "platform/inisettingsstore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettingsStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    LinuxFileSystem files;
+
+    IniSettingsStore::Locations locations() const {
+        IniSettingsStore::Locations l;
+        l.userFile = dir.filePath(QStringLiteral("config/ilvane/user.ini"));
+        l.classesFile = dir.filePath(QStringLiteral("config/ilvane/classes.ini"));
+        l.machineFile = dir.filePath(QStringLiteral("etc/ilvane/machine.ini"));
+        l.autostartFile = dir.filePath(QStringLiteral("config/autostart/ilvane.desktop"));
+        l.desktopFolder = dir.filePath(QStringLiteral("Bureau"));
+        l.documentsFolder = QString();
+        return l;
+    }
+
+    static QString userValue(const QString& name) {
+        return QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\") + name;
+    }
+
+private slots:
+    void init() {
+        QVERIFY(dir.isValid());
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+
+    void valuesAreFoundWithoutRegardToCase() {
+        IniSettingsStore store(files, locations());
+        QVERIFY(store.write(userValue(QStringLiteral("profil")), QStringLiteral("Marie.dvk")));
+        QCOMPARE(store.read(userValue(QStringLiteral("Profil"))), QStringLiteral("Marie.dvk"));
+        QCOMPARE(store.read(QStringLiteral("hkey_current_user\\software\\DORVAK\\ilvane\\PROFIL")),
+                 QStringLiteral("Marie.dvk"));
+        // A second write under another spelling replaces the value instead of adding one.
+        QVERIFY(store.write(userValue(QStringLiteral("PROFIL")), QStringLiteral("bureau.dvk")));
+        QCOMPARE(store.read(userValue(QStringLiteral("profil"))), QStringLiteral("bureau.dvk"));
+        QCOMPARE(QString::fromUtf8(files.readAll(locations().userFile).data).count(QStringLiteral("bureau.dvk")), 1);
+    }
+
+    void absentValuesReadAsNothing() {
+        IniSettingsStore store(files, locations());
+        QCOMPARE(store.read(userValue(QStringLiteral("skin"))), std::nullopt);
+        QVERIFY(!store.remove(userValue(QStringLiteral("skin"))));
+        QCOMPARE(store.read(QStringLiteral("nonsense")), std::nullopt);
+        QVERIFY(!store.write(QStringLiteral("HKEY_OTHER\\x\\y"), QStringLiteral("1")));
+    }
+
+    void defaultValueOfAKey() {
+        IniSettingsStore store(files, locations());
+        QVERIFY(store.write(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\"), QStringLiteral("5.2.1")));
+        QVERIFY(store.write(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse"),
+                            QStringLiteral("/opt/ilvane")));
+        QCOMPARE(store.read(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\")), QStringLiteral("5.2.1"));
+        QCOMPARE(store.read(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse")),
+                 QStringLiteral("/opt/ilvane"));
+        QVERIFY(QFile::exists(locations().machineFile));
+    }
+
+    void valuesKeepLineBreaksBackslashesAndEquals() {
+        IniSettingsStore store(files, locations());
+        const QString value = QStringLiteral("a=b\\c\r\nd é");
+        QVERIFY(store.write(userValue(QStringLiteral("skin")), value));
+        QCOMPARE(store.read(userValue(QStringLiteral("skin"))), value);
+    }
+
+    void removingAValueKeepsTheOthers() {
+        IniSettingsStore store(files, locations());
+        store.write(userValue(QStringLiteral("skin")), QStringLiteral("bleu.drs"));
+        store.write(userValue(QStringLiteral("Dem")), QStringLiteral("1"));
+        QVERIFY(store.remove(userValue(QStringLiteral("SKIN"))));
+        QCOMPARE(store.read(userValue(QStringLiteral("skin"))), std::nullopt);
+        QCOMPARE(store.read(userValue(QStringLiteral("Dem"))), QStringLiteral("1"));
+    }
+
+    void twoProgramsKeepEachOthersValues() {
+        // Two stores on the same files stand for two running programs: each write re-reads the file.
+        IniSettingsStore first(files, locations());
+        IniSettingsStore second(files, locations());
+        QVERIFY(first.write(userValue(QStringLiteral("Profil")), QStringLiteral("a.dvk")));
+        QVERIFY(second.write(userValue(QStringLiteral("DorClock")), QStringLiteral("130")));
+        QCOMPARE(first.read(userValue(QStringLiteral("DorClock"))), QStringLiteral("130"));
+        QCOMPARE(second.read(userValue(QStringLiteral("Profil"))), QStringLiteral("a.dvk"));
+    }
+
+    void refusedWhenTheFolderCannotBeMade() {
+        IniSettingsStore::Locations l = locations();
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        l.machineFile = dir.filePath(QStringLiteral("blocker/ilvane/machine.ini"));
+        IniSettingsStore store(files, l);
+        QVERIFY(!store.write(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse"),
+                             QStringLiteral("/x")));
+        QCOMPARE(store.read(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse")), std::nullopt);
+    }
+
+    void runEntryIsTheAutostartFile_data() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("plain") << QStringLiteral("/usr/bin/ilvane");
+        QTest::newRow("blanks") << QStringLiteral("/home/marie/mes programmes/ilvane");
+        QTest::newRow("reserved characters") << QStringLiteral("/opt/a\"b$c`d\\e%f/ilvane");
+    }
+    void runEntryIsTheAutostartFile() {
+        QFETCH(QString, program);
+        IniSettingsStore store(files, locations());
+        const QString run = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Ilvane");
+        QCOMPARE(store.read(run), std::nullopt);
+        QVERIFY(store.write(run, program));
+        const QByteArray entry = files.readAll(locations().autostartFile).data;
+        QVERIFY(entry.startsWith("[Desktop Entry]\n"));
+        QVERIFY(entry.contains("\nType=Application\n"));
+        QVERIFY(entry.contains("\nExec="));
+        QCOMPARE(store.read(run.toLower()), program);
+        QVERIFY(store.remove(run));
+        QVERIFY(!QFile::exists(locations().autostartFile));
+    }
+
+    void shellFoldersAreTheDesktopsOwn() {
+        IniSettingsStore store(files, locations());
+        const QString desktop = QStringLiteral(
+            "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\shell folders\\Desktop");
+        const QString personal = QStringLiteral(
+            "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\explorer\\shell folders\\Personal");
+        QCOMPARE(store.read(desktop), locations().desktopFolder);
+        QCOMPARE(store.read(personal), std::nullopt); // no documents folder known
+        QVERIFY(!store.write(desktop, QStringLiteral("/tmp")));
+    }
+
+    void junkLinesAreIgnoredAndKept() {
+        const QByteArray text = "garbage before any section\n"
+                                "[SOFTWARE\\Dorvak\\Ilvane]\n"
+                                "Profil=a.dvk\n"
+                                "this line means nothing\n"
+                                "=no name\n"
+                                "\x01\x02\xff\n"
+                                "skin=rouge.drs\n";
+        IniSettingsFile file = IniSettingsFile::parse(text);
+        QCOMPARE(file.value(QStringLiteral("software\\dorvak\\ilvane"), QStringLiteral("PROFIL")),
+                 QStringLiteral("a.dvk"));
+        QCOMPARE(file.value(QStringLiteral("SOFTWARE\\Dorvak\\Ilvane"), QStringLiteral("skin")),
+                 QStringLiteral("rouge.drs"));
+        file.setValue(QStringLiteral("SOFTWARE\\Dorvak\\Ilvane"), QStringLiteral("Dem"), QStringLiteral("1"));
+        const IniSettingsFile again = IniSettingsFile::parse(file.serialise());
+        QCOMPARE(again.value(QStringLiteral("SOFTWARE\\Dorvak\\Ilvane"), QStringLiteral("Dem")), QStringLiteral("1"));
+        QVERIFY(file.serialise().contains("this line means nothing"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"

@@ -1,0 +1,103 @@
+#include "store/alertrecord.h"
+#include "store/alertrow.h"
+#include "store/messagecontent.h"
+
+#include <QTest>
+
+using Kind = MessageContent::Kind;
+using Action = MessageContent::SystemAction;
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Action)
+
+class TestAlertRecord : public QObject {
+    Q_OBJECT
+private slots:
+    void bytesOnDisk() {
+        const AlertRecord record = AlertRecord::fromTexts(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
+                                                          QStringLiteral("Noël € œ"));
+        const QByteArray bytes = record.toBytes();
+        QCOMPARE(bytes.size(), 314);
+        QCOMPARE(bytes.left(14), QByteArray("25/12/04 14:30"));
+        QCOMPARE(bytes.mid(14, 8), QByteArray("No\xEBl \x80 \x9C"));
+        QCOMPARE(bytes.mid(22), QByteArray(292, ' '));
+        QCOMPARE(AlertRecord::fromBytes(bytes.constData(), bytes.size()), record);
+    }
+
+    void charactersOutsideTheCharacterSetBecomeOneQuestionMark() {
+        const AlertRecord record =
+            AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("漢 \U0001F600!"));
+        const QByteArray bytes = record.toBytes();
+        QCOMPARE(bytes.size(), 314);
+        QCOMPARE(bytes.mid(14, 5), QByteArray("? ?! "));
+    }
+
+    void fieldsAreFilledOrCut() {
+        const QString path = QStringLiteral("Lancer:/") + QString(400, QLatin1Char('a'));
+        const AlertRecord record = AlertRecord::fromTexts(QStringLiteral("mercredis"), QStringLiteral("08:30:00"), path);
+        QCOMPARE(record.DateField, QStringLiteral("mercredis"));
+        QCOMPARE(record.TimeField, QStringLiteral("08:30"));
+        QCOMPARE(record.MessageField, path.left(300));
+        QCOMPARE(AlertRecord::fromTexts(QStringLiteral("Tous"), {}, {}).DateField, QStringLiteral("Tous     "));
+    }
+
+    void missingBytesReadAsZeroBytes() {
+        const AlertRecord record = AlertRecord::fromBytes("lundis   ", 9);
+        QCOMPARE(record.DateField, QStringLiteral("lundis   "));
+        QCOMPARE(record.TimeField, QString(5, QChar(0)));
+        QCOMPARE(record.MessageField.size(), 300);
+    }
+
+    void rows() {
+        const AlertRecord record =
+            AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonne journée"));
+        QCOMPARE(AlertRow::atStartup(record),
+                 (AlertRow{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonne journée")}));
+        QCOMPARE(AlertRow::onReload(record),
+                 (AlertRow{QStringLiteral("Tous     "), QStringLiteral("Start"), QStringLiteral("Bonne journée")}));
+        QCOMPARE(AlertRow::onReload(record).tooltip(), QStringLiteral("Tous | Start | Bonne journée"));
+        const AlertRow rdv{QStringLiteral("25/12/04 "), QStringLiteral("14:30"), QStringLiteral("Rendez-vous")};
+        QCOMPARE(rdv.tooltip(), QStringLiteral("25/12/04 | 14:30 | Rendez-vous"));
+    }
+
+    void messageDecoding_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Action>("action");
+        QTest::newRow("message") << QStringLiteral("  Bonjour  ") << Kind::Message << QStringLiteral("Bonjour")
+                                 << Action::None;
+        QTest::newRow("program") << QStringLiteral("Lancer:/usr/bin/jeu   ") << Kind::ProgramLaunch
+                                 << QStringLiteral("/usr/bin/jeu") << Action::None;
+        QTest::newRow("program, blank after prefix")
+            << QStringLiteral("Lancer: /usr/bin/jeu") << Kind::ProgramLaunch << QStringLiteral("/usr/bin/jeu")
+            << Action::None;
+        QTest::newRow("media") << QStringLiteral("Jouer:/home/m/réveil.mp3") << Kind::MediaLaunch
+                               << QStringLiteral("/home/m/réveil.mp3") << Action::None;
+        QTest::newRow("shut down") << QStringLiteral("Lancer:{:ShutDown:}") << Kind::ProgramLaunch
+                                   << QStringLiteral("{:ShutDown:}") << Action::ShutDown;
+        QTest::newRow("restart") << QStringLiteral("Lancer:{:Restart:}") << Kind::ProgramLaunch
+                                 << QStringLiteral("{:Restart:}") << Action::Restart;
+        QTest::newRow("sleep") << QStringLiteral("Lancer:{:Sleep:}") << Kind::ProgramLaunch
+                               << QStringLiteral("{:Sleep:}") << Action::Sleep;
+        QTest::newRow("log off") << QStringLiteral("Lancer:{:Disconnect:}") << Kind::ProgramLaunch
+                                 << QStringLiteral("{:Disconnect:}") << Action::Disconnect;
+        QTest::newRow("unknown token") << QStringLiteral("Lancer:{:Dance:}") << Kind::ProgramLaunch
+                                       << QStringLiteral("{:Dance:}") << Action::None;
+        QTest::newRow("prefix in lower case") << QStringLiteral("lancer:x") << Kind::Message
+                                              << QStringLiteral("lancer:x") << Action::None;
+        QTest::newRow("prefix alone") << QStringLiteral("Jouer:") << Kind::MediaLaunch << QString() << Action::None;
+    }
+    void messageDecoding() {
+        QFETCH(QString, field);
+        QFETCH(Kind, kind);
+        QFETCH(QString, text);
+        QFETCH(Action, action);
+        const MessageContent content = MessageContent::decode(field);
+        QCOMPARE(content.kind, kind);
+        QCOMPARE(content.text, text);
+        QCOMPARE(content.action, action);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAlertRecord)
+#include "tst_alertrecord.moc"

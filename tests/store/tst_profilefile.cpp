@@ -1,0 +1,194 @@
+#include "platform/fake/fakeplatform.h"
+#include "store/profilefile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Step = LinuxFileSystem::WriteStep;
+Q_DECLARE_METATYPE(Step)
+
+namespace {
+
+QByteArray header(const QByteArray& dateField) {
+    QByteArray bytes = dateField;
+    bytes.resize(314, ' ');
+    return bytes;
+}
+
+QByteArray record(const char* date, const char* time, const QByteArray& message) {
+    QByteArray bytes = QByteArray(date).leftJustified(9, ' ') + QByteArray(time).leftJustified(5, ' ') +
+                       message.leftJustified(300, ' ');
+    return bytes;
+}
+
+AlertRow row(const char* date, const char* time, const char* message) {
+    return {QString::fromUtf8(date), QString::fromUtf8(time), QString::fromUtf8(message)};
+}
+
+} // namespace
+
+class TestProfileFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    FailingFileSystem files;
+
+    QString path() const { return dir.filePath(QStringLiteral("ilvanes.dvk")); }
+    ProfileFile profile() { return ProfileFile(files, path()); }
+    void writeBytes(const QByteArray& bytes) { QCOMPARE(files.writeAtomically(path(), bytes), std::nullopt); }
+    QByteArray bytesOnDisk() const { return files.readAll(path()).data; }
+
+private slots:
+    void init() {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        files.failAt.reset();
+    }
+
+    void headerCount_data() {
+        QTest::addColumn<QByteArray>("dateField");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<int>("count");
+        QTest::newRow("zero byte") << QByteArray(9, '\0') << true << 0;
+        QTest::newRow("new profile line") << QByteArray("0\r\n\0\0\0\0\0\0", 9) << false << 0;
+        QTest::newRow("twelve") << QByteArray("12       ") << false << 12;
+        QTest::newRow("all blanks") << QByteArray(9, ' ') << false << 0;
+        QTest::newRow("leading blanks") << QByteArray("   7     ") << false << 7;
+        QTest::newRow("blanks inside") << QByteArray("1 2      ") << false << 12;
+        QTest::newRow("carriage return ends it") << QByteArray("3\r\n5     ") << false << 3;
+        QTest::newRow("letters") << QByteArray("abc      ") << false << 0;
+        QTest::newRow("number then letters") << QByteArray("4x       ") << false << 4;
+        QTest::newRow("fraction rounds to even") << QByteArray("2.5      ") << false << 2;
+        QTest::newRow("fraction rounds up") << QByteArray("2.7      ") << false << 3;
+        QTest::newRow("exponent") << QByteArray("1E3      ") << false << 1000;
+        QTest::newRow("largest") << QByteArray("32767    ") << false << 32767;
+        QTest::newRow("too large") << QByteArray("32768    ") << false << 0;
+        QTest::newRow("huge") << QByteArray("999999999") << false << 0;
+        QTest::newRow("huge exponent") << QByteArray("9e999    ") << false << 0;
+        QTest::newRow("negative") << QByteArray("-5       ") << false << 0;
+    }
+    void headerCount() {
+        QFETCH(QByteArray, dateField);
+        QFETCH(bool, empty);
+        QFETCH(int, count);
+        const AlertRecord header = AlertRecord::fromBytes(dateField.constData(), dateField.size());
+        const AlertCount result = ProfileFile::ReadAlertCount(header.DateField);
+        QCOMPARE(result.headerEmpty, empty);
+        QCOMPARE(result.count, count);
+    }
+
+    void theThreeFileStates() {
+        // New: the line "0".
+        QCOMPARE(profile().CreateEmptyProfile(), std::nullopt);
+        QCOMPARE(bytesOnDisk(), QByteArray("0\r\n"));
+        ProfileContents contents = profile().read();
+        QVERIFY(!contents.header.headerEmpty);
+        QCOMPARE(contents.header.count, 0);
+        QVERIFY(contents.records.isEmpty());
+
+        // Empty: 0 bytes.
+        writeBytes({});
+        contents = profile().read();
+        QVERIFY(contents.header.headerEmpty);
+        QVERIFY(contents.records.isEmpty());
+
+        // Written: a header and records.
+        writeBytes(header("2") + record("Tous", "Start", "Bonjour") + record("lundis", "08:30", "R\xE9union"));
+        contents = profile().read();
+        QCOMPARE(contents.header.count, 2);
+        QCOMPARE(contents.records.size(), 2);
+        QCOMPARE(contents.records[1].DateField, QStringLiteral("lundis   "));
+        QCOMPARE(contents.records[1].MessageField.trimmed(), QStringLiteral("Réunion"));
+    }
+
+    void aMissingFileIsCreatedEmptyByAReader() {
+        const ProfileContents contents = profile().read();
+        QCOMPARE(contents.error, std::nullopt);
+        QVERIFY(contents.header.headerEmpty);
+        QVERIFY(files.exists(path()));
+        QCOMPARE(bytesOnDisk(), QByteArray());
+    }
+
+    void aFolderInPlaceOfTheFileIsAnError() {
+        QDir().mkpath(path());
+        const ProfileContents contents = profile().read();
+        QVERIFY(contents.error.has_value());
+        QVERIFY(contents.records.isEmpty());
+        QVERIFY(profile().RewriteProfileFromList({row("Tous", "Start", "x")}).has_value());
+    }
+
+    void countLargerThanTheRecordsReadsZeroBytes() {
+        writeBytes(header("3") + record("Tous", "Start", "Un") + QByteArray("jours"));
+        const ProfileContents contents = profile().read();
+        QCOMPARE(contents.records.size(), 3);
+        QCOMPARE(contents.records[1].DateField, QStringLiteral("jours") + QString(4, QChar(0)));
+        QCOMPARE(contents.records[2].DateField, QString(9, QChar(0)));
+    }
+
+    void savingOneAlertIntoANewProfile() {
+        profile().CreateEmptyProfile();
+        QCOMPARE(profile().RewriteProfileFromList({row("Tous", "Start", "Bonjour")}), std::nullopt);
+        QCOMPARE(bytesOnDisk(), header("1") + record("Tous", "Start", "Bonjour"));
+        QCOMPARE(bytesOnDisk().size(), 628);
+    }
+
+    void aShorterListKeepsTheOldTail() {
+        // Three alerts, then one deleted: the header counts 2, the old third record stays after them.
+        const QByteArray before = header("3") + record("Tous", "Start", "Un") + record("jours", "12:00", "Deux") +
+                                  record("25/12/04", "14:30", "Trois") + QByteArray("tail");
+        writeBytes(before);
+        QCOMPARE(profile().RewriteProfileFromList(
+                     {row("Tous", "Start", "Un"), row("25/12/04", "14:30", "Trois")}),
+                 std::nullopt);
+        QCOMPARE(bytesOnDisk(), header("2") + record("Tous", "Start", "Un") + record("25/12/04", "14:30", "Trois") +
+                                    record("25/12/04", "14:30", "Trois") + QByteArray("tail"));
+        const ProfileContents contents = profile().read();
+        QCOMPARE(contents.records.size(), 2);
+    }
+
+    void aFailureAtAnyStepOfARewriteLeavesTheOldFile_data() {
+        QTest::addColumn<Step>("step");
+        QTest::newRow("create") << Step::CreateTemporary;
+        QTest::newRow("write") << Step::Write;
+        QTest::newRow("flush") << Step::Flush;
+        QTest::newRow("close") << Step::Close;
+        QTest::newRow("replace") << Step::Replace;
+    }
+    void aFailureAtAnyStepOfARewriteLeavesTheOldFile() {
+        QFETCH(Step, step);
+        const QByteArray before = header("1") + record("Tous", "Start", "Un");
+        writeBytes(before);
+        files.failAt = step;
+        const FileError error = profile().RewriteProfileFromList({row("jours", "09:00", "Deux"), row("Tous", "Start", "Un")});
+        QCOMPARE(error, QStringLiteral("No space left on device"));
+        QCOMPARE(bytesOnDisk(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void moreThanTheLargestCountIsNeverWritten() {
+        profile().CreateEmptyProfile();
+        const QList<AlertRow> rows(ProfileFile::MaxAlerts + 1, row("Tous", "Start", "x"));
+        const FileError error = profile().RewriteProfileFromList(rows);
+        QVERIFY(error.has_value());
+        QVERIFY(error->contains(QStringLiteral("32767")));
+        QCOMPARE(bytesOnDisk(), QByteArray("0\r\n"));
+
+        QCOMPARE(profile().RewriteProfileFromList(rows.mid(1)), std::nullopt);
+        QCOMPARE(profile().read().records.size(), ProfileFile::MaxAlerts);
+    }
+
+    void rowsBecomeRecordsAsTheFieldsAllow() {
+        const QString longPath = QStringLiteral("Lancer:/") + QString(300, QLatin1Char('p'));
+        QCOMPARE(profile().RewriteProfileFromList({{QStringLiteral("Tous"), QStringLiteral("Start"), longPath},
+                                                   {QString(), QStringLiteral("08:00"), QStringLiteral("  é")}}),
+                 std::nullopt);
+        const QByteArray bytes = bytesOnDisk();
+        QCOMPARE(bytes.size(), 3 * 314);
+        QCOMPARE(bytes.mid(314 + 14, 300), longPath.left(300).toLatin1());
+        QCOMPARE(bytes.mid(628, 17), QByteArray("         08:00  \xE9"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profilefile.moc"

@@ -1,0 +1,199 @@
+#include "options/ilvanesettings.h"
+#include "platform/fake/fakeplatform.h"
+#include "store/appcontext.h"
+#include "store/appstate.h"
+#include "store/profilefile.h"
+#include "store/startupsequence.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// Records what the start-up asks, in order.
+class RecordingHost final : public StartupHost {
+public:
+    explicit RecordingHost(AppState& state) : state_(state) {}
+    QStringList calls;
+    QList<AlertRow> rows;
+    QList<AlertRecord> ruled;
+    std::function<void(const AlertRecord&)> onStartRules;
+
+    void stopSchedulerTimer() override { calls << QStringLiteral("stop"); }
+    void startSchedulerTimer() override { calls << QStringLiteral("start"); }
+    void disableNtSystemActions() override { calls << QStringLiteral("nt"); }
+    void setCaption(const QString& caption) override { calls << QStringLiteral("caption:") + caption; }
+    void setDateLabel(const QString& date) override { calls << QStringLiteral("date:") + date; }
+    void selectFirstKind() override { calls << QStringLiteral("option1"); }
+    void clearAlertList() override { calls << QStringLiteral("clear"); }
+    void addAlertRow(const AlertRow& row) override {
+        calls << QStringLiteral("row");
+        rows << row;
+    }
+    void applyStartRules(const AlertRecord& record) override {
+        calls << QStringLiteral("rules");
+        QCOMPARE(state_.currentRecord, record);
+        ruled << record;
+        if (onStartRules)
+            onStartRules(record);
+    }
+    void reportUnreadableProfile(const QString&, const QString& error) override {
+        calls << QStringLiteral("unreadable:") + error;
+    }
+    void buildTodayList() override { calls << QStringLiteral("today"); }
+    void goToTray() override { calls << QStringLiteral("tray"); }
+
+private:
+    AppState& state_;
+};
+
+const QString profilPath = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\Profil");
+
+} // namespace
+
+class TestStartupSequence : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<RecordingHost> host;
+
+    QString folder() const { return dir.path() + QStringLiteral("/ilvane"); }
+
+    StartupSequence::Outcome runStartup() {
+        StartupSequence startup(*context, *host, {folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        return startup.run();
+    }
+
+private slots:
+    void init() {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(folder());
+        fake = std::make_unique<FakePlatform>();
+        fake->clock.set(QDateTime(QDate(2002, 12, 13), QTime(9, 15)));
+        state = std::make_unique<AppState>();
+        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
+        host = std::make_unique<RecordingHost>(*state);
+    }
+
+    void firstStartOfANewUser() {
+        fake->system.user = QStringLiteral("Marie");
+        fake->settings.refuseWritesUnder(QStringLiteral("HKEY_LOCAL_MACHINE"));
+        state->SkipDeleteConfirm = true;
+        state->ClockMinute = QStringLiteral("30");
+
+        QCOMPARE(runStartup(), StartupSequence::Outcome::WentToTray);
+
+        QCOMPARE(state->AppFolder, folder() + QLatin1Char('/'));
+        QCOMPARE(state->ProfileFileName, QStringLiteral("Marie.dvk"));
+        QCOMPARE(fake->settings.read(profilPath.toLower()), QStringLiteral("Marie.dvk"));
+        QCOMPARE(fake->files.readAll(folder() + QStringLiteral("/Marie.dvk")).data, QByteArray("0\r\n"));
+        QVERIFY(!state->SkipDeleteConfirm);
+        QCOMPARE(state->ClockMinute, QStringLiteral("00"));
+        QCOMPARE(host->calls, (QStringList{
+                                  QStringLiteral("stop"),
+                                  QStringLiteral("caption:Dorvak   -     Ilvane Premium.      |  Vendredi 13 "
+                                                 "Décembre 2002  |  Marie.dvk"),
+                                  QStringLiteral("date:13/12/02"),
+                                  QStringLiteral("option1"),
+                                  QStringLiteral("clear"),
+                                  QStringLiteral("today"),
+                                  QStringLiteral("tray"),
+                                  QStringLiteral("start"),
+                              }));
+        // Every settings write in order; the machine-wide ones were refused and the start-up went on.
+        QCOMPARE(fake->settings.writes,
+                 (QStringList{
+                     QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse=") + folder(),
+                     profilPath + QStringLiteral("=Marie.dvk"),
+                     QStringLiteral("HKEY_CLASSES_ROOT\\drsfile\\=Skin pour Ilvane Premium"),
+                     QStringLiteral("HKEY_CLASSES_ROOT\\drsfile\\DefaultIcon\\=/usr/lib/ilvane/ilvane,1"),
+                     QStringLiteral("HKEY_CLASSES_ROOT\\.drs\\=drsfile"),
+                     QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\=5.2.1"),
+                 }));
+    }
+
+    void noUserNameGivesTheCommonProfile() {
+        fake->system.user.clear();
+        runStartup();
+        QCOMPARE(state->ProfileFileName, QStringLiteral("ilvanes.dvk"));
+        QVERIFY(fake->files.exists(folder() + QStringLiteral("/ilvanes.dvk")));
+    }
+
+    void anExistingProfileIsNotReplaced() {
+        ProfileFile(fake->files, folder() + QStringLiteral("/Marie.dvk"))
+            .RewriteProfileFromList({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
+        runStartup();
+        QCOMPARE(host->rows.size(), 1);
+    }
+
+    void aStoredProfileWhoseFileIsMissing() {
+        fake->settings.write(profilPath, QStringLiteral("bureau.dvk"));
+        fake->settings.writes.clear();
+
+        QCOMPARE(runStartup(), StartupSequence::Outcome::ProfileFileMissing);
+
+        QCOMPARE(state->ProfileFileName, QStringLiteral("bureau.dvk"));
+        QVERIFY(!fake->files.exists(folder() + QStringLiteral("/bureau.dvk")));
+        QVERIFY(host->rows.isEmpty());
+        QCOMPARE(host->calls.last(), QStringLiteral("start"));
+        QVERIFY(!host->calls.contains(QStringLiteral("tray")));
+        QVERIFY(!host->calls.contains(QStringLiteral("today")));
+        // The stored name is kept as it is.
+        QVERIFY(!fake->settings.writes.join(QLatin1Char('\n')).contains(QStringLiteral("Profil=")));
+    }
+
+    void anEmptyStoredNameCountsAsAbsent() {
+        fake->settings.write(profilPath, QString());
+        runStartup();
+        QCOMPARE(state->ProfileFileName, QStringLiteral("Marie.dvk"));
+    }
+
+    void alertsAreListedAndRuledOneByOne() {
+        fake->settings.write(profilPath, QStringLiteral("bureau.dvk"));
+        ProfileFile(fake->files, folder() + QStringLiteral("/bureau.dvk"))
+            .RewriteProfileFromList({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonjour")},
+                                     {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Semaine")}});
+        runStartup();
+        QCOMPARE(host->rows, (QList<AlertRow>{
+                                 {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")},
+                                 {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Semaine")},
+                             }));
+        QCOMPARE(host->ruled.size(), 2);
+        const QStringList calls = host->calls;
+        QCOMPARE(calls.mid(calls.indexOf(QStringLiteral("clear")), 6),
+                 (QStringList{"clear", "row", "rules", "row", "rules", "today"}));
+    }
+
+    void theSecondPopupButtonKeepsTheWindowOnScreen() {
+        ProfileFile(fake->files, folder() + QStringLiteral("/Marie.dvk"))
+            .RewriteProfileFromList({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
+        host->onStartRules = [&](const AlertRecord&) { state->ShowMainWindowAfterAlerts = true; };
+        QCOMPARE(runStartup(), StartupSequence::Outcome::StayedOnScreen);
+        QVERIFY(!host->calls.contains(QStringLiteral("tray")));
+        QCOMPARE(host->calls.last(), QStringLiteral("start"));
+    }
+
+    void theNtFamilyDisablesThreeSystemActions() {
+        fake->system.family = QStringLiteral("NT");
+        runStartup();
+        QVERIFY(host->calls.contains(QStringLiteral("nt")));
+        QCOMPARE(state->OsFamily, QStringLiteral("NT"));
+    }
+
+    void anUnreadableProfileIsReported() {
+        fake->settings.write(profilPath, QStringLiteral("dossier.dvk"));
+        QDir().mkpath(folder() + QStringLiteral("/dossier.dvk"));
+        QCOMPARE(runStartup(), StartupSequence::Outcome::WentToTray);
+        QVERIFY(host->calls.contains(QStringLiteral("unreadable:Is a directory")));
+        QVERIFY(host->rows.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartupSequence)
+#include "tst_startupsequence.moc"
