@@ -1,8 +1,9 @@
 #include "editor/alerteditor.h"
 
 #include "editor/choosermode.h"
-#include "editor/clickablelabel.h"
+#include "editor/clickablepicture.h"
 #include "editor/frmcherche.h"
+#include "options/pictures.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
 #include "popup/frmuseopt.h"
@@ -238,15 +239,15 @@ QWidget* AlertEditor::buildDateTimeRow() {
 
     Image1_ = new QLabel(row);
     Image1_->setObjectName(QStringLiteral("Image1"));
-    Image1_->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
+    Image1_->setPixmap(Pictures::bell(32));
     Image1_->setFixedSize(32, 32);
-    Image2_ = new ClickableLabel(row);
+    Image2_ = new ClickablePicture(row);
     Image2_->setObjectName(QStringLiteral("Image2"));
     Image2_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     Image2_->setFixedSize(32, 32);
     Image2_->setCursor(Qt::WhatsThisCursor);
     Image2_->setVisible(false);
-    connect(Image2_, &ClickableLabel::clicked, this, &AlertEditor::showInactiveNotice);
+    connect(Image2_, &ClickablePicture::clicked, this, &AlertEditor::showInactiveNotice);
 
     auto* pictures = new QGridLayout;
     pictures->setContentsMargins(0, 0, 0, 0);

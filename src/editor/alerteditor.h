@@ -17,7 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class ClickableLabel;
+class ClickablePicture;
 class NoticeZone;
 
 // The alert editor, the left half of the main window: 1] the schedule kind, 2] the date and/or the time,
@@ -111,7 +111,7 @@ private:
     QGroupBox* Frame6_ = nullptr;
     QLineEdit* MaskEdBox_ = nullptr;
     QLabel* Image1_ = nullptr;
-    ClickableLabel* Image2_ = nullptr;
+    ClickablePicture* Image2_ = nullptr;
     QGroupBox* FrmMessage_ = nullptr;
     QPushButton* optMessage_ = nullptr;
     QPushButton* optProg_ = nullptr;

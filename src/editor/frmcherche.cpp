@@ -1,7 +1,7 @@
 #include "editor/frmcherche.h"
 
 #include "editor/choosermode.h"
-#include "editor/clickablelabel.h"
+#include "editor/clickablepicture.h"
 #include "options/ilvanesettings.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
@@ -41,9 +41,9 @@ QLabel* titleLabel(const QString& name, const QString& text, QWidget* parent) {
     return label;
 }
 
-ClickableLabel* shortcut(const QString& name, const QString& tip, QStyle::StandardPixmap picture,
-                         QWidget* parent) {
-    auto* label = new ClickableLabel(parent);
+ClickablePicture* shortcut(const QString& name, const QString& tip, QStyle::StandardPixmap picture,
+                           QWidget* parent) {
+    auto* label = new ClickablePicture(parent);
     label->setObjectName(name);
     label->setToolTip(tip);
     // The style's pictures may be smaller than the place: they are drawn at its size.
@@ -122,9 +122,9 @@ void frmCherche::buildWindow() {
     Ilvane_->move(8, 4);
     Desktop_->move(88, 4);
     Mydocs_->move(168, 4);
-    connect(Ilvane_, &ClickableLabel::clicked, this, &frmCherche::showProgramFolder);
-    connect(Desktop_, &ClickableLabel::clicked, this, &frmCherche::showDesktop);
-    connect(Mydocs_, &ClickableLabel::clicked, this, &frmCherche::showDocuments);
+    connect(Ilvane_, &ClickablePicture::clicked, this, &frmCherche::showProgramFolder);
+    connect(Desktop_, &ClickablePicture::clicked, this, &frmCherche::showDesktop);
+    connect(Mydocs_, &ClickablePicture::clicked, this, &frmCherche::showDocuments);
     top->addWidget(Picture1);
     root->addLayout(top);
 
@@ -212,7 +212,7 @@ void frmCherche::refillDrives() {
 }
 
 FileError frmCherche::showFolder(const QString& path) {
-    FolderListing listing = FolderListing::read(path, pattern_);
+    ChooserFolder listing = ChooserFolder::read(path, pattern_);
     if (listing.error)
         return listing.error;
     listing_ = std::move(listing);
@@ -251,7 +251,7 @@ void frmCherche::refillFolders() {
     for (const QString& sub : listing_.folders) {
         auto* item = new QTreeWidgetItem(parent, {sub});
         item->setIcon(0, closed);
-        item->setData(0, PathRole, FolderListing::join(listing_.folder, sub));
+        item->setData(0, PathRole, ChooserFolder::join(listing_.folder, sub));
     }
     Dir1_->expandAll();
     Dir1_->setCurrentItem(parent);
@@ -285,7 +285,7 @@ void frmCherche::changeFolder(const QString& path) {
 
 void frmCherche::fileClicked(QListWidgetItem* item) {
     if (item)
-        Text1_->setText(FolderListing::join(listing_.folder, item->text()));
+        Text1_->setText(ChooserFolder::join(listing_.folder, item->text()));
 }
 
 void frmCherche::chooseProgramPattern() {
@@ -293,7 +293,7 @@ void frmCherche::chooseProgramPattern() {
         OptProgr_->setChecked(true); // comes back here through toggled
         return;
     }
-    pattern_ = FolderListing::Pattern::Programs;
+    pattern_ = ChooserFolder::Pattern::Programs;
     if (!listing_.folder.isEmpty())
         showFolder(listing_.folder);
 }
@@ -303,7 +303,7 @@ void frmCherche::chooseMediaPattern() {
         OptMusic_->setChecked(true); // comes back here through toggled
         return;
     }
-    pattern_ = FolderListing::Pattern::Media;
+    pattern_ = ChooserFolder::Pattern::Media;
     if (!listing_.folder.isEmpty())
         showFolder(listing_.folder);
 }

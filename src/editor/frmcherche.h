@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/folderlisting.h"
+#include "editor/chooserfolder.h"
 #include "platform/filesystem.h"
 
 #include <QDialog>
@@ -8,7 +8,7 @@
 #include <optional>
 
 struct AppContext;
-class ClickableLabel;
+class ClickablePicture;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -61,15 +61,15 @@ private:
     void reportError(const QString& text);
 
     AppContext& context_;
-    FolderListing::Pattern pattern_ = FolderListing::Pattern::Programs;
-    FolderListing listing_;
+    ChooserFolder::Pattern pattern_ = ChooserFolder::Pattern::Programs;
+    ChooserFolder listing_;
     QString chosenPath_;
     QString chosenMode_;
 
     QComboBox* Drive1_ = nullptr;
-    ClickableLabel* Ilvane_ = nullptr;
-    ClickableLabel* Desktop_ = nullptr;
-    ClickableLabel* Mydocs_ = nullptr;
+    ClickablePicture* Ilvane_ = nullptr;
+    ClickablePicture* Desktop_ = nullptr;
+    ClickablePicture* Mydocs_ = nullptr;
     QTreeWidget* Dir1_ = nullptr;
     QListWidget* File1_ = nullptr;
     QRadioButton* OptProgr_ = nullptr;

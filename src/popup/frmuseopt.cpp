@@ -1,5 +1,6 @@
 #include "popup/frmuseopt.h"
 
+#include "options/pictures.h"
 #include "platform/clock.h"
 
 #include <QLabel>
@@ -30,7 +31,7 @@ FrmUseOpt::FrmUseOpt(const Clock& clock, QWidget* parent)
     Image1_ = new QLabel(this);
     Image1_->setObjectName(QStringLiteral("Image1"));
     Image1_->setGeometry(8, 7, 32, 32);
-    Image1_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    Image1_->setPixmap(Pictures::bell(32));
 
     Label1_ = new QLabel(DesignText, this);
     Label1_->setObjectName(QStringLiteral("Label1"));

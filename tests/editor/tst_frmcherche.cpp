@@ -1,7 +1,7 @@
 #include "editorfixture.h"
 
+#include "editor/chooserfolder.h"
 #include "editor/choosermode.h"
-#include "editor/folderlisting.h"
 #include "editor/frmcherche.h"
 #include "options/ilvanesettings.h"
 
@@ -90,8 +90,8 @@ private slots:
     }
 
     void aFileInTheRootHasOneSlash() {
-        QCOMPARE(FolderListing::join(QStringLiteral("/"), QStringLiteral("a.exe")), QStringLiteral("/a.exe"));
-        QCOMPARE(FolderListing::join(QStringLiteral("/opt"), QStringLiteral("a.exe")),
+        QCOMPARE(ChooserFolder::join(QStringLiteral("/"), QStringLiteral("a.exe")), QStringLiteral("/a.exe"));
+        QCOMPARE(ChooserFolder::join(QStringLiteral("/opt"), QStringLiteral("a.exe")),
                  QStringLiteral("/opt/a.exe"));
     }
 

@@ -40,7 +40,8 @@ private slots:
         LinuxDesktop desktop;
         QCOMPARE(desktop.runCommandLine(program, Desktop::WindowMode::NormalWithFocus), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("mark"))), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(readMark(), QByteArray("|"), 5000); // printf repeats its format once without arguments
+        QTRY_COMPARE_WITH_TIMEOUT(readMark(), QByteArray("|"),
+                                  5000); // printf repeats its format once without arguments
     }
 
     void argumentsAreSplitNotInterpreted() {
@@ -55,11 +56,12 @@ private slots:
 
     void aMissingProgramIsDescribed() {
         LinuxDesktop desktop;
-        const FileError error =
-            desktop.runCommandLine(dir.filePath(QStringLiteral("absent/jeu")), Desktop::WindowMode::NormalWithFocus);
+        const FileError error = desktop.runCommandLine(dir.filePath(QStringLiteral("absent/jeu")),
+                                                       Desktop::WindowMode::NormalWithFocus);
         QVERIFY(error.has_value());
         QVERIFY2(error->contains(QStringLiteral("No such file or directory")), qPrintable(*error));
-        QVERIFY(desktop.runCommandLine(QStringLiteral("   "), Desktop::WindowMode::NormalWithFocus).has_value());
+        QVERIFY(
+            desktop.runCommandLine(QStringLiteral("   "), Desktop::WindowMode::NormalWithFocus).has_value());
     }
 };
 

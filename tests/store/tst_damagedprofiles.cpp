@@ -1,8 +1,6 @@
 #include "editor/frmprincipal.h"
 #include "options/ilvanesettings.h"
-#include "platform/fake/fakeplatform.h"
-#include "store/appcontext.h"
-#include "store/appstate.h"
+#include "support/testbed.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,30 +14,23 @@
 class TestDamagedProfiles : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TestBed> bed;
 
-    QString profilePath() const { return dir.filePath(QStringLiteral("abime.dvk")); }
+    QString profilePath() const { return bed->file(QStringLiteral("abime.dvk")); }
 
     std::unique_ptr<frmPrincipal> startWith(const QString& fixture) {
         if (!fixture.isEmpty())
             QFile::copy(QStringLiteral(ILVANE_TEST_DATA "/profiles/") + fixture, profilePath());
-        auto window = std::make_unique<frmPrincipal>(*context);
-        window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        auto window = std::make_unique<frmPrincipal>(bed->context);
+        window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
         return window;
     }
 
 private slots:
     void init() {
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        fake = std::make_unique<FakePlatform>();
-        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(10, 0)));
-        fake->settings.write(IlvaneSettings::ProfilPath, QStringLiteral("abime.dvk"));
-        state = std::make_unique<AppState>();
-        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
+        bed = std::make_unique<TestBed>();
+        bed->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(10, 0)));
+        bed->fake.settings.write(IlvaneSettings::ProfilPath, QStringLiteral("abime.dvk"));
     }
 
     void listsWhatTheReadingRulesGive_data() {
@@ -62,7 +53,8 @@ private slots:
             << "bytes-outside-letters.dvk" << 1 << QStringLiteral("\u0081\u008d\u0000\u0001x")
             << QStringLiteral("\u0000\u001b[31m\u20ac\u0178\u00a0 fin");
         QTest::newRow("binary junk") << "binary-junk.dvk" << 0 << none << none;
-        QTest::newRow("binary junk after a count") << "binary-junk-with-count.dvk" << 3 << QString() << QString();
+        QTest::newRow("binary junk after a count")
+            << "binary-junk-with-count.dvk" << 3 << QString() << QString();
     }
     void listsWhatTheReadingRulesGive() {
         QFETCH(QString, fixture);
@@ -83,29 +75,30 @@ private slots:
         window->ReloadAlertList();
         QCOMPARE(window->alertList().rows().size(), rows);
 
-        QVERIFY(fake->dialogs.messages.isEmpty()); // the file is readable: nothing to tell
-        QCOMPARE(fake->files.readAll(profilePath()).data, bytes); // never rewritten by reading
+        QVERIFY(bed->fake.dialogs.messages.isEmpty());                // the file is readable: nothing to tell
+        QCOMPARE(bed->fake.files.readAll(profilePath()).data, bytes); // never rewritten by reading
     }
 
     void aFolderInPlaceOfTheProfileIsReported() {
         QDir().mkpath(profilePath());
         auto window = startWith(QString());
         QVERIFY(window->alertList().rows().isEmpty());
-        QCOMPARE(fake->dialogs.messages.size(), 1);
-        QCOMPARE(fake->dialogs.messages[0].icon, Dialogs::Icon::Critical);
-        QVERIFY(fake->dialogs.messages[0].text.contains(QStringLiteral("abime.dvk")));
+        QCOMPARE(bed->fake.dialogs.messages.size(), 1);
+        QCOMPARE(bed->fake.dialogs.messages[0].icon, Dialogs::Icon::Critical);
+        QVERIFY(bed->fake.dialogs.messages[0].text.contains(QStringLiteral("abime.dvk")));
         QVERIFY(QFileInfo(profilePath()).isDir());
     }
 
     void anUnreadableProfileIsReported() {
         if (::geteuid() == 0)
             QSKIP("the superuser reads every file");
-        QFile::copy(QStringLiteral(ILVANE_TEST_DATA "/profiles/header-with-carriage-return.dvk"), profilePath());
+        QFile::copy(QStringLiteral(ILVANE_TEST_DATA "/profiles/header-with-carriage-return.dvk"),
+                    profilePath());
         QFile(profilePath()).setPermissions(QFileDevice::Permissions());
         auto window = startWith(QString());
         QVERIFY(window->alertList().rows().isEmpty());
-        QCOMPARE(fake->dialogs.messages.size(), 1);
-        QVERIFY(fake->dialogs.messages[0].text.contains(QStringLiteral("Permission denied")));
+        QCOMPARE(bed->fake.dialogs.messages.size(), 1);
+        QVERIFY(bed->fake.dialogs.messages[0].text.contains(QStringLiteral("Permission denied")));
         QFile(profilePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 };

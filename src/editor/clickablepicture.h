@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-// A label or picture that answers a click of the left mouse button.
-class ClickableLabel final : public QLabel {
+// A picture that answers a click of the left mouse button.
+class ClickablePicture final : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;

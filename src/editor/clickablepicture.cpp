@@ -1,8 +1,8 @@
-#include "editor/clickablelabel.h"
+#include "editor/clickablepicture.h"
 
 #include <QMouseEvent>
 
-void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
+void ClickablePicture::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();

@@ -7,7 +7,7 @@
 
 // What the file chooser shows of one folder: its sub-folders and the files of the chosen kind, hidden
 // ones included, each list sorted by name.
-struct FolderListing {
+struct ChooserFolder {
     enum class Pattern { Programs, Media };
 
     QString folder; // absolute, without "." or ".." parts
@@ -15,7 +15,7 @@ struct FolderListing {
     QStringList files;
     FileError error; // the folder cannot be listed: the system's description, and empty lists
 
-    static FolderListing read(const QString& path, Pattern pattern);
+    static ChooserFolder read(const QString& path, Pattern pattern);
 
     // A file's full path: the folder, a "/" unless the folder already ends with one, the name.
     static QString join(const QString& folder, const QString& name);

@@ -1,4 +1,4 @@
-#include "editor/folderlisting.h"
+#include "editor/chooserfolder.h"
 
 #include "editor/choosermode.h"
 
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <dirent.h>
 
-FolderListing FolderListing::read(const QString& path, Pattern pattern) {
-    FolderListing listing;
+ChooserFolder ChooserFolder::read(const QString& path, Pattern pattern) {
+    ChooserFolder listing;
     listing.folder = QDir::cleanPath(QDir(path).absolutePath());
 
     // Opened once by hand for the system's own description of why a folder cannot be listed.
@@ -35,6 +35,6 @@ FolderListing FolderListing::read(const QString& path, Pattern pattern) {
     return listing;
 }
 
-QString FolderListing::join(const QString& folder, const QString& name) {
+QString ChooserFolder::join(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
