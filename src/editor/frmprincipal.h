@@ -5,8 +5,13 @@
 
 #include <QWidget>
 
+#include <memory>
+
 struct AppContext;
+class AlertFiring;
 class AlertListFrame;
+class AlertPopupPresenter;
+class Scheduler;
 class ClockLabelTicker;
 class QLabel;
 class QPushButton;
@@ -31,6 +36,12 @@ public:
 
     // Refreshes the current time and date labels.
     void refreshClockLabels();
+
+    // The alerts that fire: the scheduler, how a due alert is fired (with the editor's selections) and the
+    // alert popups (with the tray window and the end of the program after an exit request).
+    Scheduler& scheduler() { return *scheduler_; }
+    AlertFiring& alertFiring() { return *firing_; }
+    AlertPopupPresenter& alertPopups() { return *popups_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,4 +72,7 @@ private:
     QLabel* Label2_ = nullptr; // current date
     QTreeWidget* ListView2_ = nullptr;
     ClockLabelTicker* TimerTime_ = nullptr;
+    AlertPopupPresenter* popups_ = nullptr;
+    std::unique_ptr<AlertFiring> firing_;
+    Scheduler* scheduler_ = nullptr;
 };

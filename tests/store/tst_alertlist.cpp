@@ -1,5 +1,7 @@
 #include "editor/frmprincipal.h"
 #include "platform/fake/fakeplatform.h"
+#include "popup/alertpopuppresenter.h"
+#include "popup/frmilvane.h"
 #include "store/alertlistframe.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 class TestAlertList : public QObject {
@@ -24,6 +27,9 @@ class TestAlertList : public QObject {
 
     void start() {
         window = std::make_unique<frmPrincipal>(*context);
+        // The start alerts' popups are closed as soon as they show.
+        connect(&window->alertPopups(), &AlertPopupPresenter::popupShown, window.get(),
+                [](frmIlvane* popup) { QTimer::singleShot(0, popup, &frmIlvane::Command1_Click); });
         window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
     }
 

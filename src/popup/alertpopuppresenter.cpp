@@ -1,0 +1,39 @@
+#include "popup/alertpopuppresenter.h"
+
+#include "platform/desktop.h"
+#include "platform/platform.h"
+#include "popup/frmilvane.h"
+#include "popup/popuptexts.h"
+#include "store/appcontext.h"
+
+#include <QCoreApplication>
+
+AlertPopupPresenter::AlertPopupPresenter(AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {
+    endProgram = [] {
+        QCoreApplication::exit(0);
+    };
+}
+
+bool AlertPopupPresenter::alertPopupOpen() const {
+    return frmIlvane::openCount() > 0;
+}
+
+void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
+    frmIlvane popup(context_);
+    if (alert.hideCommand2)
+        popup.hideCommand2();
+    if (alert.cancelCaption)
+        popup.setCommand1Caption(PopupTexts::Cancel);
+    connect(&popup, &frmIlvane::trayWindowRequested, this, [this] {
+        if (showTrayWindow)
+            showTrayWindow();
+    });
+    connect(&popup, &frmIlvane::programEndRequested, this, [this] {
+        if (endProgram)
+            endProgram();
+    });
+    context_.platform.desktop.beep();
+    emit popupShown(&popup);
+    popup.exec();
+}

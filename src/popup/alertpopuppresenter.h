@@ -1,0 +1,33 @@
+#pragma once
+
+#include "scheduler/alertfiring.h"
+
+#include <QObject>
+
+#include <functional>
+
+struct AppContext;
+class frmIlvane;
+
+// ShowAlertPopup for the scheduler and the start-up: creates the popup for a due alert, sets its two
+// buttons, beeps and shows it modally until it closes.
+class AlertPopupPresenter final : public QObject, public AlertPopupShower {
+    Q_OBJECT
+public:
+    explicit AlertPopupPresenter(AppContext& context, QObject* parent = nullptr);
+
+    // Shows the tray window after the popup's first button closed it. Nothing until the tray connects.
+    std::function<void()> showTrayWindow;
+    // Ends the program after a shut down, restart or log off was requested.
+    std::function<void()> endProgram;
+
+    bool alertPopupOpen() const override;
+    void ShowAlertPopup(const DueAlert& alert) override;
+
+signals:
+    // The popup is about to be shown modally.
+    void popupShown(frmIlvane* popup);
+
+private:
+    AppContext& context_;
+};
