@@ -20,6 +20,8 @@ bool AlertPopupPresenter::alertPopupOpen() const {
 }
 
 void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
+    if (programEnding_)
+        return;
     frmIlvane popup(context_);
     if (alert.hideCommand2)
         popup.hideCommand2();
@@ -30,6 +32,7 @@ void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
             showTrayWindow();
     });
     connect(&popup, &frmIlvane::programEndRequested, this, [this] {
+        programEnding_ = true;
         if (endProgram)
             endProgram();
     });

@@ -18,8 +18,12 @@ public:
 
     // Shows the tray window after the popup's first button closed it. Nothing until the tray connects.
     std::function<void()> showTrayWindow;
-    // Ends the program after a shut down, restart or log off was requested.
+    // Ends the program after a shut down, restart or log off was requested: by default it leaves every
+    // running event loop. An alert of the start-up fires before the main loop runs: whoever starts that
+    // loop asks programEnding() first.
     std::function<void()> endProgram;
+    // An exit request was made: no further popup opens.
+    bool programEnding() const { return programEnding_; }
 
     bool alertPopupOpen() const override;
     void ShowAlertPopup(const DueAlert& alert) override;
@@ -30,4 +34,5 @@ signals:
 
 private:
     AppContext& context_;
+    bool programEnding_ = false;
 };

@@ -107,7 +107,7 @@ void IlvaneSandbox::stop() {
 
 namespace {
 QStringList searchWindows(qint64 pid, const QString& titlePattern, bool onlyVisible) {
-    QStringList arguments{QStringLiteral("search")};
+    QStringList arguments{QStringLiteral("search"), QStringLiteral("--all")}; // every condition must hold
     if (onlyVisible)
         arguments << QStringLiteral("--onlyvisible");
     arguments << QStringLiteral("--pid") << QString::number(pid) << QStringLiteral("--name") << titlePattern;
