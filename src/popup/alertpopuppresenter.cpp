@@ -39,4 +39,7 @@ void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
     context_.platform.desktop.beep();
     emit popupShown(&popup);
     popup.exec();
+    // Still on screen: its loop was left because the program is quitting.
+    if (popup.isVisible())
+        programEnding_ = true;
 }

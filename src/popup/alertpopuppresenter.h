@@ -22,8 +22,8 @@ public:
     // running event loop. An alert of the start-up fires before the main loop runs: whoever starts that
     // loop asks programEnding() first.
     std::function<void()> endProgram;
-    // An exit request was made: no further popup opens.
-    bool programEnding() const { return programEnding_; }
+    // An exit request was made, or the program quit while a popup was open: no further popup opens.
+    bool programEnding() const override { return programEnding_; }
 
     bool alertPopupOpen() const override;
     void ShowAlertPopup(const DueAlert& alert) override;

@@ -8,10 +8,12 @@ void AlertFiring::select(EditorChoice choice) {
 }
 
 void AlertFiring::fire(const DueAlert& alert) {
+    if (shower_.programEnding())
+        return;
     state_.currentRecord = alert.record;
     select(alert.selectBefore);
-    if (alert.pendingLaunch)
-        state_.PendingLaunch = *alert.pendingLaunch;
+    // A message starts nothing, whatever an earlier popup may have left pending.
+    state_.PendingLaunch = alert.pendingLaunch.value_or(QString());
     shower_.ShowAlertPopup(alert);
     select(alert.selectAfter);
 }

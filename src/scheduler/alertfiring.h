@@ -14,11 +14,13 @@ public:
     virtual bool alertPopupOpen() const = 0;
     // A beep, then the popup shown modally for this alert; returns when it has closed.
     virtual void ShowAlertPopup(const DueAlert& alert) = 0;
+    // The program is ending (an exit request, or it quit while a popup was open): nothing more fires.
+    virtual bool programEnding() const = 0;
 };
 
 // Fires a due alert: puts the record into the shared current record, selects what the editor is to
-// show, sets PendingLaunch for a launch, shows the popup and waits until it closes, then makes the
-// editor's selection that follows the alert.
+// show, sets PendingLaunch (the launch's command; empty for a message), shows the popup and waits until it
+// closes, then makes the editor's selection that follows the alert.
 class AlertFiring {
 public:
     AlertFiring(AppState& state, AlertPopupShower& shower) : state_(state), shower_(shower) {}

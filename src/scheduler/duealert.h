@@ -16,7 +16,7 @@ enum class EditorChoice { None, Option1, Option2, optProg };
 struct DueAlert {
     AlertRecord record;
     // For a launch record, the command the popup starts (a program's path, the media player's command
-    // line or a system-action token). Nothing for a message, which leaves PendingLaunch as it is.
+    // line or a system-action token). Nothing for a message.
     std::optional<QString> pendingLaunch;
     bool cancelCaption = false; // Command1 reads "Annuler": it cancels the countdown
     bool hideCommand2 = false;  // the start-up choice is hidden on alerts that fire while running

@@ -50,6 +50,7 @@ public:
     QList<Shown> shown;
     std::function<void(int index)> whileOpen; // the index of the alert in `shown`
     bool otherWindowsPopupOpen = false;
+    bool leavesPendingLaunch = false; // a popup that closed without emptying it
 
     QStringList messages() const {
         QStringList texts;
@@ -59,6 +60,7 @@ public:
     }
 
     bool alertPopupOpen() const override { return open_ || otherWindowsPopupOpen; }
+    bool programEnding() const override { return false; }
     void ShowAlertPopup(const DueAlert& alert) override {
         QVERIFY2(!open_, "a second alert popup opened over the first");
         shown.append({alert, state_.currentRecord, state_.PendingLaunch, clock_.now()});
@@ -66,7 +68,8 @@ public:
         if (whileOpen)
             whileOpen(int(shown.size()) - 1);
         open_ = false;
-        state_.PendingLaunch.clear(); // as the popup does when its countdown ends or is cancelled
+        if (!leavesPendingLaunch)
+            state_.PendingLaunch.clear(); // as the popup does when its countdown ends or is cancelled
     }
 
 private:
@@ -177,6 +180,17 @@ private slots:
         QCOMPARE(shower->shown[2].current.MessageField.trimmed(), QStringLiteral("Troisième"));
         QCOMPARE(shower->shown[2].pendingLaunch, QString());
         QCOMPARE(scheduler->waitingAlerts(), 0);
+    }
+
+    void aMessageNeverStartsAStaleCommand() {
+        writeProfile(
+            {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Lancer:/usr/bin/jeu")},
+             {QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Message")}});
+        shower->leavesPendingLaunch = true;
+        startAt(at(8, 29, 59));
+        wakeAt(at(8, 30, 0, 2));
+        QCOMPARE(shower->shown.size(), 2);
+        QCOMPARE(shower->shown[1].pendingLaunch, QString());
     }
 
     void secondsPassingWhileAPopupIsOpenFireInOrderWhenItCloses() {

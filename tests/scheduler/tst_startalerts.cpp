@@ -43,6 +43,9 @@ class TestStartAlerts : public QObject {
         window->alertPopups().showTrayWindow = [this] {
             events << QStringLiteral("tray");
         };
+        window->alertPopups().endProgram = [this] {
+            events << QStringLiteral("end");
+        };
         connect(&window->alertPopups(), &AlertPopupPresenter::popupShown, this, [this](frmIlvane* popup) {
             const auto command2 = popup->findChild<QPushButton*>(QStringLiteral("Command2"));
             const auto command1 = popup->findChild<QPushButton*>(QStringLiteral("Command1"));
@@ -113,6 +116,38 @@ private slots:
         QCOMPARE(start(), StartupSequence::Outcome::StayedOnScreen);
     }
 
+    void anExitRequestAmongTheStartAlertsShowsNoMore() {
+        writeProfile({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Lancer:{:Restart:}")},
+                      {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Jamais montré")}});
+        inPopup = [](frmIlvane* popup) {
+            for (int step = 1; step <= 10; ++step)
+                popup->Timer2_Timer();
+            popup->accept(); // the program would have ended here
+        };
+        start();
+        QCOMPARE(
+            events,
+            (QStringList{QStringLiteral("popup Redemarrage de l'ordinateur\r\ndans : 10 secondes | Annuler | "
+                                        "Ne pas afficher ILVANE après les messages | pending={:Restart:}"),
+                         QStringLiteral("end")}));
+        QCOMPARE(fake->power.calls, QStringList{QStringLiteral("Reboot")});
+        QVERIFY(window->alertPopups().programEnding());
+    }
+
+    void quittingWhileAPopupIsOpenShowsNoMore() {
+        writeProfile({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Premier")},
+                      {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Second")}});
+        inPopup = [](frmIlvane*) {
+            QCoreApplication::exit(0);
+        };
+        start();
+        QCOMPARE(events.filter(QStringLiteral("popup")).size(), 1);
+        QVERIFY(window->alertPopups().programEnding());
+        // Entering the main loop clears the request to quit, so that the next tests' loops run again.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+
     void aTimedLaunchFiresThroughTheScheduler() {
         writeProfile(
             {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Lancer:/usr/bin/jeu")},
@@ -131,6 +166,7 @@ private slots:
                              QStringLiteral("popup Café | Ok | - | pending="),
                              QStringLiteral("tray"),
                          }));
+        qDebug() << events;
         QCOMPARE(window->alertListFrame()->listView()->toolTip(), QStringLiteral("jours | 08:30 | Café"));
     }
 };
