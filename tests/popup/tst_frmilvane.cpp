@@ -432,6 +432,9 @@ private slots:
         QTest::newRow("outside the skin folder")
             << "../dehors.drs"
             << "dehors.drs" << QByteArray("255,255,255,255,255,255,255") << QList<int>(7, -1);
+        QTest::newRow("two dots in the name")
+            << "..bleu.drs"
+            << "skin/..bleu.drs" << QByteArray("255,255,255,255,255,255,255") << QList<int>(7, -1);
         QTest::newRow("in a folder below")
             << "sous/dedans.drs"
             << "skin/sous/dedans.drs" << QByteArray("255,255,255,255,255,255,255") << QList<int>(7, -1);
