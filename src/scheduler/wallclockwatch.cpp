@@ -25,9 +25,9 @@ WallClockWatch::~WallClockWatch() {
 
 void WallClockWatch::arm() {
     // An expiry that never comes (a century ahead); only the cancellation matters.
-    itimerspec spec{};
-    spec.it_value.tv_sec = ::time(nullptr) + time_t(100) * 365 * 24 * 3600;
-    ::timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = ::time(nullptr) + time_t(100) * 365 * 24 * 3600;
+    ::timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr);
 }
 
 void WallClockWatch::onReadable() {
