@@ -1,6 +1,10 @@
 #include "editor/frmprincipal.h"
 
+#include "about/frmabout.h"
+#include "about/frmhelp.h"
 #include "editor/clocklabelticker.h"
+#include "options/frameoptions.h"
+#include "options/pictures.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/frenchdates.h"
@@ -50,7 +54,7 @@ QGroupBox* clockFrame(const QString& title, QLabel* label, QWidget* parent) {
 } // namespace
 
 frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       context_(context) {
     setObjectName(QStringLiteral("frmPrincipal"));
@@ -65,6 +69,8 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent)
     connect(scheduler_, &Scheduler::evaluated, listFrame_, &AlertListFrame::refreshTooltip);
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, scheduler_,
             &Scheduler::alertPopupClosed, Qt::QueuedConnection);
+    optionsHooks_.showAlertPopupModally = [this] { popups_->showForCurrentRecord(); };
+    optionsHooks_.profileChanged = [this] { scheduler_->followProfile(); };
 }
 
 frmPrincipal::~frmPrincipal() = default;
@@ -74,14 +80,20 @@ void frmPrincipal::buildWindow() {
     root->setContentsMargins(8, 8, 8, 8);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(makeButton(QStringLiteral("cmdOptions"), QStringLiteral("&Options"),
-                              QStringLiteral(" Afficher les options "), this));
+    cmdOptions_ = makeButton(QStringLiteral("cmdOptions"), QStringLiteral("&Options"),
+                             QStringLiteral(" Afficher les options "), this);
+    cmdOptions_->setIcon(QIcon(Pictures::options(20)));
+    cmdOptions_->setIconSize(QSize(20, 20));
+    top->addWidget(cmdOptions_);
     top->addStretch(1);
-    top->addWidget(makeButton(QStringLiteral("cmdHELP"), QStringLiteral("&Aide"), QStringLiteral(" Afficher l'aide "), this));
-    top->addWidget(makeButton(QStringLiteral("cmdAbout"), QStringLiteral("A &propos ..."), QString(), this));
+    cmdHELP_ = makeButton(QStringLiteral("cmdHELP"), QStringLiteral("&Aide"), QStringLiteral(" Afficher l'aide "), this);
+    top->addWidget(cmdHELP_);
+    cmdAbout_ = makeButton(QStringLiteral("cmdAbout"), QStringLiteral("A &propos ..."), QString(), this);
+    top->addWidget(cmdAbout_);
     root->addLayout(top);
 
     auto* frameFirst = new QFrame(this);
+    FrameFirst_ = frameFirst;
     frameFirst->setObjectName(QStringLiteral("FrameFirst"));
     auto* firstLayout = new QHBoxLayout(frameFirst);
     firstLayout->setContentsMargins(0, 0, 0, 0);
@@ -98,15 +110,25 @@ void frmPrincipal::buildWindow() {
     firstLayout->addLayout(right, 1);
     root->addWidget(frameFirst, 1);
 
+    // The options take the editor's place while they are open.
+    frameOptions_ = new frameOptions(context_, *this, this);
+    frameOptions_->setVisible(false);
+    root->addWidget(frameOptions_, 1);
+
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(makeButton(QStringLiteral("cmdClose"), QStringLiteral("&Fermer la fenêtre"),
-                                 QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "), this));
+    cmdClose_ = makeButton(QStringLiteral("cmdClose"), QStringLiteral("&Fermer la fenêtre"),
+                           QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "), this);
+    bottom->addWidget(cmdClose_);
     bottom->addWidget(makeButton(QStringLiteral("cmdEND"), QStringLiteral("&Quitter"),
                                  QStringLiteral(" Quitter le programme "), this));
     root->addLayout(bottom);
 
     connect(listFrame_->refreshButton(), &QPushButton::clicked, this, &frmPrincipal::ReloadAlertList);
+    connect(cmdOptions_, &QPushButton::clicked, this, &frmPrincipal::openOrCloseOptions);
+    connect(frameOptions_, &frameOptions::stored, this, &frmPrincipal::closeOptions);
+    connect(cmdHELP_, &QPushButton::clicked, this, &frmPrincipal::showHelp);
+    connect(cmdAbout_, &QPushButton::clicked, this, &frmPrincipal::showAbout);
 
     // Today's alerts still to come: never shown, only its number of rows counts.
     ListView2_ = new QTreeWidget(this);
@@ -138,6 +160,9 @@ StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environ
 
 void frmPrincipal::ReloadAlertList() {
     alerts_.clear();
+    // No profile is in use (an empty one was associated): the list stays empty.
+    if (context_.state.ProfileFileName.isEmpty())
+        return;
     const ProfileContents contents = ProfileFile(context_.platform.files, context_.state.profilePath()).read();
     if (contents.error) {
         context_.platform.dialogs.messageBox(
@@ -151,6 +176,73 @@ void frmPrincipal::ReloadAlertList() {
     for (const AlertRecord& record : contents.records)
         rows.append(AlertRow::onReload(record));
     alerts_.setRows(std::move(rows));
+}
+
+// --- Options, help and about ---
+
+bool frmPrincipal::optionsOpen() const { return !frameOptions_->isHidden(); }
+
+void frmPrincipal::openOrCloseOptions() {
+    if (cmdOptions_->text() == QStringLiteral("&Options"))
+        openOptions();
+    else
+        closeOptions();
+}
+
+void frmPrincipal::openOptions() {
+    frameOptions_->load();
+    FrameFirst_->setVisible(false);
+    frameOptions_->setVisible(true);
+    frameOptions_->selectPage(frameOptions::DemPage);
+    cmdHELP_->setEnabled(false);
+    cmdAbout_->setEnabled(false);
+    cmdClose_->setEnabled(false);
+    cmdOptions_->setIcon(QIcon(Pictures::poste(20)));
+    cmdOptions_->setText(QStringLiteral("&Retour"));
+    cmdOptions_->setToolTip(QStringLiteral("Retour (sans appliquer les modifications)"));
+}
+
+void frmPrincipal::closeOptions() {
+    frameOptions_->setVisible(false);
+    FrameFirst_->setVisible(true);
+    cmdHELP_->setEnabled(true);
+    cmdAbout_->setEnabled(true);
+    cmdClose_->setEnabled(true);
+    cmdOptions_->setText(QStringLiteral("&Options"));
+    cmdOptions_->setIcon(QIcon(Pictures::options(20)));
+    cmdOptions_->setToolTip(QStringLiteral("Afficher les options"));
+}
+
+void frmPrincipal::showHelp() {
+    // One help window at a time: a second click brings it forward.
+    if (!help_) {
+        help_ = new frmHelp(context_, this);
+        connect(help_, &frmHelp::wizardStarted, this, &frmPrincipal::leaveToTray);
+    }
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+void frmPrincipal::showAbout() {
+    frmAbout about(context_.platform.desktop, this);
+    about.exec();
+}
+
+void frmPrincipal::showAlertPopupModally() {
+    if (optionsHooks_.showAlertPopupModally)
+        optionsHooks_.showAlertPopupModally();
+}
+
+void frmPrincipal::profileChanged() {
+    if (optionsHooks_.profileChanged)
+        optionsHooks_.profileChanged();
+}
+
+void frmPrincipal::leaveToTray() {
+    hide();
+    if (optionsHooks_.showAndHideTrayWindow)
+        optionsHooks_.showAndHideTrayWindow();
 }
 
 void frmPrincipal::refreshClockLabels() {

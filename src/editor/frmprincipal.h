@@ -1,8 +1,10 @@
 #pragma once
 
+#include "options/optionshost.h"
 #include "store/alertlistmodel.h"
 #include "store/startupsequence.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -13,13 +15,16 @@ class AlertListFrame;
 class AlertPopupPresenter;
 class Scheduler;
 class ClockLabelTicker;
+class frameOptions;
+class frmHelp;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
 // and date. It is the program's start object: its start-up loads the active profile.
-class frmPrincipal final : public QWidget, private StartupHost {
+class frmPrincipal final : public QWidget, private StartupHost, private OptionsHost {
     Q_OBJECT
 public:
     explicit frmPrincipal(AppContext& context, QWidget* parent = nullptr);
@@ -29,7 +34,7 @@ public:
     StartupSequence::Outcome runStartup(const StartupSequence::Environment& environment);
 
     // Clears the alert list and fills it again from the active profile file.
-    void ReloadAlertList();
+    void ReloadAlertList() override;
 
     AlertListModel& alertList() { return alerts_; }
     AlertListFrame* alertListFrame() const { return listFrame_; }
@@ -42,6 +47,11 @@ public:
     Scheduler& scheduler() { return *scheduler_; }
     AlertFiring& alertFiring() { return *firing_; }
     AlertPopupPresenter& alertPopups() { return *popups_; }
+    // The options panel, shown in place of the editor while open.
+    frameOptions* optionsPanel() const { return frameOptions_; }
+    bool optionsOpen() const;
+    // What the options and help need of the popup, the scheduler and the tray.
+    OptionsHooks& optionsHooks() { return optionsHooks_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,8 +72,18 @@ private:
     void buildTodayList() override;
     void goToTray() override;
 
+    // OptionsHost (ReloadAlertList and setCaption are above)
+    void showAlertPopupModally() override;
+    void profileChanged() override;
+    void leaveToTray() override;
+
     void buildWindow();
     QWidget* buildTimeFrames();
+    void openOrCloseOptions();
+    void openOptions();
+    void closeOptions();
+    void showHelp();
+    void showAbout();
 
     AppContext& context_;
     AlertListModel alerts_;
@@ -75,4 +95,13 @@ private:
     AlertPopupPresenter* popups_ = nullptr;
     std::unique_ptr<AlertFiring> firing_;
     Scheduler* scheduler_ = nullptr;
+
+    QFrame* FrameFirst_ = nullptr;
+    frameOptions* frameOptions_ = nullptr;
+    QPushButton* cmdOptions_ = nullptr;
+    QPushButton* cmdHELP_ = nullptr;
+    QPushButton* cmdAbout_ = nullptr;
+    QPushButton* cmdClose_ = nullptr;
+    QPointer<frmHelp> help_;
+    OptionsHooks optionsHooks_;
 };

@@ -27,6 +27,18 @@ void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
         popup.hideCommand2();
     if (alert.cancelCaption)
         popup.setCommand1Caption(PopupTexts::Cancel);
+    context_.platform.desktop.beep();
+    run(popup);
+}
+
+void AlertPopupPresenter::showForCurrentRecord() {
+    if (programEnding_)
+        return;
+    frmIlvane popup(context_);
+    run(popup);
+}
+
+void AlertPopupPresenter::run(frmIlvane& popup) {
     connect(&popup, &frmIlvane::trayWindowRequested, this, [this] {
         if (showTrayWindow)
             showTrayWindow();
@@ -36,7 +48,6 @@ void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
         if (endProgram)
             endProgram();
     });
-    context_.platform.desktop.beep();
     emit popupShown(&popup);
     popup.exec();
     // Still on screen: its loop was left because the program is quitting.

@@ -27,12 +27,16 @@ public:
 
     bool alertPopupOpen() const override;
     void ShowAlertPopup(const DueAlert& alert) override;
+    // The popup for the shared current record with both buttons as designed (the skin page's preview),
+    // without a beep; returns when it closes.
+    void showForCurrentRecord();
 
 signals:
     // The popup is about to be shown modally.
     void popupShown(frmIlvane* popup);
 
 private:
+    void run(frmIlvane& popup);
     AppContext& context_;
     bool programEnding_ = false;
 };

@@ -71,7 +71,11 @@ ProfileContents ProfileFile::read() const {
         contents.error = file.error;
         return contents;
     }
-    const QByteArray& data = file.data;
+    return decode(file.data);
+}
+
+ProfileContents ProfileFile::decode(const QByteArray& data) {
+    ProfileContents contents;
     const AlertRecord header = AlertRecord::fromBytes(data.constData(), data.size());
     contents.header = ReadAlertCount(header.DateField);
     if (contents.header.headerEmpty)

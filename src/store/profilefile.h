@@ -35,6 +35,8 @@ public:
 
     // Reads the count and the records. A missing file is created empty first, as every reader's open does.
     ProfileContents read() const;
+    // The count and the records of a profile file's bytes.
+    static ProfileContents decode(const QByteArray& data);
 
     // Writes the rows back: a header counting them, then one record per row in order. The bytes that the
     // old file held after the new records stay as they were, so a shorter list leaves the old tail in

@@ -148,6 +148,32 @@ private slots:
         QCoreApplication::exec();
     }
 
+    // The skin page's preview: the shared current record in a popup whose buttons stay as designed. An
+    // alert that comes due meanwhile waits until the preview closes.
+    void thePreviewShowsTheCurrentRecordAndAlertsWaitForIt() {
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
+        start();
+        int popups = 0;
+        inPopup = [&](frmIlvane* popup) {
+            if (++popups == 1) {
+                fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 30, 0, 2)));
+                window->scheduler().wake();
+                events << QStringLiteral("waiting %1").arg(window->scheduler().waitingAlerts());
+            }
+            popup->Command1_Click();
+        };
+        state->currentRecord.setMessage(QStringLiteral("Aperçu du skin bleu.drs"));
+        window->optionsHooks().showAlertPopupModally();
+        QTRY_COMPARE(popups, 2);
+        QCOMPARE(
+            events,
+            (QStringList{QStringLiteral("popup Aperçu du skin bleu.drs | Ok | Ne pas afficher ILVANE "
+                                        "après les messages | pending="),
+                         QStringLiteral("waiting 1"), QStringLiteral("tray"),
+                         QStringLiteral("popup Rendez-vous | Ok | - | pending="), QStringLiteral("tray")}));
+        QCOMPARE(fake->desktop.beeps, 1); // the alert's, not the preview's
+    }
+
     void aTimedLaunchFiresThroughTheScheduler() {
         writeProfile(
             {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Lancer:/usr/bin/jeu")},

@@ -48,7 +48,7 @@ std::optional<QString> FakeDialogs::inputBox(const QString& prompt, const QStrin
     prompts.append(title + QLatin1Char('|') + prompt);
     if (inputs.empty())
         return std::nullopt;
-    auto answer = inputs.front();
+    std::optional<QString> answer = std::move(inputs.front());
     inputs.pop_front();
     return answer;
 }
