@@ -167,6 +167,8 @@ void frmIlvane::buildWindow() {
     lblToday_->setAutoFillBackground(true);
     setColour(lblToday_, QPalette::Window, Face);
 
+    Image1_->raise(); // the picture stays whole over a coloured date line
+
     lblTypeTitre_ = new QLabel(QStringLiteral("Type de message :"), this);
     lblTypeTitre_->setObjectName(QStringLiteral("lblTypeTitre"));
     lblTypeTitre_->move(26, 148);
