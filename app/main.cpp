@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/qtdialogs.h"
 #include "platform/systeminfo.h"
+#include "popup/alertpopuppresenter.h"
 #include "store/appcontext.h"
 #include "store/appfolder.h"
 #include "store/appstate.h"
@@ -32,5 +33,8 @@ int main(int argc, char* argv[]) {
     frmPrincipal window(context);
     window.show();
     window.runStartup({AppFolder::locate(), QApplication::applicationDirPath(), QStringLiteral(ILVANE_VERSION_TEXT)});
+    // A shut down, restart or log off among the start alerts ends the program at once.
+    if (window.alertPopups().programEnding())
+        return 0;
     return app.exec();
 }

@@ -12,6 +12,11 @@
 #include "platform/dialogs.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
+#include "popup/alertpopuppresenter.h"
+#include "popup/frmilvane.h"
+#include "scheduler/alertfiring.h"
+#include "scheduler/duerules.h"
+#include "scheduler/scheduler.h"
 #include "store/alertlistframe.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
@@ -60,6 +65,15 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent)
     TimerTime_->setObjectName(QStringLiteral("TimerTime"));
     connect(TimerTime_, &ClockLabelTicker::tick, this, &frmPrincipal::refreshClockLabels);
     buildWindow();
+
+    popups_ = new AlertPopupPresenter(context_, this);
+    firing_ = std::make_unique<AlertFiring>(context_.state, *popups_);
+    scheduler_ = new Scheduler(context_, *firing_, {}, this);
+    connect(scheduler_, &Scheduler::evaluated, listFrame_, &AlertListFrame::refreshTooltip);
+    connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, scheduler_,
+            &Scheduler::alertPopupClosed, Qt::QueuedConnection);
+    optionsHooks_.showAlertPopupModally = [this] { popups_->showForCurrentRecord(); };
+    optionsHooks_.profileChanged = [this] { scheduler_->followProfile(); };
 }
 
 frmPrincipal::~frmPrincipal() = default;
@@ -253,9 +267,9 @@ void frmPrincipal::hideEvent(QHideEvent* event) {
 
 // --- The start-up's requests ---
 
-void frmPrincipal::stopSchedulerTimer() {}
+void frmPrincipal::stopSchedulerTimer() { scheduler_->stop(); }
 
-void frmPrincipal::startSchedulerTimer() {}
+void frmPrincipal::startSchedulerTimer() { scheduler_->start(); }
 
 void frmPrincipal::disableNtSystemActions() { editor_->disableNtSystemActions(); }
 
@@ -269,7 +283,10 @@ void frmPrincipal::clearAlertList() { alerts_.clear(); }
 
 void frmPrincipal::addAlertRow(const AlertRow& row) { alerts_.appendRow(row); }
 
-void frmPrincipal::applyStartRules(const AlertRecord&) {}
+void frmPrincipal::applyStartRules(const AlertRecord& record) {
+    if (const auto due = DueRules::atStart(record, context_.platform.clock.now()))
+        firing_->fire(*due);
+}
 
 void frmPrincipal::reportUnreadableProfile(const QString& path, const QString& error) {
     context_.platform.dialogs.messageBox({QStringLiteral("Le profil \"%1\" ne peut pas être lu :\r\n%2").arg(path, error),

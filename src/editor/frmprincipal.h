@@ -7,11 +7,16 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 struct AppContext;
 class AlertEditor;
+class AlertFiring;
 class AlertListFrame;
+class AlertPopupPresenter;
 class EditorController;
 class ListTitleSorting;
+class Scheduler;
 class ClockLabelTicker;
 class frameOptions;
 class frmHelp;
@@ -44,6 +49,11 @@ public:
     // Refreshes the current time and date labels.
     void refreshClockLabels();
 
+    // The alerts that fire: the scheduler, how a due alert is fired (with the editor's selections) and the
+    // alert popups (with the tray window and the end of the program after an exit request).
+    Scheduler& scheduler() { return *scheduler_; }
+    AlertFiring& alertFiring() { return *firing_; }
+    AlertPopupPresenter& alertPopups() { return *popups_; }
     // The options panel, shown in place of the editor while open.
     frameOptions* optionsPanel() const { return frameOptions_; }
     bool optionsOpen() const;
@@ -92,6 +102,9 @@ private:
     QLabel* Label2_ = nullptr; // current date
     QTreeWidget* ListView2_ = nullptr;
     ClockLabelTicker* TimerTime_ = nullptr;
+    AlertPopupPresenter* popups_ = nullptr;
+    std::unique_ptr<AlertFiring> firing_;
+    Scheduler* scheduler_ = nullptr;
 
     QFrame* FrameFirst_ = nullptr;
     frameOptions* frameOptions_ = nullptr;

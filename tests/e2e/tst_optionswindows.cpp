@@ -97,6 +97,13 @@ private slots:
         clickMain(667, 198); // Appliquer
         QTRY_COMPARE_WITH_TIMEOUT(sandbox.readSetting(IlvaneSettings::SkinPath), QStringLiteral("Nuit.drs"),
                                   5000);
+        // The preview: the alert popup in the skin's colours, closed by its "Ok".
+        const QString preview = waitForWindow(QStringLiteral("^\\{Dorvak\\} - I L V A"));
+        QVERIFY(!preview.isEmpty());
+        QTest::qWait(300);
+        IlvaneSandbox::screenshot("options-6-skin-preview");
+        clickAt(preview, 430, 174);
+        QVERIFY(waitForNoWindow(QStringLiteral("^\\{Dorvak\\} - I L V A")));
         IlvaneSandbox::screenshot("options-6-skin-applied");
         openOptions(); // back to the editor without storing anything
     }

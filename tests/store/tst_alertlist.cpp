@@ -1,4 +1,6 @@
 #include "editor/frmprincipal.h"
+#include "popup/alertpopuppresenter.h"
+#include "popup/frmilvane.h"
 #include "store/alertlistframe.h"
 #include "support/testbed.h"
 
@@ -6,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 class TestAlertList : public QObject {
@@ -18,6 +21,9 @@ class TestAlertList : public QObject {
 
     void start() {
         window = std::make_unique<frmPrincipal>(bed->context);
+        // The start alerts' popups are closed as soon as they show.
+        connect(&window->alertPopups(), &AlertPopupPresenter::popupShown, window.get(),
+                [](frmIlvane* popup) { QTimer::singleShot(0, popup, &frmIlvane::Command1_Click); });
         window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
     }
 

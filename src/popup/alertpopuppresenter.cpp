@@ -1,0 +1,56 @@
+#include "popup/alertpopuppresenter.h"
+
+#include "platform/desktop.h"
+#include "platform/platform.h"
+#include "popup/frmilvane.h"
+#include "popup/popuptexts.h"
+#include "store/appcontext.h"
+
+#include <QCoreApplication>
+
+AlertPopupPresenter::AlertPopupPresenter(AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {
+    endProgram = [] {
+        QCoreApplication::exit(0);
+    };
+}
+
+bool AlertPopupPresenter::alertPopupOpen() const {
+    return frmIlvane::openCount() > 0;
+}
+
+void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
+    if (programEnding_)
+        return;
+    frmIlvane popup(context_);
+    if (alert.hideCommand2)
+        popup.hideCommand2();
+    if (alert.cancelCaption)
+        popup.setCommand1Caption(PopupTexts::Cancel);
+    context_.platform.desktop.beep();
+    run(popup);
+}
+
+void AlertPopupPresenter::showForCurrentRecord() {
+    if (programEnding_)
+        return;
+    frmIlvane popup(context_);
+    run(popup);
+}
+
+void AlertPopupPresenter::run(frmIlvane& popup) {
+    connect(&popup, &frmIlvane::trayWindowRequested, this, [this] {
+        if (showTrayWindow)
+            showTrayWindow();
+    });
+    connect(&popup, &frmIlvane::programEndRequested, this, [this] {
+        programEnding_ = true;
+        if (endProgram)
+            endProgram();
+    });
+    emit popupShown(&popup);
+    popup.exec();
+    // Still on screen: its loop was left because the program is quitting.
+    if (popup.isVisible())
+        programEnding_ = true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "scheduler/alertfiring.h"
+
+#include <QObject>
+
+#include <functional>
+
+struct AppContext;
+class frmIlvane;
+
+// ShowAlertPopup for the scheduler and the start-up: creates the popup for a due alert, sets its two
+// buttons, beeps and shows it modally until it closes.
+class AlertPopupPresenter final : public QObject, public AlertPopupShower {
+    Q_OBJECT
+public:
+    explicit AlertPopupPresenter(AppContext& context, QObject* parent = nullptr);
+
+    // Shows the tray window after the popup's first button closed it. Nothing until the tray connects.
+    std::function<void()> showTrayWindow;
+    // Ends the program after a shut down, restart or log off was requested: by default it leaves every
+    // running event loop. An alert of the start-up fires before the main loop runs: whoever starts that
+    // loop asks programEnding() first.
+    std::function<void()> endProgram;
+    // An exit request was made, or the program quit while a popup was open: no further popup opens.
+    bool programEnding() const override { return programEnding_; }
+
+    bool alertPopupOpen() const override;
+    void ShowAlertPopup(const DueAlert& alert) override;
+    // The popup for the shared current record with both buttons as designed (the skin page's preview),
+    // without a beep; returns when it closes.
+    void showForCurrentRecord();
+
+signals:
+    // The popup is about to be shown modally.
+    void popupShown(frmIlvane* popup);
+
+private:
+    void run(frmIlvane& popup);
+    AppContext& context_;
+    bool programEnding_ = false;
+};

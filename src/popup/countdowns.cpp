@@ -1,0 +1,107 @@
+#include "popup/countdowns.h"
+
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/poweractions.h"
+#include "popup/popuptexts.h"
+#include "store/appstate.h"
+
+FileCountdown::FileCountdown(Desktop& desktop, AppState& state, QString fileShown, QString command, int steps)
+    : desktop_(desktop), state_(state), fileShown_(std::move(fileShown)), command_(std::move(command)),
+      steps_(steps) {
+    face_.message = PopupTexts::launchAtLoad(fileShown_, steps_);
+}
+
+void FileCountdown::tick() {
+    if (!face_.running)
+        return;
+    if (steps_ <= 0) {
+        // The command started at the previous step.
+        face_.message = PopupTexts::launchReport(fileShown_);
+        state_.PendingLaunch.clear();
+        steps_ = -1;
+        face_.running = false;
+        face_.command1Caption = PopupTexts::OkAfterLaunch;
+        return;
+    }
+    --steps_;
+    face_.message = PopupTexts::launchCounting(fileShown_, steps_);
+    if (steps_ != 0)
+        return;
+    if (busy)
+        busy(true);
+    const FileError failure =
+        desktop_.runCommandLine(command_.trimmed(), Desktop::WindowMode::NormalWithFocus);
+    if (busy)
+        busy(false);
+    if (failure) {
+        face_.failure = true;
+        face_.message = PopupTexts::launchFailure(fileShown_, *failure);
+        face_.command1Caption = PopupTexts::OkAfterLaunch;
+        state_.PendingLaunch.clear();
+        face_.running = false;
+    }
+}
+
+void FileCountdown::cancel() {
+    state_.PendingLaunch.clear();
+    steps_ = -1;
+    face_.running = false;
+}
+
+SystemActionCountdown::SystemActionCountdown(PowerActions& power, AppState& state, const Clock& clock,
+                                             MessageContent::SystemAction action, QString message, int steps)
+    : power_(power), state_(state), clock_(clock), action_(action), steps_(steps) {
+    face_.message = std::move(message);
+}
+
+void SystemActionCountdown::tick() {
+    if (!face_.running)
+        return;
+    if (steps_ > 0)
+        --steps_;
+    // The text is rebuilt from the action that its first letter names.
+    const QString name = PopupTexts::systemActionNameByInitial(face_.message);
+    if (!name.isEmpty())
+        face_.message = PopupTexts::systemActionCounting(name, steps_);
+    if (steps_ > 0)
+        return;
+    face_.command1Enabled = false; // too late to cancel
+    request();
+}
+
+void SystemActionCountdown::request() {
+    using Action = MessageContent::SystemAction;
+    if (action_ == Action::Sleep) {
+        // The report is written before the machine sleeps, so that it shows when it went to sleep.
+        face_.message = PopupTexts::suspendReport(clock_.now().time());
+        face_.command1Caption = PopupTexts::Ok;
+        face_.command1Enabled = true;
+        face_.running = false;
+        state_.PendingLaunch.clear();
+        if (beforeRequest)
+            beforeRequest();
+        power_.suspend(); // a refused suspend is reported the same way
+        return;
+    }
+    face_.running = false;
+    if (beforeRequest)
+        beforeRequest();
+    // The outcome of an exit request is not looked at: the program ends either way.
+    switch (action_) {
+    case Action::ShutDown:
+        power_.powerOff();
+        break;
+    case Action::Restart:
+        power_.reboot();
+        break;
+    case Action::Disconnect:
+        power_.logOff();
+        break;
+    case Action::Sleep:
+    case Action::None:
+        break;
+    }
+    if (endProgram)
+        endProgram();
+}

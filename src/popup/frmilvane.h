@@ -1,0 +1,115 @@
+#pragma once
+
+#include "popup/countdowns.h"
+#include "popup/popupload.h"
+#include "store/alertrecord.h"
+
+#include <QDialog>
+
+#include <memory>
+
+struct AppContext;
+class FlatButton;
+class LineWidget;
+class QLabel;
+class QPlainTextEdit;
+class QTimer;
+class ShapeWidget;
+struct SkinFile;
+
+// The alert popup: every due alert reaches the user through it. It shows a message with its kind, or
+// counts down ten steps and then starts a file or performs a system action. It keeps its own copy of the
+// alert and of the command it opened for, so that nothing read meanwhile changes what it shows or starts.
+//
+// Each showing creates it afresh: the constructor runs the load steps from the shared current record,
+// PendingLaunch, the start-up choice and the active skin.
+class frmIlvane final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 481;  // 7215 twips
+    static constexpr int ClientHeight = 200; // 3000 twips
+    static constexpr int StepMs = 600;
+
+    explicit frmIlvane(AppContext& context, QWidget* parent = nullptr);
+    ~frmIlvane() override;
+
+    // What the caller may change before showing it.
+    void hideCommand2();
+    void setCommand1Caption(const QString& caption);
+
+    PopupLoad::Mode mode() const { return load_.mode; }
+    const AlertRecord& alert() const { return alert_; }
+    // The steps left: 10 at load, down to 0; -1 once a file countdown has ended or a countdown is cancelled.
+    int Countdown() const;
+    // The text of lblMESSAGE, with its line breaks as carriage return and line feed.
+    const QString& messageText() const { return message_; }
+    bool messageIsFailure() const { return failure_; }
+
+    // One step of the file countdown and of the system-action countdown, as their timers run them.
+    void Timer1_Timer();
+    void Timer2_Timer();
+
+    void Command1_Click();
+    void Command2_Click();
+
+    // The number of alert popups in existence, whoever opened them.
+    static int openCount();
+
+signals:
+    // The first button closed the popup: the tray window is to be shown.
+    void trayWindowRequested();
+    // A shut down, restart or log off was requested: the program ends.
+    void programEndRequested();
+
+protected:
+    // Escape and the frame's close box do what the first button does.
+    void reject() override;
+
+private:
+    void buildWindow();
+    void applySkin(const SkinFile& skin);
+    void showMessage(const QString& text, bool failure);
+    void showFace(const CountdownFace& face);
+
+    AppContext& context_;
+    AlertRecord alert_;
+    PopupLoad load_;
+    int countdown_ = PopupLoad::StartSteps;
+    QString message_;
+    bool failure_ = false;
+    bool closed_ = false;
+    std::unique_ptr<FileCountdown> fileCountdown_;
+    std::unique_ptr<SystemActionCountdown> systemCountdown_;
+
+    QLabel* lblToday_ = nullptr;
+    QLabel* Image1_ = nullptr;
+    QLabel* Label3_ = nullptr;
+    LineWidget* Line1_ = nullptr;
+    LineWidget* Line2_ = nullptr;
+    LineWidget* Line3_ = nullptr;
+    LineWidget* Line4_ = nullptr;
+    ShapeWidget* ShapeMessage_ = nullptr;
+    ShapeWidget* Shape1_ = nullptr;
+    QPlainTextEdit* lblMESSAGE_ = nullptr;
+    QLabel* lblTypeTitre_ = nullptr;
+    QLabel* lblType_ = nullptr;
+    FlatButton* Command1_ = nullptr;
+    FlatButton* Command2_ = nullptr;
+    QTimer* Timer1_ = nullptr;
+    QTimer* Timer2_ = nullptr;
+};
+
+// Tells when the last alert popup in existence goes away, whoever opened it, so that alerts that waited
+// for it can fire.
+class AlertPopupTracker final : public QObject {
+    Q_OBJECT
+public:
+    static AlertPopupTracker& instance();
+
+signals:
+    void allClosed();
+
+private:
+    friend class frmIlvane;
+    AlertPopupTracker() = default;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "scheduler/duealert.h"
+
+#include <functional>
+
+struct AppState;
+
+// Shows alert popups. The windows implement it; the scheduler and the start-up only ask.
+class AlertPopupShower {
+public:
+    virtual ~AlertPopupShower() = default;
+    // Whether an alert popup is on screen, whoever opened it: no second one may open over it.
+    virtual bool alertPopupOpen() const = 0;
+    // A beep, then the popup shown modally for this alert; returns when it has closed.
+    virtual void ShowAlertPopup(const DueAlert& alert) = 0;
+    // The program is ending (an exit request, or it quit while a popup was open): nothing more fires.
+    virtual bool programEnding() const = 0;
+};
+
+// Fires a due alert: puts the record into the shared current record, selects what the editor is to
+// show, sets PendingLaunch (the launch's command; empty for a message), shows the popup and waits until it
+// closes, then makes the editor's selection that follows the alert.
+class AlertFiring {
+public:
+    AlertFiring(AppState& state, AlertPopupShower& shower) : state_(state), shower_(shower) {}
+
+    // The editor's option buttons; selecting one runs its click handler. Nothing happens until the
+    // editor connects here.
+    std::function<void(EditorChoice)> selectInEditor;
+
+    void fire(const DueAlert& alert);
+    bool popupOpen() const { return shower_.alertPopupOpen(); }
+
+private:
+    void select(EditorChoice choice);
+    AppState& state_;
+    AlertPopupShower& shower_;
+};

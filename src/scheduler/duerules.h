@@ -1,0 +1,40 @@
+#pragma once
+
+#include "scheduler/duealert.h"
+#include "store/alertrecord.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// When an alert is due and how its popup is prepared. Schedules are compared as texts: the date field
+// with today's date "dd/mm/yy", today's weekday word or "jours"; the time field followed by ":00" with
+// the time "hh:nn:ss" of the second being evaluated.
+namespace DueRules {
+
+// The start rules, for a record read by the start-up at `now`.
+std::optional<DueAlert> atStart(const AlertRecord& record, const QDateTime& now);
+
+// The rules of a running program, for the wall-clock second that begins at `second`. A timed alert is
+// due during exactly one second of its days: its time with ":00".
+std::optional<DueAlert> atSecond(const AlertRecord& record, const QDateTime& second);
+
+// The minute of the day (0 to 1439) at whose first second the record can be due while the program
+// runs, or -1 when its time field is no time ("Start", blanks, "25:00").
+int dueMinute(const AlertRecord& record);
+
+// Whether the record's day is the given date: its date, its weekday or every day. Together with
+// dueMinute this says exactly when atSecond finds the record due.
+bool dayMatches(const AlertRecord& record, const QDate& date);
+
+// Whether the clock window comes up at this second: at every full hour, and at the clock minute of
+// every hour ("30": every half hour).
+bool clockDue(const QDateTime& second, const QString& clockMinute);
+
+// The command that plays a media file with the desktop's default player: xdg-open "file". A double
+// quote inside the path is doubled, so that the path stays one argument.
+QString mediaPlayerCommand(const QString& path);
+
+} // namespace DueRules

@@ -1,0 +1,193 @@
+#include "scheduler/scheduler.h"
+
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "scheduler/alertfiring.h"
+#include "scheduler/duerules.h"
+#include "scheduler/waketimer.h"
+#include "scheduler/wallclockwatch.h"
+#include "store/appcontext.h"
+#include "store/appstate.h"
+#include "store/profilefile.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+// A wake a little after the planned second, so that the second has surely begun.
+constexpr qint64 WakeMarginMs = 2;
+// A difference between the wall clock's and the steady clock's progress beyond this is a jump.
+constexpr qint64 JumpToleranceMs = 1000;
+
+QDateTime startOfSecond(const QDateTime& time) {
+    return QDateTime::fromMSecsSinceEpoch(time.toMSecsSinceEpoch() - time.toMSecsSinceEpoch() % 1000);
+}
+
+// The next second after `after` at which the clock window can come up: every hour, every half hour, and
+// the clock minute of every hour in case it is neither.
+QDateTime nextClockSecond(const QDateTime& after, const QString& clockMinute) {
+    QList<int> minutes{0, 30};
+    bool isNumber = false;
+    const int minute = clockMinute.toInt(&isNumber);
+    if (isNumber && clockMinute.size() == 2 && minute >= 0 && minute < 60)
+        minutes.append(minute);
+    QDateTime best;
+    for (int hourOffset = 0; hourOffset <= 1; ++hourOffset) {
+        int hour = after.time().hour() + hourOffset;
+        QDate day = after.date();
+        if (hour == 24) {
+            hour = 0;
+            day = day.addDays(1);
+        }
+        for (const int m : minutes) {
+            const QDateTime candidate(day, QTime(hour, m));
+            if (candidate.isValid() && candidate > after && (!best.isValid() || candidate < best))
+                best = candidate;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+Scheduler::Scheduler(AppContext& context, AlertFiring& firing, std::unique_ptr<WakeTimer> timer,
+                     QObject* parent)
+    : QObject(parent), context_(context), firing_(firing), timer_(std::move(timer)) {
+    if (!timer_)
+        timer_ = std::make_unique<PreciseWakeTimer>();
+    timer_->onTimeout = [this] {
+        wake();
+    };
+    clockSwitchedOn = [] {
+        return true;
+    };
+    auto steady = std::make_shared<QElapsedTimer>();
+    steady->start();
+    steadyMs = [steady] {
+        return steady->elapsed();
+    };
+
+    wallClock_ = new WallClockWatch(this);
+    connect(wallClock_, &WallClockWatch::jumped, this, &Scheduler::wakeSoon);
+    connect(&watch_, &ProfileWatch::touched, this, &Scheduler::wakeSoon);
+}
+
+Scheduler::~Scheduler() = default;
+
+void Scheduler::start() {
+    if (active_)
+        return;
+    active_ = true;
+    // The seconds that passed while inactive are not caught up.
+    const QDateTime previous = startOfSecond(context_.platform.clock.now()).addSecs(-1);
+    if (!evaluatedUpTo_.isValid() || evaluatedUpTo_ < previous)
+        evaluatedUpTo_ = previous;
+    lastWallMs_.reset();
+    wakeSoon();
+}
+
+void Scheduler::stop() {
+    active_ = false;
+    timer_->stop();
+    queue_.clear();
+    plannedWake_ = QDateTime();
+}
+
+void Scheduler::followProfile() {
+    wakeSoon();
+}
+
+void Scheduler::alertPopupClosed() {
+    if (!queue_.isEmpty())
+        wakeSoon();
+}
+
+void Scheduler::wakeSoon() {
+    if (active_)
+        timer_->startIn(0);
+}
+
+void Scheduler::wake() {
+    if (!active_)
+        return;
+    const QDateTime now = context_.platform.clock.now();
+    const QDateTime second = startOfSecond(now);
+
+    const qint64 wallMs = now.toMSecsSinceEpoch();
+    const qint64 steady = steadyMs();
+    const bool jumped =
+        lastWallMs_ && qAbs((wallMs - *lastWallMs_) - (steady - lastSteadyMs_)) > JumpToleranceMs;
+    lastWallMs_ = wallMs;
+    lastSteadyMs_ = steady;
+    if (!evaluatedUpTo_.isValid() || jumped)
+        evaluatedUpTo_ = second.addSecs(-1);
+
+    // Seconds that a late wake missed, with the alerts as they were then.
+    bool clock = false;
+    for (QDateTime s = nextCandidateAfter(evaluatedUpTo_); s < second; s = nextCandidateAfter(s)) {
+        clock = evaluate(s) || clock;
+        evaluatedUpTo_ = s;
+    }
+    if (evaluatedUpTo_ < second.addSecs(-1))
+        evaluatedUpTo_ = second.addSecs(-1);
+
+    refreshProfile();
+    if (second > evaluatedUpTo_) {
+        clock = evaluate(second) || clock;
+        evaluatedUpTo_ = second;
+        emit evaluated();
+    }
+    if (clock) {
+        context_.state.ClockRising = true;
+        emit clockDue();
+    }
+    plan();
+    runQueue();
+}
+
+void Scheduler::refreshProfile() {
+    const QString path = context_.state.profilePath();
+    watch_.setPath(path);
+    if (!watch_.changedSinceLastLook())
+        return;
+    // A missing file is created empty by the reading, as every reader's open does.
+    const ProfileContents contents = ProfileFile(context_.platform.files, path).read();
+    if (contents.error) {
+        alerts_ = ScheduleIndex();
+        watch_.forget(); // try again at the next wake
+        return;
+    }
+    alerts_ = ScheduleIndex(contents.records);
+}
+
+bool Scheduler::evaluate(const QDateTime& second) {
+    queue_.append(alerts_.dueAt(second));
+    return clockSwitchedOn() && DueRules::clockDue(second, context_.state.ClockMinute);
+}
+
+QDateTime Scheduler::nextCandidateAfter(const QDateTime& second) const {
+    QDateTime next = QDateTime(second.date().addDays(1), QTime(0, 0)); // the date changes
+    if (const auto alert = alerts_.nextDueSecond(second); alert && *alert < next)
+        next = *alert;
+    if (const QDateTime clock = nextClockSecond(second, context_.state.ClockMinute);
+        clock.isValid() && clock < next)
+        next = clock;
+    return next;
+}
+
+void Scheduler::plan() {
+    plannedWake_ = nextCandidateAfter(evaluatedUpTo_);
+    const qint64 ms = context_.platform.clock.now().msecsTo(plannedWake_) + WakeMarginMs;
+    timer_->startIn(qMax<qint64>(0, ms));
+}
+
+void Scheduler::runQueue() {
+    if (draining_)
+        return; // the popup of an outer wake is open: its loop fires what waits when it closes
+    draining_ = true;
+    while (active_ && !queue_.isEmpty() && !firing_.popupOpen()) {
+        const DueAlert alert = queue_.takeFirst();
+        firing_.fire(alert);
+    }
+    draining_ = false;
+}

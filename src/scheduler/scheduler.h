@@ -1,0 +1,95 @@
+#pragma once
+
+#include "scheduler/duealert.h"
+#include "scheduler/profilewatch.h"
+#include "scheduler/scheduleindex.h"
+#include "scheduler/waketimer.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct AppContext;
+class AlertFiring;
+class WallClockWatch;
+
+// Fires the alerts of the active profile at their second while the program runs and is active, and
+// triggers the clock window at its times.
+//
+// It never polls: it sleeps until the next second at which an alert or the clock can be due (or the
+// next midnight), and wakes early when the profile file changes, when the profile is switched and when
+// the wall clock jumps. Each wall-clock second is evaluated once, right after it begins. The file is
+// decoded again only when it changed.
+//
+// Alerts due in one second fire one after the other in file order. Alerts that come due while an alert
+// popup is open wait, in order, until it closes; the clock window comes up meanwhile all the same.
+// Nothing is caught up across an inactive period or a jump of the wall clock (the machine slept, the
+// clock was set): only seconds still to come fire.
+class Scheduler final : public QObject {
+    Q_OBJECT
+public:
+    Scheduler(AppContext& context, AlertFiring& firing, std::unique_ptr<WakeTimer> timer = {},
+              QObject* parent = nullptr);
+    ~Scheduler() override;
+
+    // Whether the clock window is switched on (the options' check box chkDorClock). Until the options
+    // answer here it is on, as that check box is until the options are first opened.
+    std::function<bool()> clockSwitchedOn;
+    // A clock in milliseconds that runs steadily while the machine is awake and stands still while it
+    // sleeps; set by the wall clock's jumps it is not. Compared with the wall clock, it tells a late wake
+    // (whose missed seconds are caught up) from a jump (whose seconds are not).
+    std::function<qint64()> steadyMs;
+
+    // Active: alerts fire and the clock comes up, from the present second on.
+    void start();
+    // Inactive: nothing fires, nothing waits to fire, and nothing wakes the program.
+    void stop();
+    bool isActive() const { return active_; }
+
+    // The active profile changed (AppState::ProfileFileName): follow the new file at once.
+    void followProfile();
+    // An alert popup closed, perhaps one that another window opened: alerts that waited may fire now.
+    void alertPopupClosed();
+
+    // Evaluates the present second if it has not been, and plans the next wake.
+    void wake();
+
+    // The second the scheduler sleeps until (invalid while inactive).
+    QDateTime plannedWake() const { return plannedWake_; }
+    const ScheduleIndex& alerts() const { return alerts_; }
+    qsizetype waitingAlerts() const { return queue_.size(); }
+
+signals:
+    // The clock window is to come up afresh (ClockRising is set).
+    void clockDue();
+    // A new second was evaluated: the list's tooltip follows its selected row.
+    void evaluated();
+
+private:
+    void wakeSoon();
+    void refreshProfile();
+    // Queues the alerts due at this second; true when the clock is due then.
+    bool evaluate(const QDateTime& second);
+    QDateTime nextCandidateAfter(const QDateTime& second) const;
+    void plan();
+    void runQueue();
+
+    AppContext& context_;
+    AlertFiring& firing_;
+    std::unique_ptr<WakeTimer> timer_;
+    WallClockWatch* wallClock_ = nullptr;
+    ProfileWatch watch_;
+    ScheduleIndex alerts_;
+
+    bool active_ = false;
+    bool draining_ = false;
+    QDateTime evaluatedUpTo_; // every second up to this one has been evaluated
+    QDateTime plannedWake_;
+    std::optional<qint64> lastWallMs_;
+    qint64 lastSteadyMs_ = 0;
+    QList<DueAlert> queue_;
+};

@@ -1,0 +1,475 @@
+#include "popupfixture.h"
+
+#include "options/ilvanesettings.h"
+#include "popup/popupwidgets.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString labelText(const frmIlvane& popup, const char* name) {
+    return popup.findChild<QLabel*>(QLatin1String(name))->text();
+}
+QPushButton* button(const frmIlvane& popup, const char* name) {
+    return popup.findChild<QPushButton*>(QLatin1String(name));
+}
+QTimer* timer(const frmIlvane& popup, const char* name) {
+    return popup.findChild<QTimer*>(QLatin1String(name));
+}
+
+// The colours a skin can change, in the order of its fields: 1 date text, 2 date background, 3 message
+// text, "Ilvane Pro" and the message frame's border, 4 message background and frame fill, 5 band,
+// 6 kind texts, 7 window background.
+QList<QColor> skinnable(const frmIlvane& popup) {
+    const auto today = popup.findChild<QLabel*>(QStringLiteral("lblToday"));
+    const auto message = popup.findChild<QPlainTextEdit*>(QStringLiteral("lblMESSAGE"));
+    const auto frame = popup.findChild<ShapeWidget*>(QStringLiteral("ShapeMessage"));
+    return {today->palette().color(QPalette::WindowText),
+            today->palette().color(QPalette::Window),
+            message->palette().color(QPalette::Text),
+            popup.findChild<QLabel*>(QStringLiteral("Label3"))->palette().color(QPalette::WindowText),
+            frame->border().value_or(Qt::transparent),
+            message->palette().color(QPalette::Base),
+            frame->fill(),
+            popup.findChild<ShapeWidget*>(QStringLiteral("Shape1"))->fill(),
+            popup.findChild<QLabel*>(QStringLiteral("lblType"))->palette().color(QPalette::WindowText),
+            popup.findChild<QLabel*>(QStringLiteral("lblTypeTitre"))->palette().color(QPalette::WindowText),
+            popup.palette().color(QPalette::Window)};
+}
+// Which skin field colours each entry of skinnable().
+const int FieldOf[] = {1, 2, 3, 3, 3, 4, 4, 5, 6, 6, 7};
+
+QColor fromSkinNumber(int value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+} // namespace
+
+class TestFrmIlvane : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowAndDateLine() {
+        PopupFixture f;
+        const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour"));
+        QCOMPARE(popup->windowTitle(), QStringLiteral("{Dorvak} - I L V A  N E    Premium"));
+        QCOMPARE(popup->size(), QSize(481, 200));
+        QCOMPARE(labelText(*popup, "lblToday"),
+                 QStringLiteral("Nous sommes le Samedi 25 Décembre 2004, il est 08:05"));
+        QCOMPARE(labelText(*popup, "lblTypeTitre"), QStringLiteral("Type de message :"));
+        QCOMPARE(labelText(*popup, "Label3"), QStringLiteral("Ilvane Pro"));
+        QCOMPARE(button(*popup, "Command1")->text(), QStringLiteral("Ok"));
+        QVERIFY(button(*popup, "Command1")->isDefault());
+        QCOMPARE(button(*popup, "Command2")->text(),
+                 QStringLiteral("Ne pas afficher ILVANE après les messages"));
+    }
+
+    void textsOfEveryKind_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("pending");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("countdown"); // the timer that runs, if any
+
+        const QString underscores(300, QLatin1Char('_'));
+        auto row = [](const char* name, const QString& date, const QString& time, const QString& message,
+                      const QString& pending, const QString& shown, const QString& type,
+                      const char* countdown) {
+            QTest::newRow(name) << date << time << message << pending << shown << type
+                                << QString::fromLatin1(countdown);
+        };
+        // Messages and the kind their schedule gives (25/12/04 is today, a Saturday).
+        row("every start", "Tous", "Start", "   Bonne journée  ", "", "Bonne journée",
+            "A tous les démarrages", "");
+        row("today at a time", "Tous", "08:30", "Rendez-vous", "", "Rendez-vous",
+            "Aujourd'hui, à une heure précise", "");
+        row("at start today", "25/12/04", "Start", "Noël", "", "Noël",
+            "A une date précise , au démarrage de Windows", "");
+        row("at start another day", "24/12/04", "Start", "Réveillon", "", "Réveillon", "Inconnu", "");
+        row("date and time", "25/12/04", "14:30", "Dentiste", "", "Dentiste",
+            "A une date et a une heure précises", "");
+        row("weekday keeps its blanks", "samedis", "00:00", "Marché", "", "Marché", "Tous les samedis  ", "");
+        row("long weekday", "dimanches", "10:00", "Messe", "", "Messe", "Tous les dimanches", "");
+        row("every day", "jours", "12:00", "Déjeuner", "", "Déjeuner", "Tous les jours", "");
+        row("short message", "jours", "12:00", "Midi", "", "Midi", "Tous les jours", "");
+        row("lines", "jours", "12:00", "Ligne 1\r\nLigne 2", "", "Ligne 1\r\nLigne 2", "Tous les jours", "");
+        // Files.
+        row("program", "25/12/04", "14:30", "Lancer:/usr/bin/jeu", "/usr/bin/jeu",
+            CRLF + "Lancement de " + CRLF + "/usr/bin/jeu" + CRLF + "dans :10", "Lancement d'un programme",
+            "Timer1");
+        row("media", "samedis", "07:00", "Jouer:/musique/réveil.mp3", "xdg-open \"/musique/réveil.mp3\"",
+            CRLF + "Lancement de " + CRLF + "/musique/réveil.mp3" + CRLF + "dans :10",
+            "Lancement d'un programme", "Timer1");
+        // System actions.
+        row("shut down", "Tous", "Start", "Lancer:{:ShutDown:}", "{:ShutDown:}",
+            "Arrêt de l'ordinateur" + CRLF + "dans : 10 secondes", "Arrêt de l'ordinateur.", "Timer2");
+        row("restart", "Tous", "Start", "Lancer:{:Restart:}", "{:Restart:}",
+            "Redemarrage de l'ordinateur" + CRLF + "dans : 10 secondes", "Redemarrage de l'ordinateur.",
+            "Timer2");
+        row("log off", "Tous", "Start", "Lancer:{:Disconnect:}", "{:Disconnect:}",
+            "Déconnexion de l'utilisateur" + CRLF + "dans : 10 secondes", "Déconnexion de l'utilisateur.",
+            "Timer2");
+        row("suspend", "Tous", "Start", "Lancer:{:Sleep:}", "{:Sleep:}",
+            "Mise en veille du systeme" + CRLF + "dans : 10 secondes", "Mise en veille du systeme.",
+            "Timer2");
+        row("unknown action", "Tous", "Start", "Lancer:{:Hibernate:}", "{:Hibernate:}", underscores,
+            "Inconnu", "");
+        // The action is told by the text after the seventh character, whatever comes before.
+        row("message ending in a token", "Tous", "Start", "Rappel:{:Sleep:}", "",
+            "Mise en veille du systeme" + CRLF + "dans : 10 secondes", "Mise en veille du systeme.",
+            "Timer2");
+    }
+
+    void textsOfEveryKind() {
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QString, message);
+        QFETCH(QString, pending);
+        QFETCH(QString, shown);
+        QFETCH(QString, type);
+        QFETCH(QString, countdown);
+        PopupFixture f;
+        const auto popup = f.open(date, time, message, pending);
+        QCOMPARE(popup->messageText(), shown);
+        QString displayed = shown;
+        QCOMPARE(popup->findChild<QPlainTextEdit*>(QStringLiteral("lblMESSAGE"))->toPlainText(),
+                 displayed.replace(CRLF, QStringLiteral("\n")));
+        QCOMPARE(labelText(*popup, "lblType"), type);
+        QCOMPARE(popup->Countdown(), 10);
+        for (const char* name : {"Timer1", "Timer2"}) {
+            QCOMPARE(timer(*popup, name)->isActive(), countdown == QLatin1String(name));
+            QCOMPARE(timer(*popup, name)->interval(), 600);
+        }
+    }
+
+    void command2FlipsTheStartUpChoice_data() {
+        QTest::addColumn<bool>("setBefore");
+        QTest::newRow("clear when it opens") << false;
+        QTest::newRow("set when it opens") << true;
+    }
+
+    void command2FlipsTheStartUpChoice() {
+        QFETCH(bool, setBefore);
+        PopupFixture f;
+        f.state.ShowMainWindowAfterAlerts = setBefore;
+        const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour"));
+        QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
+        const QString show = QStringLiteral("Afficher ILVANE après les messages");
+        const QString hide = QStringLiteral("Ne pas afficher ILVANE après les messages");
+        QPushButton* command2 = button(*popup, "Command2");
+        QCOMPARE(command2->text(), setBefore ? show : hide);
+        command2->click();
+        QCOMPARE(f.state.ShowMainWindowAfterAlerts, !setBefore);
+        QCOMPARE(command2->text(), setBefore ? hide : show);
+        command2->click();
+        QCOMPARE(f.state.ShowMainWindowAfterAlerts, setBefore);
+        QCOMPARE(command2->text(), setBefore ? show : hide);
+        QCOMPARE(tray.count(), 0); // it does not close the popup
+    }
+
+    void enterPressesOkWhichOnlyCloses() {
+        PopupFixture f;
+        const auto popup =
+            f.open(QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Déjeuner"));
+        QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup.get()));
+        QTest::keyClick(popup->findChild<QPlainTextEdit*>(QStringLiteral("lblMESSAGE")), Qt::Key_Return);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(popup->result(), int(QDialog::Accepted));
+        QCOMPARE(tray.count(), 1);
+        QCOMPARE(f.state.PendingLaunch, QString());
+    }
+
+    void fileCountdownTimeline_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("pending");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("program") << QStringLiteral("Lancer:/usr/bin/jeu") << QStringLiteral("/usr/bin/jeu ")
+                                 << QStringLiteral("/usr/bin/jeu") << QStringLiteral("/usr/bin/jeu");
+        QTest::newRow("media") << QStringLiteral("Jouer:/musique/réveil.mp3")
+                               << QStringLiteral("xdg-open \"/musique/réveil.mp3\"")
+                               << QStringLiteral("/musique/réveil.mp3")
+                               << QStringLiteral("xdg-open \"/musique/réveil.mp3\"");
+    }
+
+    void fileCountdownTimeline() {
+        QFETCH(QString, message);
+        QFETCH(QString, pending);
+        QFETCH(QString, file);
+        QFETCH(QString, command);
+        PopupFixture f;
+        const auto popup = f.open(QStringLiteral("25/12/04"), QStringLiteral("14:30"), message, pending);
+        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        const QString head = CRLF + "Lancement de " + CRLF + file + CRLF;
+        for (int left = 9; left >= 1; --left) {
+            popup->Timer1_Timer();
+            QCOMPARE(popup->messageText(), head + "dans : " + QString::number(left));
+            QCOMPARE(popup->Countdown(), left);
+        }
+        QVERIFY(f.fake.desktop.commands.isEmpty());
+
+        // Tenth step, 6 s after it opened: the file starts.
+        popup->Timer1_Timer();
+        QCOMPARE(popup->messageText(), head + "dans : 0");
+        QCOMPARE(f.fake.desktop.commands, QStringList{command});
+        QCOMPARE(f.fake.desktop.modes, QList<Desktop::WindowMode>{Desktop::WindowMode::NormalWithFocus});
+        QCOMPARE(button(*popup, "Command1")->text(), QStringLiteral("Annuler"));
+        QVERIFY(timer(*popup, "Timer1")->isActive());
+
+        // Eleventh step: the report.
+        popup->Timer1_Timer();
+        QCOMPARE(popup->messageText(), CRLF + "Ilvane a lancé le fichier " + CRLF + file);
+        QVERIFY(!popup->messageIsFailure());
+        QCOMPARE(button(*popup, "Command1")->text(), QStringLiteral("OK"));
+        QCOMPARE(f.state.PendingLaunch, QString());
+        QCOMPARE(popup->Countdown(), -1);
+        QVERIFY(!timer(*popup, "Timer1")->isActive());
+        QCOMPARE(f.fake.desktop.commands.size(), 1);
+    }
+
+    void aFileThatCannotStartIsReportedInRed() {
+        PopupFixture f;
+        f.fake.desktop.runner = [](const QString&) {
+            return QStringLiteral("Aucun fichier ou dossier de ce type");
+        };
+        const auto popup =
+            f.open(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
+                   QStringLiteral("Lancer:/usr/bin/absent"), QStringLiteral("/usr/bin/absent"));
+        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        for (int step = 1; step <= 10; ++step)
+            popup->Timer1_Timer();
+        QCOMPARE(popup->messageText(), "Erreur lors du lancement du fichier :" + CRLF + "/usr/bin/absent" +
+                                           CRLF + "Aucun fichier ou dossier de ce type");
+        const auto text = popup->findChild<QPlainTextEdit*>(QStringLiteral("lblMESSAGE"));
+        QCOMPARE(text->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QVERIFY(text->font().bold());
+        QCOMPARE(button(*popup, "Command1")->text(), QStringLiteral("OK"));
+        QCOMPARE(f.state.PendingLaunch, QString());
+        QCOMPARE(popup->Countdown(), 0);
+        QVERIFY(!timer(*popup, "Timer1")->isActive());
+    }
+
+    void cancelBeforeTheStartStartsNothing() {
+        PopupFixture f;
+        const auto popup = f.open(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
+                                  QStringLiteral("Lancer:/usr/bin/jeu"), QStringLiteral("/usr/bin/jeu"));
+        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
+        for (int step = 1; step <= 9; ++step)
+            popup->Timer1_Timer();
+        button(*popup, "Command1")->click();
+        QCOMPARE(tray.count(), 1);
+        QCOMPARE(f.state.PendingLaunch, QString());
+        QCOMPARE(popup->Countdown(), -1);
+        QVERIFY(!timer(*popup, "Timer1")->isActive());
+        popup->Timer1_Timer(); // a stray step after the cancel
+        QVERIFY(f.fake.desktop.commands.isEmpty());
+    }
+
+    // Closing by the frame or with Escape does what the first button does, so that nothing stays pending.
+    void closingByTheFrameDoesWhatTheFirstButtonDoes_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close box") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void closingByTheFrameDoesWhatTheFirstButtonDoes() {
+        QFETCH(bool, escape);
+        PopupFixture f;
+        const auto popup = f.open(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
+                                  QStringLiteral("Lancer:/usr/bin/jeu"), QStringLiteral("/usr/bin/jeu"));
+        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup.get()));
+        popup->Timer1_Timer();
+        if (escape)
+            QTest::keyClick(popup.get(), Qt::Key_Escape);
+        else
+            popup->close();
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(tray.count(), 1);
+        QCOMPARE(f.state.PendingLaunch, QString());
+        QVERIFY(!timer(*popup, "Timer1")->isActive());
+        for (int step = 0; step < 12; ++step)
+            popup->Timer1_Timer();
+        QVERIFY(f.fake.desktop.commands.isEmpty());
+    }
+
+    // The popup shows and starts the alert it opened for, whatever the shared values hold meanwhile.
+    void keepsItsOwnCopyOfTheAlert() {
+        PopupFixture f;
+        const auto popup = f.open(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
+                                  QStringLiteral("Lancer:/usr/bin/jeu"), QStringLiteral("/usr/bin/jeu"));
+        f.state.currentRecord = AlertRecord::fromTexts(QStringLiteral("jours"), QStringLiteral("14:30"),
+                                                       QStringLiteral("Lancer:/usr/bin/autre"));
+        f.state.PendingLaunch = QStringLiteral("/usr/bin/autre");
+        for (int step = 1; step <= 11; ++step)
+            popup->Timer1_Timer();
+        QCOMPARE(f.fake.desktop.commands, QStringList{QStringLiteral("/usr/bin/jeu")});
+        QCOMPARE(popup->messageText(), CRLF + "Ilvane a lancé le fichier " + CRLF + "/usr/bin/jeu");
+        QCOMPARE(popup->alert().MessageField.trimmed(), QStringLiteral("Lancer:/usr/bin/jeu"));
+    }
+
+    void systemActionTimeline_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("shut down") << "{:ShutDown:}"
+                                   << "Arrêt de l'ordinateur"
+                                   << "PowerOff";
+        QTest::newRow("restart") << "{:Restart:}"
+                                 << "Redemarrage de l'ordinateur"
+                                 << "Reboot";
+        QTest::newRow("log off") << "{:Disconnect:}"
+                                 << "Déconnexion de l'utilisateur"
+                                 << "LogOff";
+        QTest::newRow("suspend") << "{:Sleep:}"
+                                 << "Mise en veille du systeme"
+                                 << "Suspend";
+    }
+
+    void systemActionTimeline() {
+        QFETCH(QString, token);
+        QFETCH(QString, name);
+        QFETCH(QString, request);
+        PopupFixture f;
+        const bool suspend = request == QLatin1String("Suspend");
+        f.power.failure = QStringLiteral("refusé"); // refusals change nothing
+        const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"), "Lancer:" + token, token);
+        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
+        QPushButton* command1 = button(*popup, "Command1");
+        for (int left = 9; left >= 1; --left) {
+            popup->Timer2_Timer();
+            QCOMPARE(popup->messageText(), name + CRLF + "dans : " + QString::number(left) + " secondes");
+            QVERIFY(command1->isEnabled());
+        }
+        QVERIFY(f.power.calls.isEmpty());
+
+        // At the tenth step the button can no longer cancel, and a suspend is reported before it happens.
+        bool enabledDuringCall = true;
+        QString shownDuringCall;
+        f.power.duringCall = [&] {
+            enabledDuringCall = command1->isEnabled();
+            shownDuringCall = popup->messageText();
+        };
+        f.fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 5, 12)));
+        popup->Timer2_Timer();
+        QCOMPARE(f.power.calls, QStringList{request});
+        QVERIFY(!timer(*popup, "Timer2")->isActive());
+        if (suspend) {
+            const QString report = QStringLiteral("Ilvane a mis en veille le système à 08:05:12");
+            QCOMPARE(shownDuringCall, report);
+            QCOMPARE(popup->messageText(), report);
+            QVERIFY(command1->isEnabled());
+            QCOMPARE(command1->text(), QStringLiteral("Ok"));
+            QCOMPARE(f.state.PendingLaunch, QString());
+            QCOMPARE(end.count(), 0);
+        } else {
+            QVERIFY(!enabledDuringCall);
+            QCOMPARE(shownDuringCall, name + CRLF + "dans : 0 secondes");
+            QCOMPARE(end.count(), 1);
+        }
+    }
+
+    void cancelDuringASystemActionPerformsNothing() {
+        PopupFixture f;
+        const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"),
+                                  QStringLiteral("Lancer:{:ShutDown:}"), QStringLiteral("{:ShutDown:}"));
+        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
+        for (int step = 1; step <= 9; ++step)
+            popup->Timer2_Timer();
+        button(*popup, "Command1")->click();
+        QVERIFY(!timer(*popup, "Timer2")->isActive());
+        QCOMPARE(f.state.PendingLaunch, QString());
+        popup->Timer2_Timer(); // a stray step after the cancel
+        QVERIFY(f.power.calls.isEmpty());
+        QCOMPARE(end.count(), 0);
+    }
+
+    void skins_data() {
+        QTest::addColumn<QString>("setting");  // empty: no setting
+        QTest::addColumn<QString>("fileName"); // under the program's folder; empty: none
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<int>>("fields"); // the colour of each field, -1 where the design stays
+
+        const QList<int> seven{255, 65280, 16711680, 12632256, 8421504, 16777215, 0};
+        QTest::newRow("seven fields")
+            << "bleu.drs"
+            << "skin/bleu.drs" << QByteArray("255,65280,16711680,12632256,8421504,16777215,0") << seven;
+        QTest::newRow("line ends, quotes, leading blanks")
+            << "bleu.drs"
+            << "skin/bleu.drs"
+            << QByteArray("\"255\"\r\n  65280,\t16711680\r\n\"12632256\" \r\n8421504\n16777215\r\n0\r\n")
+            << seven;
+        QTest::newRow("five fields") << "court.drs"
+                                     << "skin/court.drs"
+                                     << QByteArray("255,65280,16711680,12632256,8421504\r\n")
+                                     << QList<int>{255, 65280, 16711680, 12632256, 8421504, -1, -1};
+        QTest::newRow("fields that are no colour")
+            << "faux.drs"
+            << "skin/faux.drs" << QByteArray("255,rouge,16711680,&HFF00,8421504,-5,16777216")
+            << QList<int>{255, -1, 16711680, -1, 8421504, -1, -1};
+        QTest::newRow("missing file") << "absent.drs"
+                                      << "" << QByteArray() << QList<int>(7, -1);
+        QTest::newRow("no setting") << ""
+                                    << "skin/bleu.drs" << QByteArray("255,255,255,255,255,255,255")
+                                    << QList<int>(7, -1);
+        QTest::newRow("outside the skin folder")
+            << "../dehors.drs"
+            << "dehors.drs" << QByteArray("255,255,255,255,255,255,255") << QList<int>(7, -1);
+        QTest::newRow("two dots in the name")
+            << "..bleu.drs"
+            << "skin/..bleu.drs" << QByteArray("255,255,255,255,255,255,255") << QList<int>(7, -1);
+        QTest::newRow("in a folder below")
+            << "sous/dedans.drs"
+            << "skin/sous/dedans.drs" << QByteArray("255,255,255,255,255,255,255") << QList<int>(7, -1);
+    }
+
+    void skins() {
+        QFETCH(QString, setting);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QList<int>, fields);
+        PopupFixture f;
+        const QList<QColor> design =
+            skinnable(*f.open(QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Sans skin")));
+        if (!fileName.isEmpty()) {
+            QDir().mkpath(QFileInfo(f.state.AppFolder + fileName).absolutePath());
+            QFile file(f.state.AppFolder + fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        if (!setting.isEmpty())
+            QVERIFY(f.fake.settings.write(IlvaneSettings::SkinPath, setting));
+
+        const QList<QColor> skinned =
+            skinnable(*f.open(QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Avec skin")));
+        for (int i = 0; i < skinned.size(); ++i) {
+            const int field = fields.at(FieldOf[i] - 1);
+            const QColor expected = field < 0 ? design.at(i) : fromSkinNumber(field);
+            QVERIFY2(skinned.at(i) == expected,
+                     qPrintable(QStringLiteral("entry %1 (field %2): %3 instead of %4")
+                                    .arg(i)
+                                    .arg(FieldOf[i])
+                                    .arg(skinned.at(i).name(), expected.name())));
+        }
+    }
+};
+
+QTEST_MAIN(TestFrmIlvane)
+#include "tst_frmilvane.moc"

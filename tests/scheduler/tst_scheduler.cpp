@@ -1,0 +1,454 @@
+#include "platform/fake/fakeplatform.h"
+#include "scheduler/alertfiring.h"
+#include "scheduler/scheduler.h"
+#include "scheduler/waketimer.h"
+#include "store/appcontext.h"
+#include "store/appstate.h"
+#include "store/profilefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDate Saturday(2004, 12, 25);
+
+QDateTime on(const QDate& day, int h, int m, int s = 0, int ms = 0) {
+    return QDateTime(day, QTime(h, m, s, ms));
+}
+QDateTime at(int h, int m, int s = 0, int ms = 0) {
+    return on(Saturday, h, m, s, ms);
+}
+
+// The scheduler's sleep, left to the test: it only records what was asked.
+class ManualWakeTimer final : public WakeTimer {
+public:
+    void startIn(qint64 ms) override {
+        requested = ms;
+        armed = true;
+    }
+    void stop() override { armed = false; }
+    qint64 requested = -1;
+    bool armed = false;
+};
+
+// A popup that records what it was shown for and what the shared values held then. While it is "open",
+// the test may let time pass and the scheduler wake, as the real popup's event loop does.
+class RecordingShower final : public AlertPopupShower {
+public:
+    RecordingShower(AppState& state, FakeClock& clock) : state_(state), clock_(clock) {}
+
+    struct Shown {
+        DueAlert alert;
+        AlertRecord current;
+        QString pendingLaunch;
+        QDateTime at;
+    };
+    QList<Shown> shown;
+    std::function<void(int index)> whileOpen; // the index of the alert in `shown`
+    bool otherWindowsPopupOpen = false;
+    bool leavesPendingLaunch = false; // a popup that closed without emptying it
+
+    QStringList messages() const {
+        QStringList texts;
+        for (const Shown& s : shown)
+            texts << s.alert.record.MessageField.trimmed();
+        return texts;
+    }
+
+    bool alertPopupOpen() const override { return open_ || otherWindowsPopupOpen; }
+    bool programEnding() const override { return false; }
+    void ShowAlertPopup(const DueAlert& alert) override {
+        QVERIFY2(!open_, "a second alert popup opened over the first");
+        shown.append({alert, state_.currentRecord, state_.PendingLaunch, clock_.now()});
+        open_ = true;
+        if (whileOpen)
+            whileOpen(int(shown.size()) - 1);
+        open_ = false;
+        if (!leavesPendingLaunch)
+            state_.PendingLaunch.clear(); // as the popup does when its countdown ends or is cancelled
+    }
+
+private:
+    AppState& state_;
+    FakeClock& clock_;
+    bool open_ = false;
+};
+
+} // namespace
+
+class TestScheduler : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<RecordingShower> shower;
+    std::unique_ptr<AlertFiring> firing;
+    ManualWakeTimer* timer = nullptr;
+    std::unique_ptr<Scheduler> scheduler;
+    qint64 steadyLag = 0; // how far the steady clock is behind the wall clock (a machine that slept)
+
+    QString profilePath(const QString& name = QStringLiteral("Marie.dvk")) const {
+        return dir.filePath(name);
+    }
+    void writeProfile(const QList<AlertRow>& rows, const QString& name = QStringLiteral("Marie.dvk")) {
+        QVERIFY(!ProfileFile(fake->files, profilePath(name)).RewriteProfileFromList(rows));
+    }
+    // Sets the clock and lets the scheduler wake, as its timer would.
+    void wakeAt(const QDateTime& time) {
+        fake->clock.set(time);
+        scheduler->wake();
+    }
+    void startAt(const QDateTime& time) {
+        fake->clock.set(time);
+        scheduler->start();
+        QCOMPARE(timer->requested, 0); // the first evaluation comes at once
+        scheduler->wake();
+    }
+
+private slots:
+    void init() {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        fake = std::make_unique<FakePlatform>();
+        state = std::make_unique<AppState>();
+        state->AppFolder = dir.path() + QLatin1Char('/');
+        state->ProfileFileName = QStringLiteral("Marie.dvk");
+        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
+        shower = std::make_unique<RecordingShower>(*state, fake->clock);
+        firing = std::make_unique<AlertFiring>(*state, *shower);
+        auto manual = std::make_unique<ManualWakeTimer>();
+        timer = manual.get();
+        scheduler = std::make_unique<Scheduler>(*context, *firing, std::move(manual));
+        steadyLag = 0;
+        scheduler->steadyMs = [this] {
+            return fake->clock.now().toMSecsSinceEpoch() - steadyLag;
+        };
+        scheduler->clockSwitchedOn = [] {
+            return false;
+        };
+    }
+
+    void cleanup() { scheduler.reset(); }
+
+    void firesOnceAtItsSecondAndSleepsInBetween() {
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
+        startAt(at(8, 29, 50, 300));
+        QVERIFY(shower->shown.isEmpty());
+        QCOMPARE(scheduler->plannedWake(), at(8, 30));
+        QCOMPARE(timer->requested, 9702); // 9.7 s, just past the beginning of the second
+
+        wakeAt(at(8, 30, 0, 2));
+        QCOMPARE(shower->messages(), QStringList{QStringLiteral("Rendez-vous")});
+        QVERIFY(shower->shown[0].alert.hideCommand2);
+        QCOMPARE(shower->shown[0].current, shower->shown[0].alert.record);
+
+        // The popup was closed at once: the same second does not show it again.
+        wakeAt(at(8, 30, 0, 400));
+        wakeAt(at(8, 30, 0, 999));
+        QCOMPARE(shower->shown.size(), 1);
+        // Nothing else today: the next wake is the clock's half hour, not a poll.
+        QCOMPARE(scheduler->plannedWake(), at(9, 0));
+    }
+
+    void sameSecondAlertsAllFireInFileOrder() {
+        writeProfile(
+            {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Premier")},
+             {QStringLiteral("samedis"), QStringLiteral("08:30"), QStringLiteral("Lancer:/usr/bin/jeu")},
+             {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("Plus tard")},
+             {QStringLiteral("jours"), QStringLiteral("08:30"), QStringLiteral("Troisième")}});
+        startAt(at(8, 29, 59));
+        // The first popup stays open for three quarters of a minute; the scheduler wakes meanwhile.
+        shower->whileOpen = [this](int index) {
+            if (index == 0) {
+                wakeAt(at(8, 30, 0, 500));
+                wakeAt(at(8, 30, 45));
+            }
+        };
+        wakeAt(at(8, 30, 0, 2));
+        QCOMPARE(shower->messages(),
+                 (QStringList{QStringLiteral("Premier"), QStringLiteral("Lancer:/usr/bin/jeu"),
+                              QStringLiteral("Troisième")}));
+        // Each was prepared with its own record and command.
+        QCOMPARE(shower->shown[1].current.MessageField.trimmed(), QStringLiteral("Lancer:/usr/bin/jeu"));
+        QCOMPARE(shower->shown[1].pendingLaunch, QStringLiteral("/usr/bin/jeu"));
+        QCOMPARE(shower->shown[2].current.MessageField.trimmed(), QStringLiteral("Troisième"));
+        QCOMPARE(shower->shown[2].pendingLaunch, QString());
+        QCOMPARE(scheduler->waitingAlerts(), 0);
+    }
+
+    void aMessageNeverStartsAStaleCommand() {
+        writeProfile(
+            {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Lancer:/usr/bin/jeu")},
+             {QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Message")}});
+        shower->leavesPendingLaunch = true;
+        startAt(at(8, 29, 59));
+        wakeAt(at(8, 30, 0, 2));
+        QCOMPARE(shower->shown.size(), 2);
+        QCOMPARE(shower->shown[1].pendingLaunch, QString());
+    }
+
+    void secondsPassingWhileAPopupIsOpenFireInOrderWhenItCloses() {
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("A")},
+                      {QStringLiteral("25/12/04"), QStringLiteral("08:32"), QStringLiteral("C")},
+                      {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("B")}});
+        startAt(at(8, 29, 59));
+        shower->whileOpen = [this](int index) {
+            if (index != 0)
+                return;
+            // It keeps waking at the due seconds meanwhile.
+            QCOMPARE(scheduler->plannedWake(), at(8, 31));
+            wakeAt(at(8, 31, 0, 2));
+            QCOMPARE(scheduler->plannedWake(), at(8, 32));
+            wakeAt(at(8, 32, 0, 2));
+            wakeAt(at(8, 33, 10));
+            QCOMPARE(scheduler->waitingAlerts(), 2);
+        };
+        wakeAt(at(8, 30, 0, 2));
+        QCOMPARE(shower->messages(),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        QCOMPARE(shower->shown[1].current.MessageField.trimmed(), QStringLiteral("B"));
+    }
+
+    void clockComesUpWhileAnAlertPopupIsOpen() {
+        writeProfile({{QStringLiteral("jours"), QStringLiteral("08:59"), QStringLiteral("Bientôt l'heure")}});
+        scheduler->clockSwitchedOn = [] {
+            return true;
+        };
+        startAt(at(8, 58, 30));
+        QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
+        int clockWhileOpen = -1;
+        shower->whileOpen = [&](int) {
+            QCOMPARE(scheduler->plannedWake(), at(9, 0));
+            wakeAt(at(9, 0, 0, 2));
+            clockWhileOpen = int(clock.count());
+        };
+        wakeAt(at(8, 59, 0, 2));
+        QCOMPARE(clockWhileOpen, 1);
+        QVERIFY(state->ClockRising);
+    }
+
+    void clockTrigger_data() {
+        QTest::addColumn<QString>("clockMinute");
+        QTest::addColumn<bool>("switchedOn");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<bool>("comesUp");
+        QTest::newRow("hourly, full hour") << QStringLiteral("00") << true << at(10, 0) << true;
+        QTest::newRow("hourly, half hour") << QStringLiteral("00") << true << at(10, 30) << false;
+        QTest::newRow("half-hourly, full hour") << QStringLiteral("30") << true << at(10, 0) << true;
+        QTest::newRow("half-hourly, half hour") << QStringLiteral("30") << true << at(10, 30) << true;
+        QTest::newRow("half-hourly, a second later")
+            << QStringLiteral("30") << true << at(10, 30, 1) << false;
+        QTest::newRow("switched off") << QStringLiteral("30") << false << at(10, 0) << false;
+        QTest::newRow("midnight") << QStringLiteral("00") << true << on(Saturday.addDays(1), 0, 0) << true;
+    }
+
+    void clockTrigger() {
+        QFETCH(QString, clockMinute);
+        QFETCH(bool, switchedOn);
+        QFETCH(QDateTime, time);
+        QFETCH(bool, comesUp);
+        writeProfile({});
+        state->ClockMinute = clockMinute;
+        scheduler->clockSwitchedOn = [switchedOn] {
+            return switchedOn;
+        };
+        startAt(time.addMSecs(-500));
+        QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
+        if (comesUp)
+            QCOMPARE(scheduler->plannedWake(), time);
+        wakeAt(time.addMSecs(3));
+        QCOMPARE(clock.count(), comesUp ? 1 : 0);
+        wakeAt(time.addMSecs(700));
+        QCOMPARE(clock.count(), comesUp ? 1 : 0); // once per second, however often it wakes
+    }
+
+    void plansTheNextWake_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("next");
+        QTest::newRow("an alert before the clock") << at(11, 40) << at(11, 45);
+        QTest::newRow("the clock before an alert") << at(12, 1) << at(12, 30);
+        QTest::newRow("an alert of another day is skipped") << at(13, 55) << at(14, 0);
+        QTest::newRow("the date changes") << at(23, 40) << on(Saturday.addDays(1), 0, 0);
+        QTest::newRow("a weekday alert after midnight")
+            << on(Saturday.addDays(2), 0, 0) << on(Saturday.addDays(2), 0, 15);
+    }
+
+    void plansTheNextWake() {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, next);
+        writeProfile({{QStringLiteral("jours"), QStringLiteral("11:45"), QStringLiteral("Pause")},
+                      {QStringLiteral("26/12/04"), QStringLiteral("13:58"), QStringLiteral("Demain")},
+                      {QStringLiteral("lundis"), QStringLiteral("00:15"), QStringLiteral("Semaine")}});
+        startAt(now);
+        QCOMPARE(scheduler->plannedWake(), next);
+        QCOMPARE(timer->requested, now.msecsTo(next) + 2);
+    }
+
+    void aChangeByAnotherProgramIsSeen_data() {
+        QTest::addColumn<bool>("renamedOver");
+        QTest::newRow("new file renamed over the old") << true;
+        QTest::newRow("written in place") << false;
+    }
+
+    void aChangeByAnotherProgramIsSeen() {
+        QFETCH(bool, renamedOver);
+        writeProfile({});
+        startAt(at(8, 29, 10));
+        QCOMPARE(scheduler->plannedWake(), at(8, 30));
+        timer->requested = -1;
+
+        const QByteArray content = ProfileFile::headerRecord(2).toBytes() +
+                                   AlertRecord::fromTexts(QStringLiteral("25/12/04"), QStringLiteral("08:29"),
+                                                          QStringLiteral("Ajouté"))
+                                       .toBytes() +
+                                   AlertRecord::fromTexts(QStringLiteral("25/12/04"), QStringLiteral("08:29"),
+                                                          QStringLiteral("Ajouté aussi"))
+                                       .toBytes();
+        if (renamedOver) {
+            LinuxFileSystem other;
+            QVERIFY(!other.writeAtomically(profilePath(), content));
+        } else {
+            QFile file(profilePath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+            file.close();
+        }
+        // Told by the file system, the scheduler asks to wake at once.
+        QTRY_COMPARE_WITH_TIMEOUT(timer->requested, 0, 2000);
+        scheduler->wake();
+        QCOMPARE(scheduler->alerts().size(), 2);
+        QCOMPARE(scheduler->plannedWake(), at(8, 30)); // 08:29 has passed today
+        QVERIFY(shower->shown.isEmpty());
+    }
+
+    void anAlertAddedForTheComingMinuteFires() {
+        writeProfile({});
+        startAt(at(8, 29, 10));
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:29"), QStringLiteral("Passé")},
+                      {QStringLiteral("samedis"), QStringLiteral("08:30"), QStringLiteral("Tout de suite")}});
+        QTRY_COMPARE_WITH_TIMEOUT(timer->requested, 0, 2000);
+        wakeAt(at(8, 29, 40));
+        wakeAt(at(8, 30, 0, 2));
+        QCOMPARE(shower->messages(), QStringList{QStringLiteral("Tout de suite")});
+    }
+
+    void followsASwitchedProfile() {
+        writeProfile(
+            {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Ancien profil")}});
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Nouveau profil")},
+                      {QStringLiteral("25/12/04"), QStringLiteral("08:20"), QStringLiteral("Plus tôt")}},
+                     QStringLiteral("bureau.dvk"));
+        startAt(at(8, 10));
+        state->ProfileFileName = QStringLiteral("bureau.dvk");
+        timer->requested = -1;
+        scheduler->followProfile();
+        QCOMPARE(timer->requested, 0);
+        wakeAt(at(8, 10, 5));
+        QCOMPARE(scheduler->plannedWake(), at(8, 20));
+        wakeAt(at(8, 20, 0, 2));
+        wakeAt(at(8, 30, 0, 2));
+        QCOMPARE(shower->messages(),
+                 (QStringList{QStringLiteral("Plus tôt"), QStringLiteral("Nouveau profil")}));
+    }
+
+    void aMissingProfileIsCreatedEmpty() {
+        QVERIFY(!QFile::exists(profilePath()));
+        startAt(at(8, 0));
+        QVERIFY(QFile::exists(profilePath()));
+        QCOMPARE(QFileInfo(profilePath()).size(), 0);
+        QCOMPARE(scheduler->alerts().size(), 0);
+    }
+
+    void inactiveNothingFiresAndOnlySecondsToComeFireAfter() {
+        writeProfile(
+            {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Pendant la pause")},
+             {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("Après")}});
+        scheduler->clockSwitchedOn = [] {
+            return true;
+        };
+        QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
+        startAt(at(8, 29, 50));
+        scheduler->stop();
+        QVERIFY(!timer->armed);
+        QVERIFY(!scheduler->plannedWake().isValid());
+        wakeAt(at(8, 30, 0, 2));
+        QVERIFY(shower->shown.isEmpty());
+        QCOMPARE(clock.count(), 0);
+
+        startAt(at(8, 30, 30));
+        QCOMPARE(scheduler->plannedWake(), at(8, 31));
+        wakeAt(at(8, 31, 0, 2));
+        QCOMPARE(shower->messages(), QStringList{QStringLiteral("Après")});
+    }
+
+    void deactivationDropsWhatWaits() {
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("A")},
+                      {QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("B")}});
+        startAt(at(8, 29, 59));
+        shower->whileOpen = [this](int) {
+            scheduler->stop();
+        };
+        wakeAt(at(8, 30, 0, 2));
+        QCOMPARE(shower->messages(), QStringList{QStringLiteral("A")});
+        QCOMPARE(scheduler->waitingAlerts(), 0);
+    }
+
+    // A wake that comes late still fires the seconds it missed; a jump of the wall clock (the machine
+    // slept, the clock was set) fires nothing that passed meanwhile.
+    void lateWakeCatchesUpButAJumpDoesNot_data() {
+        QTest::addColumn<qint64>("lag");
+        QTest::addColumn<QStringList>("fired");
+        QTest::newRow("late by 1.5 s")
+            << qint64(0) << QStringList{QStringLiteral("08:30"), QStringLiteral("08:31")};
+        QTest::newRow("machine slept") << qint64(60000) << QStringList{QStringLiteral("08:31")};
+    }
+
+    void lateWakeCatchesUpButAJumpDoesNot() {
+        QFETCH(qint64, lag);
+        QFETCH(QStringList, fired);
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("08:30")},
+                      {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("08:31")}});
+        startAt(at(8, 29, 0));
+        steadyLag = lag;
+        wakeAt(at(8, 30, 1, 500));
+        wakeAt(at(8, 31, 0, 2));
+        QCOMPARE(shower->messages(), fired);
+    }
+
+    void clockSetBackFiresTheSecondAgain() {
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
+        startAt(at(8, 29, 59));
+        wakeAt(at(8, 30, 0, 2));
+        steadyLag = -3600000; // the clock goes back one hour
+        wakeAt(at(7, 30, 0, 2));
+        QCOMPARE(scheduler->plannedWake(), at(8, 0));
+        wakeAt(at(8, 30, 0, 2));
+        QCOMPARE(shower->shown.size(), 2);
+    }
+
+    void waitsForAPopupThatAnotherWindowOpened() {
+        writeProfile(
+            {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Après l'aperçu")}});
+        startAt(at(8, 29, 59));
+        shower->otherWindowsPopupOpen = true;
+        wakeAt(at(8, 30, 0, 2));
+        QVERIFY(shower->shown.isEmpty());
+        QCOMPARE(scheduler->waitingAlerts(), 1);
+
+        shower->otherWindowsPopupOpen = false;
+        timer->requested = -1;
+        scheduler->alertPopupClosed();
+        QCOMPARE(timer->requested, 0);
+        wakeAt(at(8, 30, 20));
+        QCOMPARE(shower->messages(), QStringList{QStringLiteral("Après l'aperçu")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScheduler)
+#include "tst_scheduler.moc"
