@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/startpopups.h"
+
 // The main window with its editor on fake platform services, over a profile in a temporary folder.
 
 #include "editor/alerteditor.h"
@@ -100,6 +102,7 @@ public:
         if (!stored.isEmpty())
             profile().RewriteProfileFromList(stored);
         window = std::make_unique<frmPrincipal>(context);
+        closeAlertPopupsAsTheyShow(*window);
         window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

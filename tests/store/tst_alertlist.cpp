@@ -1,7 +1,6 @@
 #include "editor/frmprincipal.h"
-#include "popup/alertpopuppresenter.h"
-#include "popup/frmilvane.h"
 #include "store/alertlistframe.h"
+#include "support/startpopups.h"
 #include "support/testbed.h"
 
 #include <QLabel>
@@ -21,9 +20,7 @@ class TestAlertList : public QObject {
 
     void start() {
         window = std::make_unique<frmPrincipal>(bed->context);
-        // The start alerts' popups are closed as soon as they show.
-        connect(&window->alertPopups(), &AlertPopupPresenter::popupShown, window.get(),
-                [](frmIlvane* popup) { QTimer::singleShot(0, popup, &frmIlvane::Command1_Click); });
+        closeAlertPopupsAsTheyShow(*window);
         window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
     }
 

@@ -1,7 +1,6 @@
 #include "editor/frmprincipal.h"
 #include "options/ilvanesettings.h"
-#include "popup/alertpopuppresenter.h"
-#include "popup/frmilvane.h"
+#include "support/startpopups.h"
 #include "support/testbed.h"
 
 #include <QDir>
@@ -25,9 +24,7 @@ class TestDamagedProfiles : public QObject {
         if (!fixture.isEmpty())
             QFile::copy(QStringLiteral(ILVANE_TEST_DATA "/profiles/") + fixture, profilePath());
         auto window = std::make_unique<frmPrincipal>(bed->context);
-        // The start alerts' popups are closed as soon as they show.
-        connect(&window->alertPopups(), &AlertPopupPresenter::popupShown, window.get(),
-                [](frmIlvane* popup) { QTimer::singleShot(0, popup, &frmIlvane::Command1_Click); });
+        closeAlertPopupsAsTheyShow(*window);
         window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
         return window;
     }
