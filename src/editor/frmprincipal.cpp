@@ -5,11 +5,17 @@
 #include "platform/dialogs.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
+#include "scheduler/todaylist.h"
 #include "store/alertlistframe.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
+#include "tray/clockpopup.h"
+#include "tray/frmsmall.h"
+#include "tray/trayactions.h"
+#include "tray/trayicon.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +50,7 @@ QGroupBox* clockFrame(const QString& title, QLabel* label, QWidget* parent) {
 
 } // namespace
 
-frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent)
+frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayIcon)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       context_(context) {
@@ -53,6 +59,14 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent)
     TimerTime_->setObjectName(QStringLiteral("TimerTime"));
     connect(TimerTime_, &ClockLabelTicker::tick, this, &frmPrincipal::refreshClockLabels);
     buildWindow();
+    buildTray(trayIcon ? *trayIcon : *new SystemTrayIcon(this));
+}
+
+void frmPrincipal::buildTray(TrayIcon& trayIcon) {
+    tray_ = new frmSmall(context_, trayIcon, nullptr, this);
+    clockPopup_ = new ClockPopup(context_, this);
+    trayActions_ = new TrayActions(context_, *this, *tray_, *clockPopup_, this);
+    connect(clockPopup_, &ClockPopup::openMainWindowRequested, this, &frmPrincipal::showMainWindow);
 }
 
 frmPrincipal::~frmPrincipal() = default;
@@ -88,11 +102,16 @@ void frmPrincipal::buildWindow() {
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(makeButton(QStringLiteral("cmdClose"), QStringLiteral("&Fermer la fenêtre"),
-                                 QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "), this));
-    bottom->addWidget(makeButton(QStringLiteral("cmdEND"), QStringLiteral("&Quitter"),
-                                 QStringLiteral(" Quitter le programme "), this));
+    QPushButton* cmdClose =
+        makeButton(QStringLiteral("cmdClose"), QStringLiteral("&Fermer la fenêtre"),
+                   QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "), this);
+    QPushButton* cmdEND = makeButton(QStringLiteral("cmdEND"), QStringLiteral("&Quitter"),
+                                     QStringLiteral(" Quitter le programme "), this);
+    bottom->addWidget(cmdClose);
+    bottom->addWidget(cmdEND);
     root->addLayout(bottom);
+    connect(cmdClose, &QPushButton::clicked, this, &frmPrincipal::cmdClose_Click);
+    connect(cmdEND, &QPushButton::clicked, this, &frmPrincipal::cmdEND_Click);
 
     connect(listFrame_->refreshButton(), &QPushButton::clicked, this, &frmPrincipal::ReloadAlertList);
 
@@ -114,6 +133,21 @@ QWidget* frmPrincipal::buildTimeFrames() {
     Label1_->setObjectName(QStringLiteral("Label1"));
     Label2_ = new QLabel(QStringLiteral("00/00/00"), row);
     Label2_->setObjectName(QStringLiteral("Label2"));
+
+    // Shown while the program is paused from the tray menu.
+    lblInactif_ = new QLabel(QStringLiteral("I N A C T I F"), row);
+    lblInactif_->setObjectName(QStringLiteral("lblInactif"));
+    QFont inactiveFont(QStringLiteral("Verdana"));
+    inactiveFont.setPointSizeF(12);
+    inactiveFont.setBold(true);
+    lblInactif_->setFont(inactiveFont);
+    QPalette inactivePalette = lblInactif_->palette();
+    inactivePalette.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
+    lblInactif_->setPalette(inactivePalette);
+    lblInactif_->setAlignment(Qt::AlignCenter);
+    lblInactif_->setVisible(false);
+    layout->addWidget(lblInactif_, 1);
+
     layout->addWidget(clockFrame(QStringLiteral("Heure actuelle"), Label1_, row));
     layout->addWidget(clockFrame(QStringLiteral("Date actuelle"), Label2_, row));
     return row;
@@ -182,6 +216,62 @@ void frmPrincipal::reportUnreadableProfile(const QString& path, const QString& e
                                           QStringLiteral("Erreur"), Dialogs::Icon::Critical});
 }
 
-void frmPrincipal::buildTodayList() {}
+void frmPrincipal::buildTodayList() {
+    ListView2_->clear();
+    const QList<AlertRecord> today =
+        BuildTodayList(context_.platform.files, context_.state.profilePath(), context_.platform.clock);
+    for (const AlertRecord& record : today)
+        new QTreeWidgetItem(ListView2_, {record.DateField, record.TimeField, record.MessageField});
+}
 
-void frmPrincipal::goToTray() {}
+void frmPrincipal::goToTray() {
+    putAwayToTray();
+}
+
+// --- The tray, and leaving ---
+
+void frmPrincipal::putAwayToTray() {
+    tray_->Show();
+    if (tray_->icon().isAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void frmPrincipal::showMainWindow() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void frmPrincipal::showInactiveState(bool inactive) {
+    lblInactif_->setVisible(inactive);
+    if (inactivePictureHook_)
+        inactivePictureHook_(inactive);
+}
+
+void frmPrincipal::endProgram() {
+    emit programEndRequested();
+}
+
+void frmPrincipal::cmdClose_Click() {
+    putAwayToTray();
+}
+
+void frmPrincipal::cmdEND_Click() {
+    buildTodayList();
+    if (ListView2_->topLevelItemCount() > 0) {
+        const Dialogs::Answer answer = context_.platform.dialogs.messageBox(
+            {QStringLiteral("Il y a des ilvanes prévues pour aujourd'hui.\r\nVoulez-vous vraiment quitter ?"),
+             QStringLiteral("Dorvak  -   Ilvane"), Dialogs::Icon::Information, Dialogs::Buttons::YesNo,
+             Dialogs::Answer::Yes});
+        if (answer != Dialogs::Answer::Yes)
+            return;
+    }
+    trayActions_->leave(true);
+}
+
+void frmPrincipal::closeEvent(QCloseEvent* event) {
+    event->accept();
+    trayActions_->leave(false);
+}
