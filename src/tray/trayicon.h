@@ -52,5 +52,6 @@ public:
     void popUpMenu(QMenu& menu) override;
 
 private:
+    void report(int reason);
     QSystemTrayIcon* icon_;
 };
