@@ -36,6 +36,8 @@ frmDorClock::frmDorClock(AppContext& context, std::unique_ptr<SingleShotTimer> T
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), context_(context),
       Timer1_(std::move(Timer1)) {
     setObjectName(QStringLiteral("frmDorClock"));
+    // Never shown (the window has no frame), but it names the window in the desktop's window lists.
+    setWindowTitle(QStringLiteral("DorClock"));
     // Coming up every hour, the clock must not take the keyboard away from what the user is doing.
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Only movement over the window's own surface holds it up: the labels, the picture and the buttons

@@ -94,8 +94,8 @@ void drawActive(QPainter& p, double s) {
 }
 
 void drawInactive(QPainter& p, double s) {
-    const QColor grey(0x8A, 0x90, 0x98);
-    drawDisc(p, s, QColor(0xB4, 0xB9, 0xBF), grey);
+    const QColor grey(0x6E, 0x74, 0x7B);
+    drawDisc(p, s, QColor(0x9C, 0xA2, 0xA9), grey);
     drawBell(p, s, QColor(0xEE, 0xEE, 0xEE));
     // The stroke: a gap in the disc's colour, then the red line, so that it reads at 16 pixels too.
     const QLineF stroke(0.24 * s, 0.24 * s, 0.76 * s, 0.76 * s);
