@@ -107,7 +107,8 @@ void IlvaneSandbox::stop() {
 
 namespace {
 QStringList searchWindows(qint64 pid, const QString& titlePattern, bool onlyVisible) {
-    QStringList arguments{QStringLiteral("search")};
+    // --all: the window must have both the process and the title (xdotool's default is either one).
+    QStringList arguments{QStringLiteral("search"), QStringLiteral("--all")};
     if (onlyVisible)
         arguments << QStringLiteral("--onlyvisible");
     arguments << QStringLiteral("--pid") << QString::number(pid) << QStringLiteral("--name") << titlePattern;
