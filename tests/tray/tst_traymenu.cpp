@@ -3,7 +3,6 @@
 #include "platform/fake/fakeplatform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
-#include "store/profilefile.h"
 #include "tray/clockpopup.h"
 #include "tray/fake/fakesingleshottimer.h"
 #include "tray/fake/faketrayicon.h"
