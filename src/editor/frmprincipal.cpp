@@ -1,6 +1,13 @@
 #include "editor/frmprincipal.h"
 
+#include "about/frmabout.h"
+#include "about/frmhelp.h"
+#include "editor/alerteditor.h"
 #include "editor/clocklabelticker.h"
+#include "editor/editorcontroller.h"
+#include "editor/listtitlesorting.h"
+#include "options/frameoptions.h"
+#include "options/pictures.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/frenchdates.h"
@@ -67,6 +74,13 @@ void frmPrincipal::buildTray(TrayIcon& trayIcon) {
     clockPopup_ = new ClockPopup(context_, this);
     trayActions_ = new TrayActions(context_, *this, *tray_, *clockPopup_, this);
     connect(clockPopup_, &ClockPopup::openMainWindowRequested, this, &frmPrincipal::showMainWindow);
+    // The tray's clock entry and the options' clock box follow each other.
+    connect(frameOptions_, &frameOptions::dorClockStateChanged, tray_, &frmSmall::setClockEntryChecked);
+    connect(tray_, &frmSmall::clockToggled, frameOptions_, &frameOptions::setDorClockChecked);
+    connect(tray_, &frmSmall::aboutRequested, this, &frmPrincipal::showAboutFromTray);
+    optionsHooks_.showAndHideTrayWindow = [this] {
+        tray_->Show();
+    };
 }
 
 frmPrincipal::~frmPrincipal() = default;
@@ -76,22 +90,27 @@ void frmPrincipal::buildWindow() {
     root->setContentsMargins(8, 8, 8, 8);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(makeButton(QStringLiteral("cmdOptions"), QStringLiteral("&Options"),
-                              QStringLiteral(" Afficher les options "), this));
+    cmdOptions_ = makeButton(QStringLiteral("cmdOptions"), QStringLiteral("&Options"),
+                             QStringLiteral(" Afficher les options "), this);
+    cmdOptions_->setIcon(QIcon(Pictures::options(20)));
+    cmdOptions_->setIconSize(QSize(20, 20));
+    top->addWidget(cmdOptions_);
     top->addStretch(1);
-    top->addWidget(makeButton(QStringLiteral("cmdHELP"), QStringLiteral("&Aide"), QStringLiteral(" Afficher l'aide "), this));
-    top->addWidget(makeButton(QStringLiteral("cmdAbout"), QStringLiteral("A &propos ..."), QString(), this));
+    cmdHELP_ = makeButton(QStringLiteral("cmdHELP"), QStringLiteral("&Aide"), QStringLiteral(" Afficher l'aide "), this);
+    top->addWidget(cmdHELP_);
+    cmdAbout_ = makeButton(QStringLiteral("cmdAbout"), QStringLiteral("A &propos ..."), QString(), this);
+    top->addWidget(cmdAbout_);
     root->addLayout(top);
 
     auto* frameFirst = new QFrame(this);
+    FrameFirst_ = frameFirst;
     frameFirst->setObjectName(QStringLiteral("FrameFirst"));
     auto* firstLayout = new QHBoxLayout(frameFirst);
     firstLayout->setContentsMargins(0, 0, 0, 0);
 
-    auto* editorArea = new QWidget(frameFirst);
-    editorArea->setObjectName(QStringLiteral("editorArea"));
-    editorArea->setMinimumWidth(340);
-    firstLayout->addWidget(editorArea);
+    editor_ = new AlertEditor(context_, frameFirst);
+    editor_->setFixedWidth(340);
+    firstLayout->addWidget(editor_);
 
     auto* right = new QVBoxLayout;
     listFrame_ = new AlertListFrame(alerts_, frameFirst);
@@ -100,20 +119,30 @@ void frmPrincipal::buildWindow() {
     firstLayout->addLayout(right, 1);
     root->addWidget(frameFirst, 1);
 
+    // The options take the editor's place while they are open.
+    frameOptions_ = new frameOptions(context_, *this, this);
+    frameOptions_->setVisible(false);
+    root->addWidget(frameOptions_, 1);
+
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    QPushButton* cmdClose =
-        makeButton(QStringLiteral("cmdClose"), QStringLiteral("&Fermer la fenêtre"),
-                   QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "), this);
+    cmdClose_ = makeButton(QStringLiteral("cmdClose"), QStringLiteral("&Fermer la fenêtre"),
+                           QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "), this);
     QPushButton* cmdEND = makeButton(QStringLiteral("cmdEND"), QStringLiteral("&Quitter"),
                                      QStringLiteral(" Quitter le programme "), this);
-    bottom->addWidget(cmdClose);
+    bottom->addWidget(cmdClose_);
     bottom->addWidget(cmdEND);
     root->addLayout(bottom);
-    connect(cmdClose, &QPushButton::clicked, this, &frmPrincipal::cmdClose_Click);
+    connect(cmdClose_, &QPushButton::clicked, this, &frmPrincipal::cmdClose_Click);
     connect(cmdEND, &QPushButton::clicked, this, &frmPrincipal::cmdEND_Click);
 
     connect(listFrame_->refreshButton(), &QPushButton::clicked, this, &frmPrincipal::ReloadAlertList);
+    editorController_ = new EditorController(context_, alerts_, *listFrame_, *editor_, this);
+    listSorting_ = new ListTitleSorting(*listFrame_, alerts_);
+    connect(cmdOptions_, &QPushButton::clicked, this, &frmPrincipal::openOrCloseOptions);
+    connect(frameOptions_, &frameOptions::stored, this, &frmPrincipal::closeOptions);
+    connect(cmdHELP_, &QPushButton::clicked, this, &frmPrincipal::showHelp);
+    connect(cmdAbout_, &QPushButton::clicked, this, &frmPrincipal::showAbout);
 
     // Today's alerts still to come: never shown, only its number of rows counts.
     ListView2_ = new QTreeWidget(this);
@@ -160,6 +189,9 @@ StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environ
 
 void frmPrincipal::ReloadAlertList() {
     alerts_.clear();
+    // No profile is in use (an empty one was associated): the list stays empty.
+    if (context_.state.ProfileFileName.isEmpty())
+        return;
     const ProfileContents contents = ProfileFile(context_.platform.files, context_.state.profilePath()).read();
     if (contents.error) {
         context_.platform.dialogs.messageBox(
@@ -173,6 +205,80 @@ void frmPrincipal::ReloadAlertList() {
     for (const AlertRecord& record : contents.records)
         rows.append(AlertRow::onReload(record));
     alerts_.setRows(std::move(rows));
+}
+
+// --- Options, help and about ---
+
+bool frmPrincipal::optionsOpen() const { return !frameOptions_->isHidden(); }
+
+void frmPrincipal::openOrCloseOptions() {
+    if (cmdOptions_->text() == QStringLiteral("&Options"))
+        openOptions();
+    else
+        closeOptions();
+}
+
+void frmPrincipal::openOptions() {
+    frameOptions_->load();
+    FrameFirst_->setVisible(false);
+    frameOptions_->setVisible(true);
+    frameOptions_->selectPage(frameOptions::DemPage);
+    cmdHELP_->setEnabled(false);
+    cmdAbout_->setEnabled(false);
+    cmdClose_->setEnabled(false);
+    cmdOptions_->setIcon(QIcon(Pictures::poste(20)));
+    cmdOptions_->setText(QStringLiteral("&Retour"));
+    cmdOptions_->setToolTip(QStringLiteral("Retour (sans appliquer les modifications)"));
+}
+
+void frmPrincipal::closeOptions() {
+    frameOptions_->setVisible(false);
+    FrameFirst_->setVisible(true);
+    cmdHELP_->setEnabled(true);
+    cmdAbout_->setEnabled(true);
+    cmdClose_->setEnabled(true);
+    cmdOptions_->setText(QStringLiteral("&Options"));
+    cmdOptions_->setIcon(QIcon(Pictures::options(20)));
+    cmdOptions_->setToolTip(QStringLiteral("Afficher les options"));
+}
+
+void frmPrincipal::showHelp() {
+    // One help window at a time: a second click brings it forward.
+    if (!help_) {
+        help_ = new frmHelp(context_, this);
+        connect(help_, &frmHelp::wizardStarted, this, &frmPrincipal::leaveToTray);
+    }
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+void frmPrincipal::showAbout() {
+    frmAbout about(context_.platform.desktop, this);
+    about.exec();
+}
+
+void frmPrincipal::showAboutFromTray() {
+    // Modeless: the tray answers again at once, whether or not the main window is on screen.
+    auto* about = new frmAbout(context_.platform.desktop);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void frmPrincipal::showAlertPopupModally() {
+    if (optionsHooks_.showAlertPopupModally)
+        optionsHooks_.showAlertPopupModally();
+}
+
+void frmPrincipal::profileChanged() {
+    if (optionsHooks_.profileChanged)
+        optionsHooks_.profileChanged();
+}
+
+void frmPrincipal::leaveToTray() {
+    hide();
+    if (optionsHooks_.showAndHideTrayWindow)
+        optionsHooks_.showAndHideTrayWindow();
 }
 
 void frmPrincipal::refreshClockLabels() {
@@ -197,13 +303,13 @@ void frmPrincipal::stopSchedulerTimer() {}
 
 void frmPrincipal::startSchedulerTimer() {}
 
-void frmPrincipal::disableNtSystemActions() {}
+void frmPrincipal::disableNtSystemActions() { editor_->disableNtSystemActions(); }
 
 void frmPrincipal::setCaption(const QString& caption) { setWindowTitle(caption); }
 
 void frmPrincipal::setDateLabel(const QString& date) { Label2_->setText(date); }
 
-void frmPrincipal::selectFirstKind() {}
+void frmPrincipal::selectFirstKind() { editor_->selectKind(ScheduleKind::AtEveryStart); }
 
 void frmPrincipal::clearAlertList() { alerts_.clear(); }
 
@@ -225,18 +331,13 @@ void frmPrincipal::buildTodayList() {
 }
 
 void frmPrincipal::goToTray() {
-    putAwayToTray();
+    tray_->Show();
+    // Without a tray on the desktop the window stays: it is the one way to the program.
+    if (tray_->icon().isAvailable())
+        hide();
 }
 
 // --- The tray, and leaving ---
-
-void frmPrincipal::putAwayToTray() {
-    tray_->Show();
-    if (tray_->icon().isAvailable())
-        hide();
-    else
-        showMinimized();
-}
 
 void frmPrincipal::showMainWindow() {
     showNormal();
@@ -246,8 +347,7 @@ void frmPrincipal::showMainWindow() {
 
 void frmPrincipal::showInactiveState(bool inactive) {
     lblInactif_->setVisible(inactive);
-    if (inactivePictureHook_)
-        inactivePictureHook_(inactive);
+    editor_->setInactiveLook(inactive);
 }
 
 void frmPrincipal::endProgram() {
@@ -255,7 +355,12 @@ void frmPrincipal::endProgram() {
 }
 
 void frmPrincipal::cmdClose_Click() {
-    putAwayToTray();
+    tray_->Show();
+    // Without a tray on the desktop the window is minimised, so that it stays reachable.
+    if (tray_->icon().isAvailable())
+        hide();
+    else
+        showMinimized();
 }
 
 void frmPrincipal::cmdEND_Click() {

@@ -1,27 +1,33 @@
 #pragma once
 
+#include "options/optionshost.h"
 #include "store/alertlistmodel.h"
 #include "store/startupsequence.h"
 #include "tray/trayhost.h"
 
+#include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 struct AppContext;
+class AlertEditor;
 class AlertListFrame;
+class EditorController;
+class ListTitleSorting;
 class ClockLabelTicker;
 class ClockPopup;
 class TrayActions;
 class TrayIcon;
+class frameOptions;
+class frmHelp;
 class frmSmall;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
 // and date. It is the program's start object: its start-up loads the active profile.
-class frmPrincipal final : public QWidget, private StartupHost, private TrayHost {
+class frmPrincipal final : public QWidget, private StartupHost, private OptionsHost, private TrayHost {
     Q_OBJECT
 public:
     // Without a tray icon given, the desktop's tray holds the icon (tests hand in a fake one).
@@ -32,21 +38,27 @@ public:
     StartupSequence::Outcome runStartup(const StartupSequence::Environment& environment);
 
     // Clears the alert list and fills it again from the active profile file.
-    void ReloadAlertList();
+    void ReloadAlertList() override;
 
     AlertListModel& alertList() { return alerts_; }
     AlertListFrame* alertListFrame() const { return listFrame_; }
+    // The alert editor on the left: its public clicks are what the scheduler and the tray connect to.
+    AlertEditor* alertEditor() const { return editor_; }
+    EditorController* editorController() const { return editorController_; }
+    ListTitleSorting* listSorting() const { return listSorting_; }
 
     // Refreshes the current time and date labels.
     void refreshClockLabels();
 
+    // The options panel, shown in place of the editor while open.
+    frameOptions* optionsPanel() const { return frameOptions_; }
+    bool optionsOpen() const;
+    // What the options and help need of the popup, the scheduler and the tray.
+    OptionsHooks& optionsHooks() { return optionsHooks_; }
+
     // The tray window with the icon and its menu, and the clock popup.
     frmSmall& trayWindow() { return *tray_; }
     ClockPopup& clockPopup() { return *clockPopup_; }
-    // Shows the picture of the paused program in place of the active one's (true), or back.
-    void setInactivePictureHook(std::function<void(bool inactive)> hook) {
-        inactivePictureHook_ = std::move(hook);
-    }
 
     // Brings the window on screen, in front (the tray's "Ouvrir", the clock's open button, a second start).
     void showMainWindow() override;
@@ -81,27 +93,47 @@ private:
     void buildTodayList() override;
     void goToTray() override;
 
+    // OptionsHost (ReloadAlertList and setCaption are above)
+    void showAlertPopupModally() override;
+    void profileChanged() override;
+    void leaveToTray() override;
+
     // TrayHost (the scheduling timer and the caption are shared with the start-up's requests)
     void showInactiveState(bool inactive) override;
     void endProgram() override;
 
-    void buildTray(TrayIcon& trayIcon);
     void buildWindow();
     QWidget* buildTimeFrames();
-    // Hides the window behind the tray icon; without a tray on the desktop, minimises it instead so that
-    // it stays reachable.
-    void putAwayToTray();
+    void buildTray(TrayIcon& trayIcon);
+    void openOrCloseOptions();
+    void openOptions();
+    void closeOptions();
+    void showHelp();
+    void showAbout();
+    void showAboutFromTray();
 
     AppContext& context_;
     AlertListModel alerts_;
     AlertListFrame* listFrame_ = nullptr;
+    AlertEditor* editor_ = nullptr;
+    EditorController* editorController_ = nullptr;
+    ListTitleSorting* listSorting_ = nullptr;
     QLabel* Label1_ = nullptr; // current time
     QLabel* Label2_ = nullptr; // current date
     QLabel* lblInactif_ = nullptr;
     QTreeWidget* ListView2_ = nullptr;
     ClockLabelTicker* TimerTime_ = nullptr;
+
+    QFrame* FrameFirst_ = nullptr;
+    frameOptions* frameOptions_ = nullptr;
+    QPushButton* cmdOptions_ = nullptr;
+    QPushButton* cmdHELP_ = nullptr;
+    QPushButton* cmdAbout_ = nullptr;
+    QPushButton* cmdClose_ = nullptr;
+    QPointer<frmHelp> help_;
+    OptionsHooks optionsHooks_;
+
     frmSmall* tray_ = nullptr;
     ClockPopup* clockPopup_ = nullptr;
     TrayActions* trayActions_ = nullptr;
-    std::function<void(bool)> inactivePictureHook_;
 };

@@ -3,15 +3,29 @@
 #include "platform/settingsstore.h"
 #include "store/blanks.h"
 
-std::optional<QString> IlvaneSettings::profil() const { return store_.read(ProfilPath); }
-bool IlvaneSettings::setProfil(const QString& fileName) { return store_.write(ProfilPath, fileName); }
+std::optional<QString> IlvaneSettings::profil() const {
+    return store_.read(ProfilPath);
+}
+bool IlvaneSettings::setProfil(const QString& fileName) {
+    return store_.write(ProfilPath, fileName);
+}
 
-std::optional<QString> IlvaneSettings::skin() const { return store_.read(SkinPath); }
-bool IlvaneSettings::setSkin(const QString& fileName) { return store_.write(SkinPath, fileName); }
-bool IlvaneSettings::removeSkin() { return store_.remove(SkinPath); }
+std::optional<QString> IlvaneSettings::skin() const {
+    return store_.read(SkinPath);
+}
+bool IlvaneSettings::setSkin(const QString& fileName) {
+    return store_.write(SkinPath, fileName);
+}
+bool IlvaneSettings::removeSkin() {
+    return store_.remove(SkinPath);
+}
 
-std::optional<QString> IlvaneSettings::dem() const { return store_.read(DemPath); }
-bool IlvaneSettings::setDem(bool on) { return store_.write(DemPath, on ? QStringLiteral("1") : QStringLiteral("0")); }
+std::optional<QString> IlvaneSettings::dem() const {
+    return store_.read(DemPath);
+}
+bool IlvaneSettings::setDem(bool on) {
+    return store_.write(DemPath, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
 
 bool IlvaneSettings::demIsOn(const std::optional<QString>& value) {
     if (!value)
@@ -25,7 +39,9 @@ bool IlvaneSettings::demIsOn(const std::optional<QString>& value) {
     return isNumber && number != 0.0;
 }
 
-std::optional<QString> IlvaneSettings::dorClock() const { return store_.read(DorClockPath); }
+std::optional<QString> IlvaneSettings::dorClock() const {
+    return store_.read(DorClockPath);
+}
 
 bool IlvaneSettings::setDorClock(bool on, const QString& clockMinute) {
     return store_.write(DorClockPath, (on ? QStringLiteral("1") : QStringLiteral("0")) + clockMinute);
@@ -41,12 +57,22 @@ std::optional<QString> IlvaneSettings::dorClockMinute(const std::optional<QStrin
     return Blanks::trim(*value).mid(1, 2);
 }
 
-std::optional<QString> IlvaneSettings::runEntry() const { return store_.read(RunEntryPath); }
-bool IlvaneSettings::setRunEntry(const QString& programPath) { return store_.write(RunEntryPath, programPath); }
-bool IlvaneSettings::removeRunEntry() { return store_.remove(RunEntryPath); }
+std::optional<QString> IlvaneSettings::runEntry() const {
+    return store_.read(RunEntryPath);
+}
+bool IlvaneSettings::setRunEntry(const QString& programPath) {
+    return store_.write(RunEntryPath, programPath);
+}
+bool IlvaneSettings::removeRunEntry() {
+    return store_.remove(RunEntryPath);
+}
 
-bool IlvaneSettings::setAdresse(const QString& folder) { return store_.write(AdressePath, folder); }
-bool IlvaneSettings::setVersion(const QString& version) { return store_.write(VersionPath, version); }
+bool IlvaneSettings::setAdresse(const QString& folder) {
+    return store_.write(AdressePath, folder);
+}
+bool IlvaneSettings::setVersion(const QString& version) {
+    return store_.write(VersionPath, version);
+}
 
 void IlvaneSettings::registerSkinFileType(const QString& iconValue) {
     store_.write(SkinTypeDescriptionPath, QStringLiteral("Skin pour Ilvane Premium"));
@@ -54,6 +80,12 @@ void IlvaneSettings::registerSkinFileType(const QString& iconValue) {
     store_.write(SkinExtensionPath, QStringLiteral("drsfile"));
 }
 
-std::optional<QString> IlvaneSettings::skinnerFolder() const { return store_.read(SkinnerFolderPath); }
-std::optional<QString> IlvaneSettings::desktopFolder() const { return store_.read(DesktopFolderPath); }
-std::optional<QString> IlvaneSettings::documentsFolder() const { return store_.read(DocumentsFolderPath); }
+std::optional<QString> IlvaneSettings::skinnerFolder() const {
+    return store_.read(SkinnerFolderPath);
+}
+std::optional<QString> IlvaneSettings::desktopFolder() const {
+    return store_.read(DesktopFolderPath);
+}
+std::optional<QString> IlvaneSettings::documentsFolder() const {
+    return store_.read(DocumentsFolderPath);
+}

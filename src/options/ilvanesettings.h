@@ -25,7 +25,8 @@ public:
     static inline const QString SkinnerFolderPath =
         QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\IlvaneSkinner\\Adresse");
     static inline const QString SkinTypeDescriptionPath = QStringLiteral("HKEY_CLASSES_ROOT\\drsfile\\");
-    static inline const QString SkinTypeIconPath = QStringLiteral("HKEY_CLASSES_ROOT\\drsfile\\DefaultIcon\\");
+    static inline const QString SkinTypeIconPath =
+        QStringLiteral("HKEY_CLASSES_ROOT\\drsfile\\DefaultIcon\\");
     static inline const QString SkinExtensionPath = QStringLiteral("HKEY_CLASSES_ROOT\\.drs\\");
     static inline const QString DesktopFolderPath =
         QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\shell "

@@ -61,3 +61,24 @@ void AlertListModel::removeAlertRow(int index) {
     rows_.removeAt(index);
     endRemoveRows();
 }
+
+void AlertListModel::reorder(const QList<int>& order) {
+    if (order.size() != rows_.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> newPosition(rows_.size());
+    QList<AlertRow> reordered;
+    reordered.reserve(rows_.size());
+    for (int i = 0; i < order.size(); ++i) {
+        reordered.append(rows_.at(order.at(i)));
+        newPosition[order.at(i)] = i;
+    }
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after.append(this->index(newPosition.at(index.row()), index.column()));
+    changePersistentIndexList(before, after);
+    rows_ = std::move(reordered);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

@@ -26,6 +26,9 @@ public:
     void appendRow(const AlertRow& row);
     void insertAlertRow(int position, const AlertRow& row);
     void removeAlertRow(int index);
+    // Puts the rows in a new order: `order` lists the present indexes in their new order. Selections and
+    // persistent indexes follow their rows.
+    void reorder(const QList<int>& order);
     void clear() { setRows({}); }
 
 private:

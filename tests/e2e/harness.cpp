@@ -1,7 +1,7 @@
 #include "harness.h"
 
-#include "platform/inisettingsstore.h"
 #include "platform/filesystem.h"
+#include "platform/inisettingsstore.h"
 #include "store/profilefile.h"
 
 #include <QDeadlineTimer>
@@ -55,7 +55,9 @@ IlvaneSandbox::IlvaneSandbox() : environment_(QProcessEnvironment::systemEnviron
     environment_.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
 }
 
-IlvaneSandbox::~IlvaneSandbox() { stop(); }
+IlvaneSandbox::~IlvaneSandbox() {
+    stop();
+}
 
 void IlvaneSandbox::writeProfile(const QString& fileName, const QList<AlertRow>& rows) const {
     LinuxFileSystem files;
@@ -91,9 +93,24 @@ std::unique_ptr<QProcess> IlvaneSandbox::startAnother(const QStringList& argumen
     return process;
 }
 
-bool IlvaneSandbox::isRunning() const { return process_ && process_->state() == QProcess::Running; }
+QString IlvaneSandbox::bringMainWindowUp(int timeoutMs) {
+    const QString title = QStringLiteral("Ilvane Premium");
+    // Once the window exists, the program holds its lock, and the second start reaches it.
+    QDeadlineTimer deadline(timeoutMs);
+    while (windows(title).isEmpty() && !deadline.hasExpired())
+        QThread::msleep(50);
+    std::unique_ptr<QProcess> second = startAnother();
+    second->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1000)));
+    return waitForWindow(title, int(std::max<qint64>(deadline.remainingTime(), 1000)));
+}
 
-bool IlvaneSandbox::waitForExit(int timeoutMs) { return !process_ || process_->waitForFinished(timeoutMs); }
+bool IlvaneSandbox::isRunning() const {
+    return process_ && process_->state() == QProcess::Running;
+}
+
+bool IlvaneSandbox::waitForExit(int timeoutMs) {
+    return !process_ || process_->waitForFinished(timeoutMs);
+}
 
 void IlvaneSandbox::stop() {
     if (!isRunning())
@@ -107,8 +124,7 @@ void IlvaneSandbox::stop() {
 
 namespace {
 QStringList searchWindows(qint64 pid, const QString& titlePattern, bool onlyVisible) {
-    // --all: the window must have both the process and the title (xdotool's default is either one).
-    QStringList arguments{QStringLiteral("search"), QStringLiteral("--all")};
+    QStringList arguments{QStringLiteral("search"), QStringLiteral("--all")}; // every condition, not any
     if (onlyVisible)
         arguments << QStringLiteral("--onlyvisible");
     arguments << QStringLiteral("--pid") << QString::number(pid) << QStringLiteral("--name") << titlePattern;
@@ -149,7 +165,9 @@ QString IlvaneSandbox::windowTitle(const QString& windowId) const {
     return xdotool({QStringLiteral("getwindowname"), windowId});
 }
 
-QString IlvaneSandbox::xdotool(const QStringList& arguments) { return run(QStringLiteral("xdotool"), arguments); }
+QString IlvaneSandbox::xdotool(const QStringList& arguments) {
+    return run(QStringLiteral("xdotool"), arguments);
+}
 
 QString IlvaneSandbox::screenshot(const QString& name) {
     const QString folder = QStringLiteral(ILVANE_SCREENSHOTS);

@@ -14,7 +14,8 @@ private slots:
         IlvaneSandbox sandbox;
         QVERIFY(sandbox.isValid());
         const QString login = LinuxSystemInfo().userName();
-        const QString profile = login.isEmpty() ? QStringLiteral("ilvanes.dvk") : login + QStringLiteral(".dvk");
+        const QString profile =
+            login.isEmpty() ? QStringLiteral("ilvanes.dvk") : login + QStringLiteral(".dvk");
 
         QVERIFY2(sandbox.start(), qPrintable(sandbox.output()));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.appFolder() + profile), 10000);
@@ -22,9 +23,11 @@ private slots:
         QCOMPARE(sandbox.readSetting(IlvaneSettings::ProfilPath), profile);
 
         QStringList mainWindows;
-        QTRY_VERIFY_WITH_TIMEOUT(!(mainWindows = sandbox.windows(QStringLiteral("Ilvane Premium"))).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(mainWindows = sandbox.windows(QStringLiteral("Ilvane Premium"))).isEmpty(),
+                                 10000);
         const QString title = sandbox.windowTitle(mainWindows.first());
-        QVERIFY2(title.startsWith(QStringLiteral("Dorvak   -     Ilvane Premium.      |  ")), qPrintable(title));
+        QVERIFY2(title.startsWith(QStringLiteral("Dorvak   -     Ilvane Premium.      |  ")),
+                 qPrintable(title));
         QVERIFY2(title.endsWith(QStringLiteral("  |  ") + profile), qPrintable(title));
         QVERIFY(sandbox.isRunning());
     }

@@ -5,10 +5,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/writesteps.h"
+
 #include <sys/stat.h>
 
 using Step = LinuxFileSystem::WriteStep;
-Q_DECLARE_METATYPE(Step)
 
 class TestFileSystem : public QObject {
     Q_OBJECT
@@ -45,14 +46,7 @@ private slots:
         QCOMPARE(int(info.st_mode & 0777), 0600);
     }
 
-    void aFailureAtAnyStepLeavesTheOldFileWhole_data() {
-        QTest::addColumn<Step>("step");
-        QTest::newRow("create") << Step::CreateTemporary;
-        QTest::newRow("write") << Step::Write;
-        QTest::newRow("flush") << Step::Flush;
-        QTest::newRow("close") << Step::Close;
-        QTest::newRow("replace") << Step::Replace;
-    }
+    void aFailureAtAnyStepLeavesTheOldFileWhole_data() { addWriteStepRows(); }
     void aFailureAtAnyStepLeavesTheOldFileWhole() {
         QFETCH(Step, step);
         FailingFileSystem files;
@@ -67,7 +61,8 @@ private slots:
 
     void readingReportsWhatIsWrong() {
         LinuxFileSystem files;
-        QCOMPARE(files.readAll(dir.filePath(QStringLiteral("missing"))).error, QStringLiteral("No such file or directory"));
+        QCOMPARE(files.readAll(dir.filePath(QStringLiteral("missing"))).error,
+                 QStringLiteral("No such file or directory"));
         QCOMPARE(files.readAll(dir.path()).error, QStringLiteral("Is a directory"));
         QVERIFY(files.writeAtomically(dir.path(), "x").has_value());
     }

@@ -21,7 +21,8 @@ private slots:
     void weekdayWords_data() {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("word");
-        const QStringList words{"lundis", "mardis", "mercredis", "jeudis", "vendredis", "samedis", "dimanches"};
+        const QStringList words{"lundis",    "mardis",  "mercredis", "jeudis",
+                                "vendredis", "samedis", "dimanches"};
         for (int i = 0; i < 7; ++i) {
             const QDate date = QDate(2026, 12, 14).addDays(i); // a Monday
             QTest::newRow(qPrintable(words[i])) << date << words[i];

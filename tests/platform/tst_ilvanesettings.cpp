@@ -27,15 +27,17 @@ private slots:
         QTest::newRow("Dem off") << Write([](IlvaneSettings& s) { s.setDem(false); })
                                  << QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\Dem")
                                  << QStringLiteral("0");
-        QTest::newRow("DorClock") << Write([](IlvaneSettings& s) { s.setDorClock(false, QStringLiteral("30")); })
-                                  << QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\DorClock")
+        QTest::newRow("DorClock") << Write([](IlvaneSettings& s) {
+            s.setDorClock(false, QStringLiteral("30"));
+        }) << QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\DorClock")
                                   << QStringLiteral("030");
-        QTest::newRow("Run") << Write([](IlvaneSettings& s) { s.setRunEntry(QStringLiteral("/usr/bin/ilvane")); })
-                             << QStringLiteral(
-                                    "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Ilvane")
+        QTest::newRow("Run") << Write([](IlvaneSettings& s) {
+            s.setRunEntry(QStringLiteral("/usr/bin/ilvane"));
+        }) << QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Ilvane")
                              << QStringLiteral("/usr/bin/ilvane");
-        QTest::newRow("Adresse") << Write([](IlvaneSettings& s) { s.setAdresse(QStringLiteral("/opt/ilvane")); })
-                                 << QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse")
+        QTest::newRow("Adresse") << Write([](IlvaneSettings& s) {
+            s.setAdresse(QStringLiteral("/opt/ilvane"));
+        }) << QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse")
                                  << QStringLiteral("/opt/ilvane");
         QTest::newRow("version") << Write([](IlvaneSettings& s) { s.setVersion(QStringLiteral("5.2.1")); })
                                  << QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\")
@@ -56,18 +58,20 @@ private slots:
     void theSkinFileTypeIsRegisteredInOrder() {
         FakeSettingsStore store;
         IlvaneSettings(store).registerSkinFileType(QStringLiteral("/usr/bin/ilvane,1"));
-        QCOMPARE(store.writes, (QStringList{
-                                   QStringLiteral("HKEY_CLASSES_ROOT\\drsfile\\=Skin pour Ilvane Premium"),
-                                   QStringLiteral("HKEY_CLASSES_ROOT\\drsfile\\DefaultIcon\\=/usr/bin/ilvane,1"),
-                                   QStringLiteral("HKEY_CLASSES_ROOT\\.drs\\=drsfile"),
-                               }));
+        QCOMPARE(store.writes,
+                 (QStringList{
+                     QStringLiteral("HKEY_CLASSES_ROOT\\drsfile\\=Skin pour Ilvane Premium"),
+                     QStringLiteral("HKEY_CLASSES_ROOT\\drsfile\\DefaultIcon\\=/usr/bin/ilvane,1"),
+                     QStringLiteral("HKEY_CLASSES_ROOT\\.drs\\=drsfile"),
+                 }));
     }
 
     void readingFollowsTheStore() {
         FakeSettingsStore store;
         IlvaneSettings settings(store);
         QCOMPARE(settings.skin(), std::nullopt);
-        store.write(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\SKIN"), QStringLiteral("vert.drs"));
+        store.write(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\SKIN"),
+                    QStringLiteral("vert.drs"));
         QCOMPARE(settings.skin(), QStringLiteral("vert.drs"));
         QVERIFY(settings.removeSkin());
         QCOMPARE(settings.skin(), std::nullopt);

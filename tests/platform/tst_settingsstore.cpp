@@ -43,7 +43,9 @@ private slots:
         // A second write under another spelling replaces the value instead of adding one.
         QVERIFY(store.write(userValue(QStringLiteral("PROFIL")), QStringLiteral("bureau.dvk")));
         QCOMPARE(store.read(userValue(QStringLiteral("profil"))), QStringLiteral("bureau.dvk"));
-        QCOMPARE(QString::fromUtf8(files.readAll(locations().userFile).data).count(QStringLiteral("bureau.dvk")), 1);
+        QCOMPARE(
+            QString::fromUtf8(files.readAll(locations().userFile).data).count(QStringLiteral("bureau.dvk")),
+            1);
     }
 
     void absentValuesReadAsNothing() {
@@ -56,10 +58,12 @@ private slots:
 
     void defaultValueOfAKey() {
         IniSettingsStore store(files, locations());
-        QVERIFY(store.write(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\"), QStringLiteral("5.2.1")));
+        QVERIFY(store.write(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\"),
+                            QStringLiteral("5.2.1")));
         QVERIFY(store.write(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse"),
                             QStringLiteral("/opt/ilvane")));
-        QCOMPARE(store.read(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\")), QStringLiteral("5.2.1"));
+        QCOMPARE(store.read(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\")),
+                 QStringLiteral("5.2.1"));
         QCOMPARE(store.read(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse")),
                  QStringLiteral("/opt/ilvane"));
         QVERIFY(QFile::exists(locations().machineFile));
@@ -100,7 +104,8 @@ private slots:
         IniSettingsStore store(files, l);
         QVERIFY(!store.write(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse"),
                              QStringLiteral("/x")));
-        QCOMPARE(store.read(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse")), std::nullopt);
+        QCOMPARE(store.read(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\Adresse")),
+                 std::nullopt);
     }
 
     void runEntryIsTheAutostartFile_data() {
@@ -112,7 +117,8 @@ private slots:
     void runEntryIsTheAutostartFile() {
         QFETCH(QString, program);
         IniSettingsStore store(files, locations());
-        const QString run = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Ilvane");
+        const QString run =
+            QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Ilvane");
         QCOMPARE(store.read(run), std::nullopt);
         QVERIFY(store.write(run, program));
         const QByteArray entry = files.readAll(locations().autostartFile).data;
@@ -126,10 +132,12 @@ private slots:
 
     void shellFoldersAreTheDesktopsOwn() {
         IniSettingsStore store(files, locations());
-        const QString desktop = QStringLiteral(
-            "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\shell folders\\Desktop");
-        const QString personal = QStringLiteral(
-            "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\explorer\\shell folders\\Personal");
+        const QString desktop =
+            QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\shell "
+                           "folders\\Desktop");
+        const QString personal =
+            QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\explorer\\shell "
+                           "folders\\Personal");
         QCOMPARE(store.read(desktop), locations().desktopFolder);
         QCOMPARE(store.read(personal), std::nullopt); // no documents folder known
         QVERIFY(!store.write(desktop, QStringLiteral("/tmp")));
@@ -150,7 +158,8 @@ private slots:
                  QStringLiteral("rouge.drs"));
         file.setValue(QStringLiteral("SOFTWARE\\Dorvak\\Ilvane"), QStringLiteral("Dem"), QStringLiteral("1"));
         const IniSettingsFile again = IniSettingsFile::parse(file.serialise());
-        QCOMPARE(again.value(QStringLiteral("SOFTWARE\\Dorvak\\Ilvane"), QStringLiteral("Dem")), QStringLiteral("1"));
+        QCOMPARE(again.value(QStringLiteral("SOFTWARE\\Dorvak\\Ilvane"), QStringLiteral("Dem")),
+                 QStringLiteral("1"));
         QVERIFY(file.serialise().contains("this line means nothing"));
     }
 };

@@ -1,9 +1,6 @@
 #include "editor/frmprincipal.h"
-#include "platform/fake/fakeplatform.h"
 #include "store/alertlistframe.h"
-#include "store/appcontext.h"
-#include "store/appstate.h"
-#include "store/profilefile.h"
+#include "support/testbed.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,42 +11,39 @@
 class TestAlertList : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TestBed> bed;
     std::unique_ptr<frmPrincipal> window;
 
-    ProfileFile profile() { return ProfileFile(fake->files, dir.filePath(QStringLiteral("Marie.dvk"))); }
+    ProfileFile profile() { return bed->profile(QStringLiteral("Marie.dvk")); }
 
     void start() {
-        window = std::make_unique<frmPrincipal>(*context);
-        window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        window = std::make_unique<frmPrincipal>(bed->context);
+        window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
     }
 
     QList<AlertRow> listed() const { return window->alertList().rows(); }
 
 private slots:
     void init() {
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        fake = std::make_unique<FakePlatform>();
-        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
-        state = std::make_unique<AppState>();
-        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
+        bed = std::make_unique<TestBed>();
+        bed->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
         profile().RewriteProfileFromList({
             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonne journée ")},
             {QStringLiteral("25/12/04"), QStringLiteral("14:30"), QStringLiteral("Rendez-vous")},
         });
     }
-    void cleanup() { window.reset(); }
+    void cleanup() {
+        window.reset();
+        bed.reset();
+    }
 
     void rowsAtStartAndAfterARefresh() {
         start();
-        QCOMPARE(listed(), (QList<AlertRow>{
-                               {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonne journée")},
-                               {QStringLiteral("25/12/04"), QStringLiteral("14:30"), QStringLiteral("Rendez-vous")},
-                           }));
+        QCOMPARE(listed(),
+                 (QList<AlertRow>{
+                     {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonne journée")},
+                     {QStringLiteral("25/12/04"), QStringLiteral("14:30"), QStringLiteral("Rendez-vous")},
+                 }));
 
         // Another program changes the file; "Actualiser" shows what it holds now, dates as stored.
         profile().RewriteProfileFromList({
@@ -60,10 +54,11 @@ private slots:
         QVERIFY(refresh);
         QCOMPARE(refresh->text(), QStringLiteral("&Actualiser"));
         refresh->click();
-        QCOMPARE(listed(), (QList<AlertRow>{
-                               {QStringLiteral("Tous     "), QStringLiteral("Start"), QStringLiteral("Bonne journée")},
-                               {QStringLiteral("jours    "), QStringLiteral("12:00"), QStringLiteral("Déjeuner")},
-                           }));
+        QCOMPARE(listed(),
+                 (QList<AlertRow>{
+                     {QStringLiteral("Tous     "), QStringLiteral("Start"), QStringLiteral("Bonne journée")},
+                     {QStringLiteral("jours    "), QStringLiteral("12:00"), QStringLiteral("Déjeuner")},
+                 }));
     }
 
     void theTooltipNamesTheSelectedRow() {
@@ -84,9 +79,10 @@ private slots:
 
     void captionAndClockLabels() {
         start();
-        QCOMPARE(window->windowTitle(),
-                 QStringLiteral("Dorvak   -     Ilvane Premium.      |  Samedi 25 Décembre 2004  |  Marie.dvk"));
-        fake->clock.set(QDateTime(QDate(2004, 12, 26), QTime(0, 0, 1)));
+        QCOMPARE(
+            window->windowTitle(),
+            QStringLiteral("Dorvak   -     Ilvane Premium.      |  Samedi 25 Décembre 2004  |  Marie.dvk"));
+        bed->fake.clock.set(QDateTime(QDate(2004, 12, 26), QTime(0, 0, 1)));
         window->refreshClockLabels();
         QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("00:00:01"));
         QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("26/12/04"));
@@ -94,22 +90,22 @@ private slots:
 
     void aRefreshOfAMissingProfileCreatesItEmpty() {
         start();
-        state->ProfileFileName = QStringLiteral("nouveau.dvk");
+        bed->state.ProfileFileName = QStringLiteral("nouveau.dvk");
         window->ReloadAlertList();
         QVERIFY(listed().isEmpty());
-        QVERIFY(fake->files.exists(dir.filePath(QStringLiteral("nouveau.dvk"))));
-        QVERIFY(fake->dialogs.messages.isEmpty());
+        QVERIFY(bed->fake.files.exists(bed->file(QStringLiteral("nouveau.dvk"))));
+        QVERIFY(bed->fake.dialogs.messages.isEmpty());
     }
 
     void aRefreshThatCannotReadSaysSo() {
         start();
-        state->ProfileFileName = QStringLiteral("dossier.dvk");
-        QDir().mkpath(dir.filePath(QStringLiteral("dossier.dvk")));
+        bed->state.ProfileFileName = QStringLiteral("dossier.dvk");
+        QDir().mkpath(bed->file(QStringLiteral("dossier.dvk")));
         window->ReloadAlertList();
         QVERIFY(listed().isEmpty());
-        QCOMPARE(fake->dialogs.messages.size(), 1);
-        QCOMPARE(fake->dialogs.messages[0].title, QStringLiteral("Erreur"));
-        QVERIFY(fake->dialogs.messages[0].text.contains(QStringLiteral("Is a directory")));
+        QCOMPARE(bed->fake.dialogs.messages.size(), 1);
+        QCOMPARE(bed->fake.dialogs.messages[0].title, QStringLiteral("Erreur"));
+        QVERIFY(bed->fake.dialogs.messages[0].text.contains(QStringLiteral("Is a directory")));
     }
 };
 

@@ -24,8 +24,8 @@ private slots:
     }
 
     void charactersOutsideTheCharacterSetBecomeOneQuestionMark() {
-        const AlertRecord record =
-            AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("漢 \U0001F600!"));
+        const AlertRecord record = AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"),
+                                                          QStringLiteral("漢 \U0001F600!"));
         const QByteArray bytes = record.toBytes();
         QCOMPARE(bytes.size(), 314);
         QCOMPARE(bytes.mid(14, 5), QByteArray("? ?! "));
@@ -33,11 +33,13 @@ private slots:
 
     void fieldsAreFilledOrCut() {
         const QString path = QStringLiteral("Lancer:/") + QString(400, QLatin1Char('a'));
-        const AlertRecord record = AlertRecord::fromTexts(QStringLiteral("mercredis"), QStringLiteral("08:30:00"), path);
+        const AlertRecord record =
+            AlertRecord::fromTexts(QStringLiteral("mercredis"), QStringLiteral("08:30:00"), path);
         QCOMPARE(record.DateField, QStringLiteral("mercredis"));
         QCOMPARE(record.TimeField, QStringLiteral("08:30"));
         QCOMPARE(record.MessageField, path.left(300));
-        QCOMPARE(AlertRecord::fromTexts(QStringLiteral("Tous"), {}, {}).DateField, QStringLiteral("Tous     "));
+        QCOMPARE(AlertRecord::fromTexts(QStringLiteral("Tous"), {}, {}).DateField,
+                 QStringLiteral("Tous     "));
     }
 
     void missingBytesReadAsZeroBytes() {
@@ -48,14 +50,15 @@ private slots:
     }
 
     void rows() {
-        const AlertRecord record =
-            AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonne journée"));
-        QCOMPARE(AlertRow::atStartup(record),
-                 (AlertRow{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonne journée")}));
-        QCOMPARE(AlertRow::onReload(record),
-                 (AlertRow{QStringLiteral("Tous     "), QStringLiteral("Start"), QStringLiteral("Bonne journée")}));
+        const AlertRecord record = AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"),
+                                                          QStringLiteral("  Bonne journée"));
+        QCOMPARE(AlertRow::atStartup(record), (AlertRow{QStringLiteral("Tous"), QStringLiteral("Start"),
+                                                        QStringLiteral("Bonne journée")}));
+        QCOMPARE(AlertRow::onReload(record), (AlertRow{QStringLiteral("Tous     "), QStringLiteral("Start"),
+                                                       QStringLiteral("Bonne journée")}));
         QCOMPARE(AlertRow::onReload(record).tooltip(), QStringLiteral("Tous | Start | Bonne journée"));
-        const AlertRow rdv{QStringLiteral("25/12/04 "), QStringLiteral("14:30"), QStringLiteral("Rendez-vous")};
+        const AlertRow rdv{QStringLiteral("25/12/04 "), QStringLiteral("14:30"),
+                           QStringLiteral("Rendez-vous")};
         QCOMPARE(rdv.tooltip(), QStringLiteral("25/12/04 | 14:30 | Rendez-vous"));
     }
 
@@ -64,8 +67,8 @@ private slots:
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<Action>("action");
-        QTest::newRow("message") << QStringLiteral("  Bonjour  ") << Kind::Message << QStringLiteral("Bonjour")
-                                 << Action::None;
+        QTest::newRow("message") << QStringLiteral("  Bonjour  ") << Kind::Message
+                                 << QStringLiteral("Bonjour") << Action::None;
         QTest::newRow("program") << QStringLiteral("Lancer:/usr/bin/jeu   ") << Kind::ProgramLaunch
                                  << QStringLiteral("/usr/bin/jeu") << Action::None;
         QTest::newRow("program, blank after prefix")
@@ -83,9 +86,10 @@ private slots:
                                  << QStringLiteral("{:Disconnect:}") << Action::Disconnect;
         QTest::newRow("unknown token") << QStringLiteral("Lancer:{:Dance:}") << Kind::ProgramLaunch
                                        << QStringLiteral("{:Dance:}") << Action::None;
-        QTest::newRow("prefix in lower case") << QStringLiteral("lancer:x") << Kind::Message
-                                              << QStringLiteral("lancer:x") << Action::None;
-        QTest::newRow("prefix alone") << QStringLiteral("Jouer:") << Kind::MediaLaunch << QString() << Action::None;
+        QTest::newRow("prefix in lower case")
+            << QStringLiteral("lancer:x") << Kind::Message << QStringLiteral("lancer:x") << Action::None;
+        QTest::newRow("prefix alone")
+            << QStringLiteral("Jouer:") << Kind::MediaLaunch << QString() << Action::None;
     }
     void messageDecoding() {
         QFETCH(QString, field);

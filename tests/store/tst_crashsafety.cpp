@@ -1,4 +1,5 @@
 #include "platform/filesystem.h"
+#include "store/alternatinglists.h"
 #include "store/profilefile.h"
 
 #include <QDir>
@@ -14,14 +15,6 @@
 #error "PROFILE_REWRITER names the helper program"
 #endif
 
-QList<AlertRow> listNumber(int which) {
-    QList<AlertRow> rows;
-    for (int i = 0; i < 200; ++i)
-        rows.append({which ? QStringLiteral("jours") : QStringLiteral("Tous"), QStringLiteral("12:00"),
-                     QStringLiteral("Liste %1, ilvane %2").arg(which).arg(i)});
-    return rows;
-}
-
 // A program killed at any moment while it rewrites the profile leaves either the old list or the new
 // one, whole.
 class TestCrashSafety : public QObject {
@@ -32,9 +25,9 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("ilvanes.dvk"));
         LinuxFileSystem files;
         const ProfileFile profile(files, path);
-        QVERIFY(!profile.RewriteProfileFromList(listNumber(0)));
+        QVERIFY(!profile.RewriteProfileFromList(alternatingList(0)));
         const QByteArray listA = files.readAll(path).data;
-        QVERIFY(!profile.RewriteProfileFromList(listNumber(1)));
+        QVERIFY(!profile.RewriteProfileFromList(alternatingList(1)));
         const QByteArray listB = files.readAll(path).data;
         QCOMPARE(listA.size(), listB.size());
 
@@ -53,7 +46,9 @@ private slots:
             else if (onDisk == listB)
                 ++sawB;
             else
-                QFAIL(qPrintable(QStringLiteral("round %1: the profile is neither list (%2 bytes)").arg(round).arg(onDisk.size())));
+                QFAIL(qPrintable(QStringLiteral("round %1: the profile is neither list (%2 bytes)")
+                                     .arg(round)
+                                     .arg(onDisk.size())));
         }
         QVERIFY(sawA > 0 && sawB > 0); // the kills did land in the middle of rewrites
         qInfo("old list %d times, new list %d times", sawA, sawB);

@@ -5,8 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/writesteps.h"
+
 using Step = LinuxFileSystem::WriteStep;
-Q_DECLARE_METATYPE(Step)
 
 namespace {
 
@@ -94,7 +95,8 @@ private slots:
         QVERIFY(contents.records.isEmpty());
 
         // Written: a header and records.
-        writeBytes(header("2") + record("Tous", "Start", "Bonjour") + record("lundis", "08:30", "R\xE9union"));
+        writeBytes(header("2") + record("Tous", "Start", "Bonjour") +
+                   record("lundis", "08:30", "R\xE9union"));
         contents = profile().read();
         QCOMPARE(contents.header.count, 2);
         QCOMPARE(contents.records.size(), 2);
@@ -135,32 +137,28 @@ private slots:
 
     void aShorterListKeepsTheOldTail() {
         // Three alerts, then one deleted: the header counts 2, the old third record stays after them.
-        const QByteArray before = header("3") + record("Tous", "Start", "Un") + record("jours", "12:00", "Deux") +
-                                  record("25/12/04", "14:30", "Trois") + QByteArray("tail");
+        const QByteArray before = header("3") + record("Tous", "Start", "Un") +
+                                  record("jours", "12:00", "Deux") + record("25/12/04", "14:30", "Trois") +
+                                  QByteArray("tail");
         writeBytes(before);
-        QCOMPARE(profile().RewriteProfileFromList(
-                     {row("Tous", "Start", "Un"), row("25/12/04", "14:30", "Trois")}),
-                 std::nullopt);
-        QCOMPARE(bytesOnDisk(), header("2") + record("Tous", "Start", "Un") + record("25/12/04", "14:30", "Trois") +
+        QCOMPARE(
+            profile().RewriteProfileFromList({row("Tous", "Start", "Un"), row("25/12/04", "14:30", "Trois")}),
+            std::nullopt);
+        QCOMPARE(bytesOnDisk(), header("2") + record("Tous", "Start", "Un") +
+                                    record("25/12/04", "14:30", "Trois") +
                                     record("25/12/04", "14:30", "Trois") + QByteArray("tail"));
         const ProfileContents contents = profile().read();
         QCOMPARE(contents.records.size(), 2);
     }
 
-    void aFailureAtAnyStepOfARewriteLeavesTheOldFile_data() {
-        QTest::addColumn<Step>("step");
-        QTest::newRow("create") << Step::CreateTemporary;
-        QTest::newRow("write") << Step::Write;
-        QTest::newRow("flush") << Step::Flush;
-        QTest::newRow("close") << Step::Close;
-        QTest::newRow("replace") << Step::Replace;
-    }
+    void aFailureAtAnyStepOfARewriteLeavesTheOldFile_data() { addWriteStepRows(); }
     void aFailureAtAnyStepOfARewriteLeavesTheOldFile() {
         QFETCH(Step, step);
         const QByteArray before = header("1") + record("Tous", "Start", "Un");
         writeBytes(before);
         files.failAt = step;
-        const FileError error = profile().RewriteProfileFromList({row("jours", "09:00", "Deux"), row("Tous", "Start", "Un")});
+        const FileError error =
+            profile().RewriteProfileFromList({row("jours", "09:00", "Deux"), row("Tous", "Start", "Un")});
         QCOMPARE(error, QStringLiteral("No space left on device"));
         QCOMPARE(bytesOnDisk(), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -180,9 +178,10 @@ private slots:
 
     void rowsBecomeRecordsAsTheFieldsAllow() {
         const QString longPath = QStringLiteral("Lancer:/") + QString(300, QLatin1Char('p'));
-        QCOMPARE(profile().RewriteProfileFromList({{QStringLiteral("Tous"), QStringLiteral("Start"), longPath},
-                                                   {QString(), QStringLiteral("08:00"), QStringLiteral("  é")}}),
-                 std::nullopt);
+        QCOMPARE(
+            profile().RewriteProfileFromList({{QStringLiteral("Tous"), QStringLiteral("Start"), longPath},
+                                              {QString(), QStringLiteral("08:00"), QStringLiteral("  é")}}),
+            std::nullopt);
         const QByteArray bytes = bytesOnDisk();
         QCOMPARE(bytes.size(), 3 * 314);
         QCOMPARE(bytes.mid(314 + 14, 300), longPath.left(300).toLatin1());

@@ -66,7 +66,8 @@ class TestStartupSequence : public QObject {
     QString folder() const { return dir.path() + QStringLiteral("/ilvane"); }
 
     StartupSequence::Outcome runStartup() {
-        StartupSequence startup(*context, *host, {folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        StartupSequence startup(*context, *host,
+                                {folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
         return startup.run();
     }
 
@@ -127,7 +128,8 @@ private slots:
 
     void anExistingProfileIsNotReplaced() {
         ProfileFile(fake->files, folder() + QStringLiteral("/Marie.dvk"))
-            .RewriteProfileFromList({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
+            .RewriteProfileFromList(
+                {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
         runStartup();
         QCOMPARE(host->rows.size(), 1);
     }
@@ -157,13 +159,15 @@ private slots:
     void alertsAreListedAndRuledOneByOne() {
         fake->settings.write(profilPath, QStringLiteral("bureau.dvk"));
         ProfileFile(fake->files, folder() + QStringLiteral("/bureau.dvk"))
-            .RewriteProfileFromList({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonjour")},
-                                     {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Semaine")}});
+            .RewriteProfileFromList(
+                {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonjour")},
+                 {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Semaine")}});
         runStartup();
-        QCOMPARE(host->rows, (QList<AlertRow>{
-                                 {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")},
-                                 {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Semaine")},
-                             }));
+        QCOMPARE(host->rows,
+                 (QList<AlertRow>{
+                     {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")},
+                     {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Semaine")},
+                 }));
         QCOMPARE(host->ruled.size(), 2);
         const QStringList calls = host->calls;
         QCOMPARE(calls.mid(calls.indexOf(QStringLiteral("clear")), 6),
@@ -172,8 +176,11 @@ private slots:
 
     void theSecondPopupButtonKeepsTheWindowOnScreen() {
         ProfileFile(fake->files, folder() + QStringLiteral("/Marie.dvk"))
-            .RewriteProfileFromList({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
-        host->onStartRules = [&](const AlertRecord&) { state->ShowMainWindowAfterAlerts = true; };
+            .RewriteProfileFromList(
+                {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
+        host->onStartRules = [&](const AlertRecord&) {
+            state->ShowMainWindowAfterAlerts = true;
+        };
         QCOMPARE(runStartup(), StartupSequence::Outcome::StayedOnScreen);
         QVERIFY(!host->calls.contains(QStringLiteral("tray")));
         QCOMPARE(host->calls.last(), QStringLiteral("start"));

@@ -1,4 +1,7 @@
+#include "about/frmabout.h"
+#include "editor/alerteditor.h"
 #include "editor/frmprincipal.h"
+#include "options/frameoptions.h"
 #include "options/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 #include "store/appcontext.h"
@@ -10,8 +13,10 @@
 #include "tray/frmsmall.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,11 +36,9 @@ class TestTrayMenu : public QObject {
     std::unique_ptr<AppContext> context;
     std::unique_ptr<FakeTrayIcon> icon;
     std::unique_ptr<frmPrincipal> window;
-    QList<bool> pictureSwaps; // what the editor's picture hook was asked
 
     void start() {
         window = std::make_unique<frmPrincipal>(*context, nullptr, icon.get());
-        window->setInactivePictureHook([this](bool inactive) { pictureSwaps.append(inactive); });
         window->show();
         window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
     }
@@ -66,7 +69,6 @@ private slots:
         state = std::make_unique<AppState>();
         context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
         icon = std::make_unique<FakeTrayIcon>();
-        pictureSwaps.clear();
     }
     void cleanup() {
         window.reset();
@@ -96,6 +98,9 @@ private slots:
         icon->available = false;
         start();
         QVERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        // "Fermer la fenêtre" puts it out of the way, where it can be found again.
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
         QVERIFY(window->isMinimized());
     }
 
@@ -136,7 +141,7 @@ private slots:
         QCOMPARE(window->windowTitle(), Caption + QStringLiteral(" |  INACTIF "));
         QVERIFY(!lblInactif()->isHidden());
         QCOMPARE(lblInactif()->text(), QStringLiteral("I N A C T I F"));
-        QCOMPARE(pictureSwaps, QList<bool>{true});
+        QVERIFY(window->alertEditor()->inactiveLook());
 
         // The next day, activation shows that day's date.
         fake->clock.set(QDateTime(QDate(2004, 12, 26), QTime(9, 0)));
@@ -153,7 +158,7 @@ private slots:
             window->windowTitle(),
             QStringLiteral("Dorvak   -     Ilvane Premium.      |  Dimanche 26 Décembre 2004  |  Marie.dvk"));
         QVERIFY(lblInactif()->isHidden());
-        QCOMPARE(pictureSwaps, (QList<bool>{true, false}));
+        QVERIFY(!window->alertEditor()->inactiveLook());
         // Deactivation unchecks the entry without switching the options' clock off.
         QCOMPARE(clockToggles.size(), 0);
         QVERIFY(!fake->settings.read(IlvaneSettings::DorClockPath));
@@ -302,11 +307,43 @@ private slots:
         QCOMPARE(fake->dialogs.messages.size(), 1);
     }
 
-    void aboutIsAskedFor() {
+    void theClockEntryAndTheOptionsClockBoxFollowEachOther() {
         start();
-        QSignalSpy about(&window->trayWindow(), &frmSmall::aboutRequested);
+        frameOptions* options = window->optionsPanel();
+        QVERIFY(options->dorClockChecked());
+        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
+
+        choose(QStringLiteral("mnuDorClock"));
+        QVERIFY(!options->dorClockChecked());
+        QCOMPARE(fake->settings.read(IlvaneSettings::DorClockPath), QStringLiteral("000"));
+
+        // Ticking the box in the options checks the entry, but stores nothing and shows no clock.
+        options->findChild<QCheckBox*>(QStringLiteral("chkDorClock"))->setChecked(true);
+        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
+        QCOMPARE(fake->settings.read(IlvaneSettings::DorClockPath), QStringLiteral("000"));
+        QVERIFY(!window->clockPopup().window());
+    }
+
+    void aboutFromTheTrayIsModeless() {
+        start();
         choose(QStringLiteral("menuAproposDe"));
-        QCOMPARE(about.size(), 1);
+        frmAbout* about = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<frmAbout*>(widget); candidate && candidate->isVisible())
+                about = candidate;
+        QVERIFY(about);
+        QVERIFY(!about->isModal());
+        QVERIFY(!window->trayWindow().isBusy());
+        about->close();
+    }
+
+    void theOptionsCanPutTheIconInTheTray() {
+        // A stored profile whose file is missing keeps the window on screen without an icon.
+        fake->settings.write(IlvaneSettings::ProfilPath, QStringLiteral("bureau.dvk"));
+        start();
+        QVERIFY(!icon->shown);
+        window->optionsHooks().showAndHideTrayWindow();
+        QVERIFY(icon->shown);
     }
 
     void theClocksOpenButtonShowsTheMainWindow() {

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "editor/editorstate.h"
+#include "editor/openingplan.h"
+
+#include <QWidget>
+
+#include <array>
+
+struct AppContext;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class ClickablePicture;
+class NoticeZone;
+
+// The alert editor, the left half of the main window: 1] the schedule kind, 2] the date and/or the time,
+// 3] the message or the file or system action to launch. Its controls keep one another consistent:
+// every change, whether the user's or the program's, runs the same handler.
+class AlertEditor final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AlertEditor(AppContext& context, QWidget* parent = nullptr);
+
+    // The clicks of the editor's buttons, from code exactly as from the user.
+    void selectKind(ScheduleKind kind);      // Option1 ... Option5
+    void chooseWeekday(const QString& word); // a word chosen in cbJours
+    void selectAction(ContentAction action); // optMessage, optProg
+    void startNewAlert();                    // cmdNew
+    void browseForFile();                    // cmdParcour: the file chooser
+
+    // Puts a text into a masked box; a text that does not fit its mask is refused and the box keeps its
+    // text. Returns whether the box took it.
+    bool setDateText(const QString& text);
+    bool setTimeText(const QString& text);
+    // The path box (read-only to the user), whose change brings the system-action boxes in line.
+    void setPathText(const QString& text);
+    // The message, line breaks as carriage return + line feed.
+    void setMessageText(const QString& text);
+
+    // Loads a stored alert: boxes, kind, word, action, text and system action, in that order.
+    void applyOpening(const OpeningPlan& plan);
+    // After a save: the date, time and message boxes are emptied; the message box takes the focus.
+    void emptyInputs();
+
+    EditorState state() const;
+    ScheduleKind kind() const { return kind_; }
+    ContentAction action() const { return action_; }
+    QString dateText() const;
+    QString timeText() const;
+    QString weekdayWord() const;
+    QString messageText() const;
+    QString pathText() const;
+
+    // The save button's caption is the editor's mode: exactly "Modifier" while an opened alert is edited.
+    QString saveCaption() const;
+    void setSaveCaption(const QString& caption);
+    bool isModifying() const { return saveCaption() == ModifyCaption; }
+    QPushButton* saveButton() const { return cmdIlvaneSAVE_; }
+
+    // On the systems where only log-off works: the three other system-action boxes are disabled, and a
+    // click on them shows the notice.
+    void disableNtSystemActions();
+
+    // While the program is inactive, Image2 stands in place of Image1 and explains the state.
+    void setInactiveLook(bool inactive);
+    bool inactiveLook() const;
+
+    static inline const QString ModifyCaption = QStringLiteral("Modifier");
+    static inline const QString InitialSaveCaption = QStringLiteral("&Enregister");
+    static inline const QString NewAlertSaveCaption = QStringLiteral("Enregister");
+    static inline const QString AfterDeletionSaveCaption = QStringLiteral("Enregistrer");
+    static inline const QString InactiveNotice = QStringLiteral(
+        "Ilvane est inactif\r\nPour le réactiver, cliquez droit sur l'icone d'Ilvane à côté de "
+        "l'heure Windows,\r\nCochez en suite \"Activer Ilvane\"");
+
+private:
+    enum SystemBox { ShutDownBox, RestartBox, SleepBox, DisconnectBox, SystemBoxCount };
+
+    QWidget* buildKindFrame();
+    QWidget* buildDateTimeRow();
+    QWidget* buildContentFrame();
+    QWidget* buildButtons();
+
+    void applyKind(ScheduleKind kind);
+    void applyAction(ContentAction action);
+    void systemBoxChanged(SystemBox box, bool ticked);
+    void pathChanged(const QString& text);
+    void limitMessageLength();
+    void showNotSupportedNotice();
+    void showInactiveNotice();
+
+    QRadioButton* kindButton(ScheduleKind kind) const;
+
+    AppContext& context_;
+    ScheduleKind kind_ = ScheduleKind::AtEveryStart;
+    ContentAction action_ = ContentAction::Message;
+    bool limitingMessage_ = false;
+
+    std::array<QRadioButton*, 5> Option_{};
+    QComboBox* cbJours_ = nullptr;
+    QLabel* Label5_ = nullptr;
+    QGroupBox* Frame4_ = nullptr;
+    QLineEdit* MaskEdBoxDate_ = nullptr;
+    QGroupBox* Frame6_ = nullptr;
+    QLineEdit* MaskEdBox_ = nullptr;
+    QLabel* Image1_ = nullptr;
+    ClickablePicture* Image2_ = nullptr;
+    QGroupBox* FrmMessage_ = nullptr;
+    QPushButton* optMessage_ = nullptr;
+    QPushButton* optProg_ = nullptr;
+    QPlainTextEdit* txtMessage_ = nullptr;
+    QWidget* launchPanel_ = nullptr;
+    QLineEdit* txtExecuteProg_ = nullptr;
+    QLabel* lblChemin_ = nullptr;
+    QPushButton* cmdParcour_ = nullptr;
+    std::array<QCheckBox*, SystemBoxCount> systemBoxes_{};
+    NoticeZone* NTZone_ = nullptr;
+    QPushButton* cmdNew_ = nullptr;
+    QPushButton* cmdIlvaneSAVE_ = nullptr;
+};

@@ -1,0 +1,345 @@
+#include "editor/frmcherche.h"
+
+#include "editor/choosermode.h"
+#include "editor/clickablepicture.h"
+#include "options/ilvanesettings.h"
+#include "platform/dialogs.h"
+#include "platform/platform.h"
+#include "store/appcontext.h"
+#include "store/appstate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int PathRole = Qt::UserRole;
+
+QLabel* titleLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: rgb(67, 121, 160);"));
+    return label;
+}
+
+ClickablePicture* shortcut(const QString& name, const QString& tip, QStyle::StandardPixmap picture,
+                           QWidget* parent) {
+    auto* label = new ClickablePicture(parent);
+    label->setObjectName(name);
+    label->setToolTip(tip);
+    // The style's pictures may be smaller than the place: they are drawn at its size.
+    const QPixmap pixmap = parent->style()->standardIcon(picture).pixmap(32, 32);
+    label->setPixmap(pixmap.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    label->setFixedSize(32, 32);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+// The mounted volumes, "/" first.
+QStringList volumeRoots() {
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady() && !roots.contains(volume.rootPath()))
+            roots.append(volume.rootPath());
+    roots.removeAll(QStringLiteral("/"));
+    roots.sort();
+    roots.prepend(QStringLiteral("/"));
+    return roots;
+}
+
+} // namespace
+
+frmCherche::frmCherche(AppContext& context, QWidget* parent, std::optional<bool> mediaPlayerAvailable)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), context_(context) {
+    setObjectName(QStringLiteral("frmCherche"));
+    setWindowTitle(QStringLiteral("Selectionnez votre fichier"));
+    setModal(true);
+    buildWindow();
+
+    // Load: without a media player only programs can be chosen; the lists start at the root.
+    if (!mediaPlayerAvailable.value_or(mediaPlayerInstalled())) {
+        OptMusic_->setVisible(false);
+        chooseProgramPattern();
+    }
+    refillDrives();
+    showFolder(QStringLiteral("/"));
+}
+
+bool frmCherche::mediaPlayerInstalled() {
+    return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
+}
+
+void frmCherche::buildWindow() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 6, 6);
+    root->setSpacing(4);
+
+    // Top: the volume list and the three shortcuts.
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addStretch(1);
+    top->addWidget(titleLabel(QStringLiteral("Label1"), QStringLiteral("Lecteur :"), this));
+    Drive1_ = new QComboBox(this);
+    Drive1_->setObjectName(QStringLiteral("Drive1"));
+    Drive1_->setFixedWidth(150);
+    Drive1_->setStyleSheet(QStringLiteral("QComboBox { background: rgb(218, 228, 237); }"));
+    connect(Drive1_, &QComboBox::activated, this, &frmCherche::driveChosen);
+    top->addWidget(Drive1_);
+    top->addSpacing(12);
+
+    auto* Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFixedSize(217, 40);
+    Picture1->setAutoFillBackground(true);
+    QPalette panel = Picture1->palette();
+    panel.setColor(QPalette::Window, QColor(170, 205, 219));
+    Picture1->setPalette(panel);
+    Ilvane_ = shortcut(QStringLiteral("Ilvane"), QStringLiteral(" Afficher le dossier du programme Ilvane "),
+                       QStyle::SP_DirOpenIcon, Picture1);
+    Desktop_ = shortcut(QStringLiteral("Desktop"), QStringLiteral(" Afficher le bureau "),
+                        QStyle::SP_DesktopIcon, Picture1);
+    Mydocs_ = shortcut(QStringLiteral("Mydocs"), QStringLiteral(" Afficher Mes Documents"),
+                       QStyle::SP_DirHomeIcon, Picture1);
+    Ilvane_->move(8, 4);
+    Desktop_->move(88, 4);
+    Mydocs_->move(168, 4);
+    connect(Ilvane_, &ClickablePicture::clicked, this, &frmCherche::showProgramFolder);
+    connect(Desktop_, &ClickablePicture::clicked, this, &frmCherche::showDesktop);
+    connect(Mydocs_, &ClickablePicture::clicked, this, &frmCherche::showDocuments);
+    top->addWidget(Picture1);
+    root->addLayout(top);
+
+    // Middle: folders and files.
+    auto* lists = new QHBoxLayout;
+    lists->setSpacing(0);
+    Dir1_ = new QTreeWidget(this);
+    Dir1_->setObjectName(QStringLiteral("Dir1"));
+    Dir1_->setHeaderHidden(true);
+    Dir1_->setRootIsDecorated(false);
+    Dir1_->setIndentation(12);
+    Dir1_->setFixedWidth(193);
+    Dir1_->setStyleSheet(
+        QStringLiteral("QTreeWidget { background: rgb(218, 228, 237); color: rgb(0, 0, 192); }"));
+    connect(Dir1_, &QTreeWidget::itemActivated, this, &frmCherche::folderActivated);
+    File1_ = new QListWidget(this);
+    File1_->setObjectName(QStringLiteral("File1"));
+    File1_->setStyleSheet(QStringLiteral("QListWidget { color: rgb(0, 0, 128); }"));
+    connect(File1_, &QListWidget::itemClicked, this, &frmCherche::fileClicked);
+    connect(File1_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+        if (current)
+            fileClicked(current);
+    });
+    connect(File1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        fileClicked(item);
+        confirm();
+    });
+    lists->addWidget(Dir1_);
+    lists->addWidget(File1_, 1);
+    root->addLayout(lists, 1);
+
+    // Bottom: the kind of file, the path, the buttons.
+    auto* bottom = new QGridLayout;
+    bottom->setContentsMargins(8, 0, 0, 0);
+    bottom->setHorizontalSpacing(8);
+    OptProgr_ = new QRadioButton(QStringLiteral("Programme (*.exe)"), this);
+    OptProgr_->setObjectName(QStringLiteral("OptProgr"));
+    OptProgr_->setChecked(true);
+    OptMusic_ = new QRadioButton(QStringLiteral("Média (mp3,wav,avi ...)"), this);
+    OptMusic_->setObjectName(QStringLiteral("OptMusic"));
+    connect(OptProgr_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            chooseProgramPattern();
+    });
+    connect(OptMusic_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            chooseMediaPattern();
+    });
+    auto* patterns = new QHBoxLayout;
+    patterns->addStretch(1);
+    patterns->addWidget(OptProgr_);
+    patterns->addSpacing(12);
+    patterns->addWidget(OptMusic_);
+    patterns->addStretch(1);
+    Text1_ = new QLineEdit(this);
+    Text1_->setObjectName(QStringLiteral("Text1"));
+    Command1_ = new QPushButton(QStringLiteral("&OK"), this);
+    Command1_->setObjectName(QStringLiteral("Command1"));
+    Command1_->setDefault(true);
+    connect(Command1_, &QPushButton::clicked, this, &frmCherche::confirm);
+    Command2_ = new QPushButton(QStringLiteral("&Annuler"), this);
+    Command2_->setObjectName(QStringLiteral("Command2"));
+    Command2_->setAutoDefault(false);
+    connect(Command2_, &QPushButton::clicked, this, &frmCherche::reject);
+    for (QPushButton* button : {Command1_, Command2_})
+        button->setFixedWidth(80);
+
+    bottom->addLayout(patterns, 0, 0);
+    bottom->addWidget(titleLabel(QStringLiteral("Label2"), QStringLiteral("Chemin du fichier :"), this), 1,
+                      0);
+    bottom->addWidget(Text1_, 2, 0);
+    bottom->addWidget(Command1_, 0, 1);
+    bottom->addWidget(Command2_, 2, 1);
+    root->addLayout(bottom);
+
+    setFixedSize(560, 360);
+}
+
+// --- Browsing ---
+
+void frmCherche::refillDrives() {
+    Drive1_->clear();
+    for (const QString& root : volumeRoots())
+        Drive1_->addItem(root, root);
+}
+
+FileError frmCherche::showFolder(const QString& path) {
+    ChooserFolder listing = ChooserFolder::read(path, pattern_);
+    if (listing.error)
+        return listing.error;
+    listing_ = std::move(listing);
+    refillFolders();
+    refillFiles();
+    // The volume list follows the folder, as its drive would.
+    const QString volume = QStorageInfo(listing_.folder).rootPath();
+    int index = Drive1_->findData(volume);
+    if (index < 0 && !volume.isEmpty()) {
+        Drive1_->addItem(volume, volume);
+        index = Drive1_->count() - 1;
+    }
+    Drive1_->setCurrentIndex(index);
+    return std::nullopt;
+}
+
+void frmCherche::refillFolders() {
+    Dir1_->clear();
+    // The folder's ancestors from the root down, open, and under the folder its sub-folders.
+    QStringList chain;
+    for (QDir dir(listing_.folder);;) {
+        chain.prepend(dir.absolutePath());
+        if (dir.isRoot() || !dir.cdUp())
+            break;
+    }
+    QTreeWidgetItem* parent = nullptr;
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    for (const QString& folder : chain) {
+        const QString name = folder == QStringLiteral("/") ? folder : QFileInfo(folder).fileName();
+        auto* item = parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(Dir1_, {name});
+        item->setIcon(0, open);
+        item->setData(0, PathRole, folder);
+        parent = item;
+    }
+    for (const QString& sub : listing_.folders) {
+        auto* item = new QTreeWidgetItem(parent, {sub});
+        item->setIcon(0, closed);
+        item->setData(0, PathRole, ChooserFolder::join(listing_.folder, sub));
+    }
+    Dir1_->expandAll();
+    Dir1_->setCurrentItem(parent);
+}
+
+void frmCherche::refillFiles() {
+    File1_->clear();
+    File1_->addItems(listing_.files);
+}
+
+void frmCherche::driveChosen(int index) {
+    const QString root = Drive1_->itemData(index).toString();
+    if (const FileError error = showFolder(root)) {
+        reportError(*error);
+        // The lists keep their folder; the volume list goes back to it.
+        Drive1_->setCurrentIndex(Drive1_->findData(QStorageInfo(listing_.folder).rootPath()));
+    }
+}
+
+void frmCherche::folderActivated(QTreeWidgetItem* item) {
+    if (item)
+        changeFolder(item->data(0, PathRole).toString());
+}
+
+void frmCherche::changeFolder(const QString& path) {
+    if (const FileError error = showFolder(path)) {
+        reportError(*error);
+        refillFolders();
+    }
+}
+
+void frmCherche::fileClicked(QListWidgetItem* item) {
+    if (item)
+        Text1_->setText(ChooserFolder::join(listing_.folder, item->text()));
+}
+
+void frmCherche::chooseProgramPattern() {
+    if (!OptProgr_->isChecked()) {
+        OptProgr_->setChecked(true); // comes back here through toggled
+        return;
+    }
+    pattern_ = ChooserFolder::Pattern::Programs;
+    if (!listing_.folder.isEmpty())
+        showFolder(listing_.folder);
+}
+
+void frmCherche::chooseMediaPattern() {
+    if (!OptMusic_->isChecked()) {
+        OptMusic_->setChecked(true); // comes back here through toggled
+        return;
+    }
+    pattern_ = ChooserFolder::Pattern::Media;
+    if (!listing_.folder.isEmpty())
+        showFolder(listing_.folder);
+}
+
+// --- Shortcuts ---
+
+void frmCherche::showShortcut(const std::optional<QString>& folder) {
+    if (!folder || folder->isEmpty() || showFolder(*folder))
+        context_.platform.dialogs.messageBox(
+            {QStringLiteral("Ressource indisponible."), QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+}
+
+void frmCherche::showProgramFolder() {
+    showShortcut(context_.state.AppFolder);
+}
+
+void frmCherche::showDesktop() {
+    showShortcut(IlvaneSettings(context_.platform.settings).desktopFolder());
+}
+
+void frmCherche::showDocuments() {
+    setCursor(Qt::BusyCursor);
+    showShortcut(IlvaneSettings(context_.platform.settings).documentsFolder());
+    unsetCursor();
+}
+
+// --- Closing ---
+
+void frmCherche::confirm() {
+    chosenPath_ = Text1_->text();
+    const QFileInfo file(chosenPath_);
+    chosenMode_ = ChooserModes::forChosenPath(chosenPath_,
+                                              !chosenPath_.isEmpty() && file.isFile() && file.isExecutable());
+    accept();
+}
+
+void frmCherche::reportError(const QString& text) {
+    context_.platform.dialogs.messageBox({text, QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class AlertListFrame;
+class AlertListModel;
+
+// The sortable titles above the alert list: a click on "Date" sorts by date, a click on "Message" sorts
+// by message text, each ascending and descending in turn; the title sorted last is bold.
+class ListTitleSorting final : public QObject {
+    Q_OBJECT
+public:
+    ListTitleSorting(AlertListFrame& frame, AlertListModel& model);
+
+    void clickDateTitle();
+    void clickMessageTitle();
+
+    // The direction of the next sort of each column (true: ascending after the flip).
+    bool dateAscending() const { return dateAscending_; }
+    bool messageAscending() const { return messageAscending_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void markSorted(bool dateColumn);
+
+    AlertListFrame& frame_;
+    AlertListModel& model_;
+    bool dateAscending_ = false;
+    bool messageAscending_ = false;
+};

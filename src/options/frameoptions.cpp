@@ -1,0 +1,276 @@
+#include "options/frameoptions.h"
+
+#include "options/optionssettings.h"
+#include "options/picturebutton.h"
+#include "options/pictures.h"
+#include "options/profilepage.h"
+#include "options/skinpage.h"
+#include "options/startatlogin.h"
+#include "store/appcontext.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The ordinary font, marked as set so that it does not inherit the frame's caption font.
+QFont plainFont() {
+    QFont font = QApplication::font();
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
+
+QLabel* pictureLabel(const QPixmap& picture, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(picture);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* parent)
+    : QGroupBox(QStringLiteral("Options"), parent), context_(context), skins_(context, host),
+      profiles_(context, host) {
+    setObjectName(QStringLiteral("frameOptions"));
+    QFont titleFont(QStringLiteral("Trebuchet MS"));
+    titleFont.setPointSizeF(9.75);
+    titleFont.setBold(true);
+    setFont(titleFont);
+
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("optionsPages"));
+    // The frame's font is its caption's; what it holds keeps the ordinary font.
+    const QFont pageFont = plainFont();
+    pages_->setFont(pageFont);
+    pages_->addWidget(buildDemPage());
+    pages_->addWidget(buildDorClockPage());
+    skinPage_ = new SkinPage(skins_, pages_);
+    pages_->addWidget(skinPage_);
+    profilePage_ = new ProfilePage(profiles_, pages_);
+    pages_->addWidget(profilePage_);
+
+    CmdIlvaneSkinner_ = new PictureButton(QString(), Pictures::skinner(32), this);
+    CmdIlvaneSkinner_->setObjectName(QStringLiteral("CmdIlvaneSkinner"));
+    CmdIlvaneSkinner_->setToolTip(QStringLiteral("Ilvane Skinner"));
+    CmdIlvaneSkinner_->setFont(pageFont);
+    CmdIlvaneSkinner_->setVisible(false);
+    connect(CmdIlvaneSkinner_, &QPushButton::clicked, this, &frameOptions::startSkinner);
+
+    auto* lnlInfoParam =
+        new QLabel(QStringLiteral("Tout ces paramètres n'affecteront que cette session Windows"), this);
+    lnlInfoParam->setObjectName(QStringLiteral("lnlInfoParam"));
+    QPalette red = lnlInfoParam->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    lnlInfoParam->setPalette(red);
+    QFont boldPage = pageFont;
+    boldPage.setBold(true);
+    lnlInfoParam->setFont(boldPage);
+
+    cmdOK_ = new QPushButton(QStringLiteral("Ok"), this);
+    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK_->setDefault(true);
+    cmdOK_->setFont(pageFont);
+    cmdOK_->setMinimumSize(110, 32);
+    connect(cmdOK_, &QPushButton::clicked, this, &frameOptions::store);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(CmdIlvaneSkinner_);
+    bottom->addWidget(lnlInfoParam, 1);
+    bottom->addWidget(cmdOK_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 14, 10, 10);
+    layout->addWidget(buildTabs());
+    layout->addWidget(pages_, 1);
+    layout->addLayout(bottom);
+}
+
+QWidget* frameOptions::buildTabs() {
+    struct Tab {
+        const char* name;
+        QString text;
+        QPixmap picture;
+    };
+    const Tab tabs[4] = {{"OptDem", QStringLiteral("Démarrage"), Pictures::startTab(24)},
+                         {"OptDorClock", QStringLiteral("DorClock"), Pictures::clockTab(24)},
+                         {"OptSkin", QStringLiteral("Skin"), Pictures::skinTab(24)},
+                         {"OptSession", QStringLiteral("Profils"), Pictures::profilesTab(24)}};
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QButtonGroup(row);
+    const QFont tabFont = plainFont();
+    for (int i = 0; i < 4; ++i) {
+        auto* tab = new PictureButton(tabs[i].text, tabs[i].picture, row);
+        tab->setObjectName(QString::fromLatin1(tabs[i].name));
+        tab->setCheckable(true);
+        tab->setFont(tabFont);
+        tab->setFixedSize(113, 52);
+        group->addButton(tab, i);
+        layout->addWidget(tab);
+        tabs_[i] = tab;
+        connect(tab, &QPushButton::clicked, this, [this, i] { showPage(Page(i)); });
+    }
+    layout->addStretch(1);
+    tabs_[DemPage]->setChecked(true);
+    return row;
+}
+
+QWidget* frameOptions::buildDemPage() {
+    auto* page = new QGroupBox(QStringLiteral("Démarrage"), this);
+    page->setObjectName(QStringLiteral("FrameDem"));
+    ChkLaunch_ = new QCheckBox(QStringLiteral("Lancer Ilvane au démarrage de cette session"), page);
+    ChkLaunch_->setObjectName(QStringLiteral("ChkLaunch"));
+    ChkLaunch_->setChecked(true);
+
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(30, 20, 30, 20);
+    layout->setSpacing(30);
+    layout->addStretch(1);
+    layout->addWidget(pictureLabel(Pictures::startPage(128), page));
+    layout->addWidget(ChkLaunch_);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* frameOptions::buildDorClockPage() {
+    auto* page = new QGroupBox(QStringLiteral("DorClock"), this);
+    page->setObjectName(QStringLiteral("FrameDorClock"));
+
+    chkDorClock_ = new QCheckBox(QStringLiteral("Activer DorClock"), page);
+    chkDorClock_->setObjectName(QStringLiteral("chkDorClock"));
+    chkDorClock_->setChecked(true);
+    QFont bold = chkDorClock_->font();
+    bold.setBold(true);
+    chkDorClock_->setFont(bold);
+
+    frameF_ = new QGroupBox(QStringLiteral("Fréquence"), page);
+    frameF_->setObjectName(QStringLiteral("frameF"));
+    optHeure_ = new QRadioButton(QStringLiteral("Heure"), frameF_);
+    optHeure_->setObjectName(QStringLiteral("optHeure"));
+    optHeure_->setChecked(true);
+    optDemi_ = new QRadioButton(QStringLiteral("Demi-heure"), frameF_);
+    optDemi_->setObjectName(QStringLiteral("optDemi"));
+    auto* frequency = new QHBoxLayout(frameF_);
+    frequency->addWidget(optHeure_);
+    frequency->addWidget(optDemi_);
+    frequency->addStretch(1);
+
+    lblDorClockInfo_ =
+        new QLabel(QStringLiteral("DorClock est un programme qui vous indique l'heure, en fonction de la "
+                                  "fréquence choisie ci-dessus, sous forme d'une petite fenêtre qui "
+                                  "apparait en bas à droite de votre écran."),
+                   page);
+    lblDorClockInfo_->setObjectName(QStringLiteral("lblDorClockInfo"));
+    lblDorClockInfo_->setWordWrap(true);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(chkDorClock_);
+    left->addWidget(frameF_);
+    left->addWidget(lblDorClockInfo_);
+    left->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(pictureLabel(Pictures::clock(72), page));
+    right->addWidget(pictureLabel(Pictures::clockBubble(150, 100), page));
+    right->addStretch(1);
+
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(20, 16, 20, 12);
+    layout->setSpacing(24);
+    layout->addLayout(left, 1);
+    layout->addLayout(right);
+
+    connect(chkDorClock_, &QCheckBox::toggled, this, &frameOptions::dorClockChanged);
+    return page;
+}
+
+void frameOptions::load() {
+    const OptionsSettings::Opening opening = OptionsSettings::read(context_, StartAtLogin::expectedEntry());
+
+    tabs_[SkinPageIndex]->setEnabled(opening.skinTabEnabled);
+    if (opening.skinTabEnabled)
+        skinPage_->showFolder(opening.skinFolder);
+    skinPage_->showCurrentSkin(opening.skinNow.value_or(skinPage_->currentSkinText()));
+
+    ChkLaunch_->setChecked(opening.launchChecked);
+
+    chkDorClock_->setChecked(opening.clock.on);
+    (opening.clock.hourly ? optHeure_ : optDemi_)->setChecked(true);
+
+    profilePage_->showFolder(opening.profileFolder);
+    if (opening.profil)
+        profilePage_->showCurrentProfile(*opening.profil);
+}
+
+void frameOptions::loadClockChoice() {
+    const OptionsSettings::ClockChoice choice = OptionsSettings::readClockChoice(context_);
+    chkDorClock_->setChecked(choice.on);
+    (choice.hourly ? optHeure_ : optDemi_)->setChecked(true);
+}
+
+void frameOptions::selectPage(Page page) {
+    tabs_[page]->setChecked(true);
+    showPage(page);
+}
+
+void frameOptions::showPage(Page page) {
+    pages_->setCurrentIndex(page);
+    cmdOK_->setFocus();
+    CmdIlvaneSkinner_->setVisible(false);
+    if (page != SkinPageIndex)
+        return;
+    if (const auto tooltip = skins_.skinnerTooltip()) {
+        CmdIlvaneSkinner_->setToolTip(*tooltip);
+        CmdIlvaneSkinner_->setVisible(true);
+    }
+}
+
+bool frameOptions::dorClockChecked() const {
+    return chkDorClock_->isChecked();
+}
+
+void frameOptions::setDorClockChecked(bool on) {
+    chkDorClock_->setChecked(on);
+}
+
+void frameOptions::dorClockChanged(bool checked) {
+    frameF_->setEnabled(checked);
+    lblDorClockInfo_->setEnabled(checked);
+    emit dorClockStateChanged(checked);
+}
+
+void frameOptions::store() {
+    OptionsSettings::Choices choices;
+    choices.launch = ChkLaunch_->isChecked();
+    choices.dorClock = chkDorClock_->isChecked();
+    choices.hourly = optHeure_->isChecked();
+    choices.halfHourly = optDemi_->isChecked();
+    OptionsSettings::store(context_, choices, StartAtLogin::expectedEntry());
+    emit dorClockStateChanged(choices.dorClock);
+    emit stored();
+}
+
+void frameOptions::startSkinner() {
+    // A missing editor stays missing for this run: its button is never enabled again.
+    if (skins_.startSkinner() == SkinActions::SkinnerStart::Missing)
+        CmdIlvaneSkinner_->setEnabled(false);
+}
+
+void frameOptions::keyPressEvent(QKeyEvent* event) {
+    // OK is the panel's default button: Enter anywhere in the panel presses it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        cmdOK_->click();
+        return;
+    }
+    QGroupBox::keyPressEvent(event);
+}

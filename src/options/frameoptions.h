@@ -1,0 +1,75 @@
+#pragma once
+
+#include "options/profileactions.h"
+#include "options/skinactions.h"
+
+#include <QGroupBox>
+
+struct AppContext;
+class OptionsHost;
+class PictureButton;
+class ProfilePage;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class SkinPage;
+
+// The options panel, shown by the main window in place of the editor: four pages behind four tabs
+// (start at log-in, the clock popup, skins, profiles) and OK, which stores the first two. The Skin and
+// Profils pages act at once through their own buttons.
+class frameOptions final : public QGroupBox {
+    Q_OBJECT
+public:
+    enum Page { DemPage = 0, DorClockPage = 1, SkinPageIndex = 2, SessionPage = 3 };
+
+    frameOptions(AppContext& context, OptionsHost& host, QWidget* parent = nullptr);
+
+    // Reloads every page from the settings, whatever the user left in them.
+    void load();
+    // The clock's choice alone, from the stored DorClock: the box and ClockMinute.
+    void loadClockChoice();
+    // Selects a tab and shows its page; the focus goes to OK.
+    void selectPage(Page page);
+
+    // The clock popup comes up only while this box is checked.
+    bool dorClockChecked() const;
+    // The tray's clock entry sets the box; everything that follows the box follows.
+    void setDorClockChecked(bool on);
+
+signals:
+    // The tray's clock entry is to take this state: whenever chkDorClock changes, and at OK.
+    void dorClockStateChanged(bool checked);
+    // OK stored the choices: the panel is to close.
+    void stored();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* buildTabs();
+    QWidget* buildDemPage();
+    QWidget* buildDorClockPage();
+    void showPage(Page page);
+    void dorClockChanged(bool checked);
+    void store();
+    void startSkinner();
+
+    AppContext& context_;
+    SkinActions skins_;
+    ProfileActions profiles_;
+
+    PictureButton* tabs_[4] = {};
+    QStackedWidget* pages_ = nullptr;
+    QCheckBox* ChkLaunch_ = nullptr;
+    QCheckBox* chkDorClock_ = nullptr;
+    QGroupBox* frameF_ = nullptr;
+    QRadioButton* optHeure_ = nullptr;
+    QRadioButton* optDemi_ = nullptr;
+    QLabel* lblDorClockInfo_ = nullptr;
+    SkinPage* skinPage_ = nullptr;
+    ProfilePage* profilePage_ = nullptr;
+    QPushButton* cmdOK_ = nullptr;
+    PictureButton* CmdIlvaneSkinner_ = nullptr;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QGroupBox>
+
+class FileListBox;
+class ProfileActions;
+class QLabel;
+
+// The Profils page of the options: the profile files of the program's folder, a new one, the deletion of
+// one, and the association of one with this user, which makes it the profile in use.
+class ProfilePage final : public QGroupBox {
+    Q_OBJECT
+public:
+    ProfilePage(ProfileActions& actions, QWidget* parent = nullptr);
+
+    // Points the list at the folder of the profiles.
+    void showFolder(const QString& folder);
+    // Shows the stored name of the profile in use.
+    void showCurrentProfile(const QString& name);
+
+private:
+    void createProfile();
+    void deleteProfile();
+    void associate();
+
+    ProfileActions& actions_;
+    FileListBox* FileSessions_;
+    QLabel* lblSession_;
+};

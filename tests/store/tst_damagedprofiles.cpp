@@ -1,0 +1,107 @@
+#include "editor/frmprincipal.h"
+#include "options/ilvanesettings.h"
+#include "support/testbed.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+// Profiles damaged or written by other programs: the program starts, lists what the file's reading rules
+// give, says so when the file cannot be read at all, and never rewrites the file by itself.
+class TestDamagedProfiles : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestBed> bed;
+
+    QString profilePath() const { return bed->file(QStringLiteral("abime.dvk")); }
+
+    std::unique_ptr<frmPrincipal> startWith(const QString& fixture) {
+        if (!fixture.isEmpty())
+            QFile::copy(QStringLiteral(ILVANE_TEST_DATA "/profiles/") + fixture, profilePath());
+        auto window = std::make_unique<frmPrincipal>(bed->context);
+        window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        return window;
+    }
+
+private slots:
+    void init() {
+        bed = std::make_unique<TestBed>();
+        bed->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(10, 0)));
+        bed->fake.settings.write(IlvaneSettings::ProfilPath, QStringLiteral("abime.dvk"));
+    }
+
+    void listsWhatTheReadingRulesGive_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("firstDate");
+        QTest::addColumn<QString>("firstMessage");
+        const QString none;
+        QTest::newRow("zero header") << "zero-header.dvk" << 0 << none << none;
+        QTest::newRow("header with a carriage return")
+            << "header-with-carriage-return.dvk" << 2 << QStringLiteral("Tous") << QStringLiteral("Bonjour");
+        QTest::newRow("all-blank header") << "all-blank-header.dvk" << 0 << none << none;
+        QTest::newRow("count larger than the records")
+            << "count-larger-than-records.dvk" << 5 << QStringLiteral("Tous") << QStringLiteral("Bonjour");
+        QTest::newRow("huge count") << "huge-count.dvk" << 0 << none << none;
+        QTest::newRow("negative count") << "negative-count.dvk" << 0 << none << none;
+        QTest::newRow("length not a multiple of a record")
+            << "length-not-a-multiple.dvk" << 2 << QStringLiteral("Tous") << QStringLiteral("Bonjour");
+        QTest::newRow("bytes outside the letters")
+            << "bytes-outside-letters.dvk" << 1 << QStringLiteral("\u0081\u008d\u0000\u0001x")
+            << QStringLiteral("\u0000\u001b[31m\u20ac\u0178\u00a0 fin");
+        QTest::newRow("binary junk") << "binary-junk.dvk" << 0 << none << none;
+        QTest::newRow("binary junk after a count")
+            << "binary-junk-with-count.dvk" << 3 << QString() << QString();
+    }
+    void listsWhatTheReadingRulesGive() {
+        QFETCH(QString, fixture);
+        QFETCH(int, rows);
+        QFETCH(QString, firstDate);
+        QFETCH(QString, firstMessage);
+        QFile original(QStringLiteral(ILVANE_TEST_DATA "/profiles/") + fixture);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+
+        auto window = startWith(fixture);
+        const QList<AlertRow> listed = window->alertList().rows();
+        QCOMPARE(listed.size(), rows);
+        if (!firstDate.isNull()) {
+            QCOMPARE(listed[0].date, firstDate);
+            QCOMPARE(listed[0].message, firstMessage);
+        }
+        window->ReloadAlertList();
+        QCOMPARE(window->alertList().rows().size(), rows);
+
+        QVERIFY(bed->fake.dialogs.messages.isEmpty());                // the file is readable: nothing to tell
+        QCOMPARE(bed->fake.files.readAll(profilePath()).data, bytes); // never rewritten by reading
+    }
+
+    void aFolderInPlaceOfTheProfileIsReported() {
+        QDir().mkpath(profilePath());
+        auto window = startWith(QString());
+        QVERIFY(window->alertList().rows().isEmpty());
+        QCOMPARE(bed->fake.dialogs.messages.size(), 1);
+        QCOMPARE(bed->fake.dialogs.messages[0].icon, Dialogs::Icon::Critical);
+        QVERIFY(bed->fake.dialogs.messages[0].text.contains(QStringLiteral("abime.dvk")));
+        QVERIFY(QFileInfo(profilePath()).isDir());
+    }
+
+    void anUnreadableProfileIsReported() {
+        if (::geteuid() == 0)
+            QSKIP("the superuser reads every file");
+        QFile::copy(QStringLiteral(ILVANE_TEST_DATA "/profiles/header-with-carriage-return.dvk"),
+                    profilePath());
+        QFile(profilePath()).setPermissions(QFileDevice::Permissions());
+        auto window = startWith(QString());
+        QVERIFY(window->alertList().rows().isEmpty());
+        QCOMPARE(bed->fake.dialogs.messages.size(), 1);
+        QVERIFY(bed->fake.dialogs.messages[0].text.contains(QStringLiteral("Permission denied")));
+        QFile(profilePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+};
+
+QTEST_MAIN(TestDamagedProfiles)
+#include "tst_damagedprofiles.moc"
