@@ -11,17 +11,36 @@
 #include "store/appcontext.h"
 #include "store/appfolder.h"
 #include "store/appstate.h"
+#include "tray/singleinstance.h"
+#include "tray/trayicons.h"
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ilvane"));
     QApplication::setApplicationVersion(QStringLiteral(ILVANE_VERSION_TEXT));
+    QApplication::setWindowIcon(IlvaneIcons::active());
+    // The program lives on in the tray when its windows are closed; it ends only by its own ways out.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const IniSettingsStore::Locations locations = IniSettingsStore::Locations::fromEnvironment();
+    const QString appFolder = AppFolder::locate();
+
+    // One program per user: a second start brings the first one's window up and ends.
+    SingleInstance instance(SingleInstance::keyFor(QFileInfo(locations.userFile).absolutePath(), appFolder));
+    if (!instance.claim()) {
+        if (!instance.askRunningToShow())
+            std::fprintf(stderr, "Ilvane est déjà lancé pour cet utilisateur.\n");
+        return 0;
+    }
 
     SystemClock clock;
     LinuxFileSystem files;
-    IniSettingsStore settings(files, IniSettingsStore::Locations::fromEnvironment());
+    IniSettingsStore settings(files, locations);
     LinuxSystemInfo system;
     LinuxDesktop desktop;
     QtDialogs dialogs;
@@ -31,8 +50,10 @@ int main(int argc, char* argv[]) {
     AppContext context{platform, state};
 
     frmPrincipal window(context);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &frmPrincipal::showMainWindow);
+    QObject::connect(&window, &frmPrincipal::programEndRequested, &app, [] { QCoreApplication::exit(0); });
     window.show();
-    window.runStartup({AppFolder::locate(), QApplication::applicationDirPath(), QStringLiteral(ILVANE_VERSION_TEXT)});
+    window.runStartup({appFolder, QApplication::applicationDirPath(), QStringLiteral(ILVANE_VERSION_TEXT)});
     // A shut down, restart or log off among the start alerts ends the program at once.
     if (window.alertPopups().programEnding())
         return 0;

@@ -17,11 +17,17 @@
 #include "scheduler/alertfiring.h"
 #include "scheduler/duerules.h"
 #include "scheduler/scheduler.h"
+#include "scheduler/todaylist.h"
 #include "store/alertlistframe.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
+#include "tray/clockpopup.h"
+#include "tray/frmsmall.h"
+#include "tray/trayactions.h"
+#include "tray/trayicon.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +62,7 @@ QGroupBox* clockFrame(const QString& title, QLabel* label, QWidget* parent) {
 
 } // namespace
 
-frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent)
+frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayIcon)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       context_(context) {
@@ -74,6 +80,39 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent)
             &Scheduler::alertPopupClosed, Qt::QueuedConnection);
     optionsHooks_.showAlertPopupModally = [this] { popups_->showForCurrentRecord(); };
     optionsHooks_.profileChanged = [this] { scheduler_->followProfile(); };
+
+    buildTray(trayIcon ? *trayIcon : *new SystemTrayIcon(this));
+}
+
+void frmPrincipal::buildTray(TrayIcon& trayIcon) {
+    tray_ = new frmSmall(context_, trayIcon, nullptr, this);
+    clockPopup_ = new ClockPopup(context_, this);
+    trayActions_ = new TrayActions(context_, *this, *tray_, *clockPopup_, this);
+    connect(clockPopup_, &ClockPopup::openMainWindowRequested, this, &frmPrincipal::showMainWindow);
+    // The tray's clock entry and the options' clock box follow each other.
+    connect(frameOptions_, &frameOptions::dorClockStateChanged, tray_, &frmSmall::setClockEntryChecked);
+    connect(tray_, &frmSmall::clockToggled, frameOptions_, &frameOptions::setDorClockChecked);
+    connect(tray_, &frmSmall::aboutRequested, this, &frmPrincipal::showAboutFromTray);
+    optionsHooks_.showAndHideTrayWindow = [this] {
+        tray_->Show();
+    };
+    connectSubsystems();
+}
+
+// The parts meet here: the scheduler selects the editor's kinds, the popup shows the tray window, and the
+// clock comes up at its minutes while the options' clock box is ticked.
+void frmPrincipal::connectSubsystems() {
+    firing_->selectInEditor = [this](EditorChoice choice) {
+        switch (choice) {
+        case EditorChoice::Option1: editor_->selectKind(ScheduleKind::AtEveryStart); break;
+        case EditorChoice::Option2: editor_->selectKind(ScheduleKind::OnDate); break;
+        case EditorChoice::optProg: editor_->selectAction(ContentAction::Launch); break;
+        case EditorChoice::None: break;
+        }
+    };
+    popups_->showTrayWindow = [this] { tray_->Show(); };
+    scheduler_->clockSwitchedOn = [this] { return frameOptions_->dorClockChecked(); };
+    connect(scheduler_, &Scheduler::clockDue, clockPopup_, &ClockPopup::showAfresh);
 }
 
 frmPrincipal::~frmPrincipal() = default;
@@ -121,10 +160,13 @@ void frmPrincipal::buildWindow() {
     bottom->addStretch(1);
     cmdClose_ = makeButton(QStringLiteral("cmdClose"), QStringLiteral("&Fermer la fenêtre"),
                            QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "), this);
+    QPushButton* cmdEND = makeButton(QStringLiteral("cmdEND"), QStringLiteral("&Quitter"),
+                                     QStringLiteral(" Quitter le programme "), this);
     bottom->addWidget(cmdClose_);
-    bottom->addWidget(makeButton(QStringLiteral("cmdEND"), QStringLiteral("&Quitter"),
-                                 QStringLiteral(" Quitter le programme "), this));
+    bottom->addWidget(cmdEND);
     root->addLayout(bottom);
+    connect(cmdClose_, &QPushButton::clicked, this, &frmPrincipal::cmdClose_Click);
+    connect(cmdEND, &QPushButton::clicked, this, &frmPrincipal::cmdEND_Click);
 
     connect(listFrame_->refreshButton(), &QPushButton::clicked, this, &frmPrincipal::ReloadAlertList);
     editorController_ = new EditorController(context_, alerts_, *listFrame_, *editor_, this);
@@ -152,6 +194,21 @@ QWidget* frmPrincipal::buildTimeFrames() {
     Label1_->setObjectName(QStringLiteral("Label1"));
     Label2_ = new QLabel(QStringLiteral("00/00/00"), row);
     Label2_->setObjectName(QStringLiteral("Label2"));
+
+    // Shown while the program is paused from the tray menu.
+    lblInactif_ = new QLabel(QStringLiteral("I N A C T I F"), row);
+    lblInactif_->setObjectName(QStringLiteral("lblInactif"));
+    QFont inactiveFont(QStringLiteral("Verdana"));
+    inactiveFont.setPointSizeF(12);
+    inactiveFont.setBold(true);
+    lblInactif_->setFont(inactiveFont);
+    QPalette inactivePalette = lblInactif_->palette();
+    inactivePalette.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
+    lblInactif_->setPalette(inactivePalette);
+    lblInactif_->setAlignment(Qt::AlignCenter);
+    lblInactif_->setVisible(false);
+    layout->addWidget(lblInactif_, 1);
+
     layout->addWidget(clockFrame(QStringLiteral("Heure actuelle"), Label1_, row));
     layout->addWidget(clockFrame(QStringLiteral("Date actuelle"), Label2_, row));
     return row;
@@ -233,6 +290,13 @@ void frmPrincipal::showAbout() {
     about.exec();
 }
 
+void frmPrincipal::showAboutFromTray() {
+    // Modeless: the tray answers again at once, whether or not the main window is on screen.
+    auto* about = new frmAbout(context_.platform.desktop);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
 void frmPrincipal::showAlertPopupModally() {
     if (optionsHooks_.showAlertPopupModally)
         optionsHooks_.showAlertPopupModally();
@@ -293,6 +357,61 @@ void frmPrincipal::reportUnreadableProfile(const QString& path, const QString& e
                                           QStringLiteral("Erreur"), Dialogs::Icon::Critical});
 }
 
-void frmPrincipal::buildTodayList() {}
+void frmPrincipal::buildTodayList() {
+    ListView2_->clear();
+    const QList<AlertRecord> today =
+        BuildTodayList(context_.platform.files, context_.state.profilePath(), context_.platform.clock);
+    for (const AlertRecord& record : today)
+        new QTreeWidgetItem(ListView2_, {record.DateField, record.TimeField, record.MessageField});
+}
 
-void frmPrincipal::goToTray() {}
+void frmPrincipal::goToTray() {
+    tray_->Show();
+    // Without a tray on the desktop the window stays: it is the one way to the program.
+    if (tray_->icon().isAvailable())
+        hide();
+}
+
+// --- The tray, and leaving ---
+
+void frmPrincipal::showMainWindow() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void frmPrincipal::showInactiveState(bool inactive) {
+    lblInactif_->setVisible(inactive);
+    editor_->setInactiveLook(inactive);
+}
+
+void frmPrincipal::endProgram() {
+    emit programEndRequested();
+}
+
+void frmPrincipal::cmdClose_Click() {
+    tray_->Show();
+    // Without a tray on the desktop the window is minimised, so that it stays reachable.
+    if (tray_->icon().isAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void frmPrincipal::cmdEND_Click() {
+    buildTodayList();
+    if (ListView2_->topLevelItemCount() > 0) {
+        const Dialogs::Answer answer = context_.platform.dialogs.messageBox(
+            {QStringLiteral("Il y a des ilvanes prévues pour aujourd'hui.\r\nVoulez-vous vraiment quitter ?"),
+             QStringLiteral("Dorvak  -   Ilvane"), Dialogs::Icon::Information, Dialogs::Buttons::YesNo,
+             Dialogs::Answer::Yes});
+        if (answer != Dialogs::Answer::Yes)
+            return;
+    }
+    trayActions_->leave(true);
+}
+
+void frmPrincipal::closeEvent(QCloseEvent* event) {
+    event->accept();
+    trayActions_->leave(false);
+}

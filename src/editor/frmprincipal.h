@@ -3,6 +3,7 @@
 #include "options/optionshost.h"
 #include "store/alertlistmodel.h"
 #include "store/startupsequence.h"
+#include "tray/trayhost.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,8 +19,12 @@ class EditorController;
 class ListTitleSorting;
 class Scheduler;
 class ClockLabelTicker;
+class ClockPopup;
+class TrayActions;
+class TrayIcon;
 class frameOptions;
 class frmHelp;
+class frmSmall;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -27,10 +32,11 @@ class QTreeWidget;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
 // and date. It is the program's start object: its start-up loads the active profile.
-class frmPrincipal final : public QWidget, private StartupHost, private OptionsHost {
+class frmPrincipal final : public QWidget, private StartupHost, private OptionsHost, private TrayHost {
     Q_OBJECT
 public:
-    explicit frmPrincipal(AppContext& context, QWidget* parent = nullptr);
+    // Without a tray icon given, the desktop's tray holds the icon (tests hand in a fake one).
+    explicit frmPrincipal(AppContext& context, QWidget* parent = nullptr, TrayIcon* trayIcon = nullptr);
     ~frmPrincipal() override;
 
     // The window's load: the start-up sequence.
@@ -60,9 +66,27 @@ public:
     // What the options and help need of the popup, the scheduler and the tray.
     OptionsHooks& optionsHooks() { return optionsHooks_; }
 
+    // The tray window with the icon and its menu, and the clock popup.
+    frmSmall& trayWindow() { return *tray_; }
+    ClockPopup& clockPopup() { return *clockPopup_; }
+
+    // Brings the window on screen, in front (the tray's "Ouvrir", the clock's open button, a second start).
+    void showMainWindow() override;
+
+    // "&Fermer la fenêtre": the window goes, the program lives on in the tray.
+    void cmdClose_Click();
+    // "&Quitter": asks first while alerts are still to come today.
+    void cmdEND_Click();
+
+signals:
+    // The program is to end now.
+    void programEndRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The close box ends the program, without asking.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // StartupHost
@@ -84,13 +108,20 @@ private:
     void profileChanged() override;
     void leaveToTray() override;
 
+    // TrayHost (the scheduling timer and the caption are shared with the start-up's requests)
+    void showInactiveState(bool inactive) override;
+    void endProgram() override;
+
     void buildWindow();
     QWidget* buildTimeFrames();
+    void buildTray(TrayIcon& trayIcon);
+    void connectSubsystems();
     void openOrCloseOptions();
     void openOptions();
     void closeOptions();
     void showHelp();
     void showAbout();
+    void showAboutFromTray();
 
     AppContext& context_;
     AlertListModel alerts_;
@@ -100,6 +131,7 @@ private:
     ListTitleSorting* listSorting_ = nullptr;
     QLabel* Label1_ = nullptr; // current time
     QLabel* Label2_ = nullptr; // current date
+    QLabel* lblInactif_ = nullptr;
     QTreeWidget* ListView2_ = nullptr;
     ClockLabelTicker* TimerTime_ = nullptr;
     AlertPopupPresenter* popups_ = nullptr;
@@ -114,4 +146,8 @@ private:
     QPushButton* cmdClose_ = nullptr;
     QPointer<frmHelp> help_;
     OptionsHooks optionsHooks_;
+
+    frmSmall* tray_ = nullptr;
+    ClockPopup* clockPopup_ = nullptr;
+    TrayActions* trayActions_ = nullptr;
 };

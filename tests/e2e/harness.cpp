@@ -93,6 +93,17 @@ std::unique_ptr<QProcess> IlvaneSandbox::startAnother(const QStringList& argumen
     return process;
 }
 
+QString IlvaneSandbox::bringMainWindowUp(int timeoutMs) {
+    const QString title = QStringLiteral("Ilvane Premium");
+    // Once the window exists, the program holds its lock, and the second start reaches it.
+    QDeadlineTimer deadline(timeoutMs);
+    while (windows(title).isEmpty() && !deadline.hasExpired())
+        QThread::msleep(50);
+    std::unique_ptr<QProcess> second = startAnother();
+    second->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1000)));
+    return waitForWindow(title, int(std::max<qint64>(deadline.remainingTime(), 1000)));
+}
+
 bool IlvaneSandbox::isRunning() const {
     return process_ && process_->state() == QProcess::Running;
 }

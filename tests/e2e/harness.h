@@ -43,6 +43,9 @@ public:
     // Starts a second copy of the program in the same sandbox; returns it (not owned by the sandbox).
     std::unique_ptr<QProcess> startAnother(const QStringList& arguments = {}) const;
     QProcess& process() { return *process_; }
+    // The program starts hidden behind its tray icon: starting it again brings its main window up, as a
+    // user would. Returns the main window, or empty on timeout.
+    QString bringMainWindowUp(int timeoutMs);
     bool isRunning() const;
     // Waits for the program to end by itself; true when it did.
     bool waitForExit(int timeoutMs);

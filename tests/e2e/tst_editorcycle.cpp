@@ -171,7 +171,7 @@ private slots:
 
         LayoutProbe at;
         QVERIFY2(sandbox.start(), qPrintable(sandbox.output()));
-        const QString main = sandbox.waitForWindow(QStringLiteral("Ilvane Premium"), 15000);
+        const QString main = sandbox.bringMainWindowUp(15000);
         QVERIFY2(!main.isEmpty(), qPrintable(sandbox.output()));
         QTest::qWait(500);
         IlvaneSandbox::screenshot(QStringLiteral("editor-every-start"));

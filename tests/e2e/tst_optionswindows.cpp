@@ -63,7 +63,7 @@ private slots:
             QVERIFY(QFile::copy(samples.filePath(skin), sandbox.appFolder() + "skin/" + skin));
 
         QVERIFY2(sandbox.start(), qPrintable(sandbox.output()));
-        mainWindow = waitForWindow(QStringLiteral("Ilvane Premium"));
+        mainWindow = sandbox.bringMainWindowUp(15000);
         QVERIFY2(!mainWindow.isEmpty(), qPrintable(sandbox.output()));
         IlvaneSandbox::xdotool({"windowmove", mainWindow, "0", "0"});
         QTest::qWait(500);

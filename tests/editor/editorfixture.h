@@ -85,7 +85,8 @@ template <class T> T* child(QObject* root, const char* name) {
 class EditorFixture {
 public:
     EditorFixture() {
-        fake.clock.set(QDateTime(QDate(2004, 6, 15), QTime(9, 0)));
+        // Ten past nine: away from the minutes at which the clock popup comes up and takes the focus.
+        fake.clock.set(QDateTime(QDate(2004, 6, 15), QTime(9, 10)));
         state.AppFolder = dir.path() + QLatin1Char('/');
     }
     ~EditorFixture() { window.reset(); }

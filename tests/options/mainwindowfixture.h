@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/frmprincipal.h"
+#include "support/startpopups.h"
 #include "options/frameoptions.h"
 #include "platform/fake/fakeplatform.h"
 #include "store/appcontext.h"
@@ -55,6 +56,7 @@ struct MainWindowFixture {
             ++trayShownAndHidden;
         };
         window->show();
+        closeAlertPopupsAsTheyShow(*window);
         window->runStartup({dir.path(), QStringLiteral("/opt/ilvane"), QStringLiteral("5.2.1")});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

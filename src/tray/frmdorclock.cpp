@@ -1,0 +1,240 @@
+#include "tray/frmdorclock.h"
+
+#include "platform/clock.h"
+#include "platform/frenchdates.h"
+#include "platform/platform.h"
+#include "store/appcontext.h"
+#include "store/appstate.h"
+#include "tray/singleshottimer.h"
+#include "tray/trayicons.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+int px(int twips) {
+    return qRound(twips / double(frmDorClock::TwipsPerPixel));
+}
+
+QFont trebuchet(double points, bool bold) {
+    QFont font(QStringLiteral("Trebuchet MS"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+frmDorClock::frmDorClock(AppContext& context, std::unique_ptr<SingleShotTimer> Timer1, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      context_(context),
+      Timer1_(std::move(Timer1)) {
+    setObjectName(QStringLiteral("frmDorClock"));
+    // Never shown (the window has no frame), but it names the window in the desktop's window lists.
+    setWindowTitle(QStringLiteral("DorClock"));
+    // Coming up every hour, the clock must not take the keyboard away from what the user is doing.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // Only movement over the window's own surface holds it up: the labels, the picture and the buttons
+    // track no movement, and Qt drops what they do not track.
+    setMouseTracking(true);
+    if (!Timer1_)
+        Timer1_ = std::make_unique<QtSingleShotTimer>();
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1_.get(), &SingleShotTimer::timeout, this, &frmDorClock::Timer1_Timer);
+    buildWindow();
+}
+
+frmDorClock::~frmDorClock() = default;
+
+void frmDorClock::buildWindow() {
+    setFixedSize(px(WidthTwips), px(HeightTwips));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+
+    lblDay_ = new QLabel(this);
+    lblDay_->setObjectName(QStringLiteral("lblDay"));
+    lblDay_->setFont(trebuchet(8.25, false));
+    lblDay_->setAlignment(Qt::AlignCenter);
+    // Inside the frame, which the label would otherwise overlap.
+    lblDay_->move(FrameWidth + px(50), FrameWidth);
+
+    lblTime_ = new QLabel(this);
+    lblTime_->setObjectName(QStringLiteral("lblTime"));
+    lblTime_->setFont(trebuchet(18, true));
+    QPalette timePalette = lblTime_->palette();
+    timePalette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
+    lblTime_->setPalette(timePalette);
+    lblTime_->move(px(938), px(330));
+
+    Image1_ = new QLabel(this);
+    Image1_->setObjectName(QStringLiteral("Image1"));
+    Image1_->setPixmap(IlvaneIcons::active().pixmap(16, 16));
+    Image1_->setGeometry(px(75), px(675), 16, 16);
+
+    auto button = [this](const QString& name, const QIcon& icon, const QString& tip, int leftTwips) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setIcon(icon);
+        b->setIconSize(QSize(12, 12));
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setGeometry(px(leftTwips), px(30), 16, 14);
+        return b;
+    };
+    CmdOpen_ =
+        button(QStringLiteral("CmdOpen"), IlvaneIcons::openWindow(), QStringLiteral("Ouvrir Ilvane"), 2280);
+    cmdClose_ = button(QStringLiteral("cmdClose"), IlvaneIcons::close(), QStringLiteral("Fermer"), 2550);
+    connect(CmdOpen_, &QToolButton::clicked, this, &frmDorClock::CmdOpen_Click);
+    connect(cmdClose_, &QToolButton::clicked, this, &frmDorClock::cmdClose_Click);
+}
+
+QRect frmDorClock::screenGeometry() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+void frmDorClock::Load() {
+    AppState& state = context_.state;
+    const QDateTime now = context_.platform.clock.now();
+    state.ClockLastActivity = now;
+    ClockArrived = false;
+    showDate(FrenchDates::longDateCapitalised(now.date()));
+    refreshTime();
+    state.ClockRising = true;
+    // A clock unloaded from outside while it fell leaves the fall behind it: the new one rises all the same.
+    state.ClockFalling = false;
+
+    screen_ = screenGeometry();
+    topTwips_ = (screen_.height() - 2) * TwipsPerPixel;
+    move(screen_.x() + screen_.width() - width() - 2, screen_.y() + px(topTwips_));
+    show();
+    scheduleNextTick();
+}
+
+void frmDorClock::showDate(const QString& text) {
+    // Where the desktop lacks the narrow Trebuchet MS, a wider face takes its place: the date then gets a
+    // smaller size rather than running under the buttons.
+    const int room = CmdOpen_->x() - lblDay_->x() - 2;
+    QFont font = trebuchet(8.25, false);
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    lblDay_->setFont(font);
+    lblDay_->setText(text);
+    lblDay_->adjustSize();
+}
+
+void frmDorClock::moveToTop(int twips) {
+    topTwips_ = twips;
+    move(x(), screen_.y() + px(topTwips_));
+}
+
+void frmDorClock::refreshTime() {
+    lblTime_->setText(FrenchDates::timeHoursMinutes(context_.platform.clock.now().time()));
+    lblTime_->adjustSize();
+}
+
+bool frmDorClock::isMoving() const {
+    const AppState& state = context_.state;
+    if (state.ClockFalling)
+        return true;
+    return state.ClockRising && topTwips_ > screenHeightTwips() - HeightTwips;
+}
+
+void frmDorClock::Timer1_Timer() {
+    if (unloaded_)
+        return;
+    AppState& state = context_.state;
+    refreshTime();
+    const QDateTime now = context_.platform.clock.now();
+    const qint64 idleMs = state.ClockLastActivity.isValid() ? state.ClockLastActivity.msecsTo(now) : 0;
+
+    // Rise until the bottom edge reaches the bottom of the screen.
+    if (!state.ClockFalling && state.ClockRising && topTwips_ > screenHeightTwips() - HeightTwips)
+        moveToTop(topTwips_ - StepTwips);
+    else
+        ClockArrived = true;
+
+    // Fall until the window lies wholly below the screen, then unload.
+    if (state.ClockFalling && topTwips_ < screenHeightTwips() + BelowScreenTwips) {
+        moveToTop(topTwips_ + StepTwips);
+        if (topTwips_ >= screenHeightTwips() + BelowScreenTwips) {
+            state.ClockFalling = false;
+            Unload();
+            return;
+        }
+    }
+
+    // Five seconds without the mouse moving over it: leave.
+    if (ClockArrived && idleMs >= IdleMs) {
+        state.ClockFalling = true;
+        state.ClockRising = false;
+        ClockArrived = false;
+    }
+    scheduleNextTick();
+}
+
+void frmDorClock::scheduleNextTick() {
+    if (unloaded_)
+        return;
+    if (isMoving()) {
+        Timer1_->start(StepMs);
+        return;
+    }
+    // Waiting: wake when the five idle seconds are over, or when the minute on show changes.
+    const QDateTime now = context_.platform.clock.now();
+    const QDateTime idleEnd = context_.state.ClockLastActivity.addMSecs(IdleMs);
+    const QTime time = now.time();
+    const qint64 toNextMinute = 60000 - (time.second() * 1000 + time.msec());
+    const qint64 wait = std::min(now.msecsTo(idleEnd), toNextMinute);
+    Timer1_->start(int(std::clamp<qint64>(wait, 1, 60000)));
+}
+
+void frmDorClock::mouseMoveEvent(QMouseEvent* event) {
+    context_.state.ClockLastActivity = context_.platform.clock.now();
+    if (!isMoving())
+        scheduleNextTick();
+    QWidget::mouseMoveEvent(event);
+}
+
+void frmDorClock::cmdClose_Click() {
+    context_.state.ClockFalling = true;
+    context_.state.ClockRising = false;
+    scheduleNextTick();
+}
+
+void frmDorClock::CmdOpen_Click() {
+    emit openMainWindowRequested();
+    Unload();
+}
+
+void frmDorClock::Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    Timer1_->stop();
+    hide();
+    emit unloaded();
+    deleteLater();
+}
+
+void frmDorClock::paintEvent(QPaintEvent*) {
+    // Shape1: the whole window in the tooltip colour, framed in the highlight colour.
+    QPainter painter(this);
+    const int border = FrameWidth;
+    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
+    QPen pen(palette().color(QPalette::Highlight), border);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0));
+}

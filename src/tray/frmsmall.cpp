@@ -1,0 +1,141 @@
+#include "tray/frmsmall.h"
+
+#include "options/ilvanesettings.h"
+#include "platform/clock.h"
+#include "platform/frenchdates.h"
+#include "platform/platform.h"
+#include "store/appcontext.h"
+#include "tray/singleshottimer.h"
+
+#include <QDateTime>
+#include <QMenu>
+
+#include <algorithm>
+
+frmSmall::frmSmall(AppContext& context, TrayIcon& icon, std::unique_ptr<SingleShotTimer> dayTimer,
+                   QObject* parent)
+    : QObject(parent), context_(context), icon_(icon), dayTimer_(std::move(dayTimer)) {
+    setObjectName(QStringLiteral("frmSmall"));
+    if (!dayTimer_)
+        dayTimer_ = std::make_unique<QtSingleShotTimer>();
+    connect(dayTimer_.get(), &SingleShotTimer::timeout, this, [this] {
+        if (loaded_ && isActiveChecked())
+            icon_.setToolTip(activeToolTip(today()));
+        armDayTimer();
+    });
+    connect(&icon_, &TrayIcon::notified, this, &frmSmall::onNotification);
+    buildMenu();
+}
+
+// The icon goes with its owner: the tray may be destroyed before this window.
+frmSmall::~frmSmall() = default;
+
+void frmSmall::buildMenu() {
+    menu_ = std::make_unique<QMenu>(QStringLiteral("Menu"));
+    menu_->setObjectName(QStringLiteral("Menu"));
+    auto add = [this](const QString& name, const QString& text) {
+        QAction* action = menu_->addAction(text);
+        action->setObjectName(name);
+        return action;
+    };
+    Ouvrir_ = add(QStringLiteral("Ouvrir"), QStringLiteral("Ouvrir"));
+    mnuActivIlvane_ = add(QStringLiteral("mnuActivIlvane"), QStringLiteral("Activer Ilvane"));
+    mnuActivIlvane_->setCheckable(true);
+    mnuActivIlvane_->setChecked(true);
+    mnuDorClock_ = add(QStringLiteral("mnuDorClock"), QStringLiteral("Activer DorClock"));
+    mnuDorClock_->setCheckable(true);
+    menu_->addSeparator()->setObjectName(QStringLiteral("trait"));
+    menuAproposDe_ = add(QStringLiteral("menuAproposDe"), QStringLiteral("A propos..."));
+    Quitter_ = add(QStringLiteral("Quitter"), QStringLiteral("Quitter"));
+    menu_->setDefaultAction(Ouvrir_);
+
+    connect(Ouvrir_, &QAction::triggered, this, &frmSmall::openRequested);
+    connect(mnuActivIlvane_, &QAction::triggered, this, &frmSmall::activationToggled);
+    connect(mnuDorClock_, &QAction::triggered, this, &frmSmall::clockToggled);
+    connect(menuAproposDe_, &QAction::triggered, this, &frmSmall::aboutRequested);
+    connect(Quitter_, &QAction::triggered, this, &frmSmall::quitRequested);
+}
+
+QDate frmSmall::today() const {
+    return context_.platform.clock.now().date();
+}
+
+QString frmSmall::activeToolTip(const QDate& today) {
+    return QStringLiteral("Ilvane | ") + FrenchDates::abbreviatedDateCapitalised(today);
+}
+
+QString frmSmall::inactiveToolTip() {
+    return QStringLiteral("Ilvane |  Inactif");
+}
+
+void frmSmall::Show() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    showIcon();
+    setClockEntryChecked(IlvaneSettings::dorClockIsOn(IlvaneSettings(context_.platform.settings).dorClock()));
+}
+
+void frmSmall::Unload() {
+    if (!loaded_)
+        return;
+    loaded_ = false;
+    dayTimer_->stop();
+    icon_.hide();
+}
+
+void frmSmall::showIcon() {
+    const bool active = isActiveChecked();
+    icon_.show(active ? TrayIcon::Picture::Active : TrayIcon::Picture::Inactive,
+               active ? activeToolTip(today()) : inactiveToolTip());
+    armDayTimer();
+}
+
+void frmSmall::armDayTimer() {
+    if (!loaded_)
+        return;
+    const QDateTime now = context_.platform.clock.now();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
+    // A little past midnight, so that the clock surely reads the new day.
+    dayTimer_->start(int(std::max<qint64>(now.msecsTo(midnight), 0)) + 50);
+}
+
+void frmSmall::setActive(bool active) {
+    mnuActivIlvane_->setChecked(active);
+    mnuDorClock_->setEnabled(active);
+    if (!active)
+        mnuDorClock_->setChecked(false);
+    if (loaded_)
+        showIcon();
+}
+
+bool frmSmall::isActiveChecked() const {
+    return mnuActivIlvane_->isChecked();
+}
+
+void frmSmall::setClockEntryChecked(bool checked) {
+    mnuDorClock_->setChecked(checked);
+}
+
+bool frmSmall::isClockEntryChecked() const {
+    return mnuDorClock_->isChecked();
+}
+
+void frmSmall::onNotification(TrayIcon::Notification notification) {
+    // A notification that arrives while another is handled (the menu is open, a message is shown) is
+    // dropped.
+    if (TrayBusy)
+        return;
+    TrayBusy = true;
+    switch (notification) {
+    case TrayIcon::Notification::DoubleClick:
+        emit openRequested();
+        break;
+    case TrayIcon::Notification::ContextMenu:
+        icon_.popUpMenu(*menu_);
+        break;
+    case TrayIcon::Notification::Other:
+        break;
+    }
+    TrayBusy = false;
+}

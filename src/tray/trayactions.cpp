@@ -1,0 +1,73 @@
+#include "tray/trayactions.h"
+
+#include "options/ilvanesettings.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/platform.h"
+#include "platform/systeminfo.h"
+#include "store/appcontext.h"
+#include "store/appstate.h"
+#include "store/maincaption.h"
+#include "tray/clockpopup.h"
+#include "tray/frmsmall.h"
+#include "tray/trayhost.h"
+
+TrayActions::TrayActions(AppContext& context, TrayHost& host, frmSmall& tray, ClockPopup& clock,
+                         QObject* parent)
+    : QObject(parent), context_(context), host_(host), tray_(tray), clock_(clock) {
+    connect(&tray_, &frmSmall::openRequested, this, &TrayActions::Ouvrir);
+    connect(&tray_, &frmSmall::activationToggled, this, &TrayActions::setActive);
+    connect(&tray_, &frmSmall::clockToggled, this, &TrayActions::clockEntryClicked);
+    connect(&tray_, &frmSmall::quitRequested, this, &TrayActions::Quitter);
+}
+
+QString TrayActions::inactiveNotice() {
+    return QStringLiteral(
+        "Ilvane est inactif\r\n"
+        "Pour le réactiver, cliquez droit sur l'icone d'Ilvane à côté de l'heure Windows,\r\n"
+        "Cochez en suite \"Activer Ilvane\"");
+}
+
+void TrayActions::Ouvrir() {
+    if (!tray_.isActiveChecked())
+        context_.platform.dialogs.messageBox(
+            {inactiveNotice(), Dialogs::defaultTitle(), Dialogs::Icon::Information});
+    host_.showMainWindow();
+}
+
+void TrayActions::setActive(bool active) {
+    context_.state.active = active;
+    if (active)
+        host_.startSchedulerTimer();
+    else
+        host_.stopSchedulerTimer();
+    tray_.setActive(active);
+    host_.showInactiveState(!active);
+    host_.setCaption(
+        MainCaption::build(context_.platform.clock.now().date(), context_.state.ProfileFileName, !active));
+}
+
+void TrayActions::clockEntryClicked(bool on) {
+    tray_.setClockEntryChecked(on);
+    if (on)
+        clock_.show();
+    else
+        clock_.unload();
+    IlvaneSettings(context_.platform.settings).setDorClock(on, context_.state.ClockMinute);
+}
+
+void TrayActions::Quitter() {
+    leave(true);
+}
+
+void TrayActions::leave(bool repaintScreen) {
+    tray_.Unload();
+    context_.state.OsFamily = context_.platform.system.osFamily();
+    // Only the 9x family of Windows needs its screen repainted after the icon is gone.
+    if (repaintScreen && context_.state.OsFamily == QStringLiteral("9x"))
+        context_.platform.desktop.runCommandLine(
+            QStringLiteral("C:\\windows\\rundll32.exe user,repaintscreen"),
+            Desktop::WindowMode::MinimisedWithFocus);
+    host_.endProgram();
+}

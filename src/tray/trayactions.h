@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+struct AppContext;
+class ClockPopup;
+class TrayHost;
+class frmSmall;
+
+// What the tray menu's entries do: open the main window, pause and resume the program, switch the clock
+// popup, and leave. The ways of leaving the program from the main window go through here as well.
+class TrayActions final : public QObject {
+    Q_OBJECT
+public:
+    TrayActions(AppContext& context, TrayHost& host, frmSmall& tray, ClockPopup& clock,
+                QObject* parent = nullptr);
+
+    // "Ouvrir" and a double click: while the program is inactive, first says how to resume it.
+    void Ouvrir();
+    // "Activer Ilvane": pauses (false) or resumes (true) the alerts and the clock.
+    void setActive(bool active);
+    // "Activer DorClock" clicked, its check mark now `on`: shows or unloads the clock and stores the choice.
+    void clockEntryClicked(bool on);
+    // "Quitter": leaves without asking, whatever is still planned for today.
+    void Quitter();
+
+    // The leaving steps: the icon goes, the screen is repainted where the system needs it, the program
+    // ends. The close box does not repaint.
+    void leave(bool repaintScreen);
+
+    // The three lines that say how to resume an inactive program.
+    static QString inactiveNotice();
+
+private:
+    AppContext& context_;
+    TrayHost& host_;
+    frmSmall& tray_;
+    ClockPopup& clock_;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's pictures, drawn for the size they are asked at so that they stay sharp from 16 to 48
+// pixels and beyond: the bell of the active program, the struck-out grey bell of the paused program, and
+// the two small buttons of the clock popup.
+namespace IlvaneIcons {
+
+QIcon active();
+QIcon inactive();
+// The clock popup's buttons: a window (open the main window) and a cross (close).
+QIcon openWindow();
+QIcon close();
+
+} // namespace IlvaneIcons

@@ -1,0 +1,224 @@
+#include "editor/frmprincipal.h"
+#include "support/startpopups.h"
+#include "options/ilvanesettings.h"
+#include "platform/fake/fakeplatform.h"
+#include "store/appcontext.h"
+#include "store/appstate.h"
+#include "store/profilefile.h"
+#include "tray/fake/faketrayicon.h"
+#include "tray/frmsmall.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+// Today's alerts, the quit button and its question, the close box, the tray's "Quitter" and the button
+// that only hides the window.
+class TestLeaving : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<FakeTrayIcon> icon;
+    std::unique_ptr<frmPrincipal> window;
+    std::unique_ptr<QSignalSpy> ended;
+
+    void writeProfile(const QList<AlertRow>& rows) {
+        ProfileFile(fake->files, dir.filePath(QStringLiteral("Marie.dvk"))).RewriteProfileFromList(rows);
+    }
+    void start() {
+        window = std::make_unique<frmPrincipal>(*context, nullptr, icon.get());
+        ended = std::make_unique<QSignalSpy>(window.get(), &frmPrincipal::programEndRequested);
+        window->show();
+        closeAlertPopupsAsTheyShow(*window);
+        window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+    }
+    QPushButton* button(const QString& name) const { return window->findChild<QPushButton*>(name); }
+    QTreeWidget* ListView2() const { return window->findChild<QTreeWidget*>(QStringLiteral("ListView2")); }
+    void clickQuit() { QTest::mouseClick(button(QStringLiteral("cmdEND")), Qt::LeftButton); }
+    void chooseInTray(const QString& name) {
+        icon->whileMenuOpen = [this, name](QMenu& menu) {
+            menu.findChild<QAction*>(name)->trigger();
+        };
+        icon->send(TrayIcon::Notification::ContextMenu);
+    }
+
+    static AlertRow todayAt(const QString& time) {
+        return {QStringLiteral("25/12/04"), time, QStringLiteral("Rendez-vous")};
+    }
+
+private slots:
+    void init() {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        fake = std::make_unique<FakePlatform>();
+        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(14, 30, 10)));
+        state = std::make_unique<AppState>();
+        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
+        icon = std::make_unique<FakeTrayIcon>();
+    }
+    void cleanup() {
+        ended.reset();
+        window.reset();
+        icon.reset();
+    }
+
+    void theStartUpListsTodaysAlertsStillToCome() {
+        writeProfile({todayAt(QStringLiteral("09:00")),
+                      todayAt(QStringLiteral("14:30")),
+                      todayAt(QStringLiteral("14:31")),
+                      {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
+        start();
+        QTreeWidget* list = ListView2();
+        QVERIFY(list->isHidden());
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("25/12/04 "));
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("14:31"));
+        QCOMPARE(list->topLevelItem(0)->text(2).size(), AlertRecord::MessageWidth);
+    }
+
+    void quittingWithAlertsStillToComeAsks_data() {
+        QTest::addColumn<Dialogs::Answer>("answer");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("yes") << Dialogs::Answer::Yes << true;
+        QTest::newRow("no") << Dialogs::Answer::No << false;
+    }
+    void quittingWithAlertsStillToComeAsks() {
+        QFETCH(Dialogs::Answer, answer);
+        QFETCH(bool, leaves);
+        writeProfile({todayAt(QStringLiteral("18:00"))});
+        start();
+        window->showMainWindow();
+        fake->dialogs.answers.push_back(answer);
+
+        clickQuit();
+
+        QCOMPARE(fake->dialogs.messages.size(), 1);
+        const Dialogs::Message& question = fake->dialogs.messages.first();
+        QCOMPARE(
+            question.text,
+            QStringLiteral("Il y a des ilvanes prévues pour aujourd'hui.\r\nVoulez-vous vraiment quitter ?"));
+        QCOMPARE(question.title, QStringLiteral("Dorvak  -   Ilvane"));
+        QCOMPARE(question.icon, Dialogs::Icon::Information);
+        QCOMPARE(question.buttons, Dialogs::Buttons::YesNo);
+        QCOMPARE(ended->size(), leaves ? 1 : 0);
+        QCOMPARE(icon->shown, !leaves);
+        QCOMPARE(window->trayWindow().isLoaded(), !leaves);
+        if (!leaves)
+            QVERIFY(window->isVisible());
+    }
+
+    void theListIsBuiltAfreshAtEveryQuit() {
+        writeProfile({todayAt(QStringLiteral("15:00"))});
+        start();
+        // The alert's minute has come and gone since the start: nothing left to warn about.
+        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(15, 0, 5)));
+        clickQuit();
+        QVERIFY(fake->dialogs.messages.isEmpty());
+        QCOMPARE(ended->size(), 1);
+        QCOMPARE(ListView2()->topLevelItemCount(), 0);
+    }
+
+    void nothingPlannedLeavesWithoutAsking() {
+        writeProfile({todayAt(QStringLiteral("09:00")),
+                      {QStringLiteral("samedis"), QStringLiteral("18:00"), QStringLiteral("Hebdomadaire")},
+                      {QStringLiteral("jours"), QStringLiteral("18:00"), QStringLiteral("Quotidien")}});
+        start();
+        clickQuit();
+        QVERIFY(fake->dialogs.messages.isEmpty());
+        QCOMPARE(ended->size(), 1);
+        QVERIFY(!icon->shown);
+    }
+
+    void theCloseBoxAndTheTrayNeverAsk_data() {
+        QTest::addColumn<bool>("fromTray");
+        QTest::newRow("close box") << false;
+        QTest::newRow("tray menu") << true;
+    }
+    void theCloseBoxAndTheTrayNeverAsk() {
+        QFETCH(bool, fromTray);
+        writeProfile({todayAt(QStringLiteral("18:00"))});
+        start();
+        if (fromTray) {
+            chooseInTray(QStringLiteral("Quitter"));
+        } else {
+            window->showMainWindow();
+            QVERIFY(window->close());
+        }
+        QVERIFY(fake->dialogs.messages.isEmpty());
+        QCOMPARE(ended->size(), 1);
+        QVERIFY(!icon->shown);
+    }
+
+    void theScreenIsRepaintedOnlyWhereTheSystemNeedsIt_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("way"); // 0 quit button, 1 tray menu, 2 close box
+        QTest::addColumn<bool>("repainted");
+        for (const QString& family : {QStringLiteral("9x"), QStringLiteral("NT"), QString()}) {
+            const QByteArray name = family.isEmpty() ? QByteArray("Linux") : family.toLatin1();
+            QTest::newRow(name + ", quit button") << family << 0 << (family == QStringLiteral("9x"));
+            QTest::newRow(name + ", tray menu") << family << 1 << (family == QStringLiteral("9x"));
+            QTest::newRow(name + ", close box") << family << 2 << false;
+        }
+    }
+    void theScreenIsRepaintedOnlyWhereTheSystemNeedsIt() {
+        QFETCH(QString, family);
+        QFETCH(int, way);
+        QFETCH(bool, repainted);
+        start();
+        // The family is asked again when leaving.
+        fake->system.family = family;
+        if (way == 0)
+            clickQuit();
+        else if (way == 1)
+            chooseInTray(QStringLiteral("Quitter"));
+        else
+            window->close();
+        QCOMPARE(ended->size(), 1);
+        if (repainted) {
+            QCOMPARE(fake->desktop.commands,
+                     QStringList{QStringLiteral("C:\\windows\\rundll32.exe user,repaintscreen")});
+            QCOMPARE(fake->desktop.modes.first(), Desktop::WindowMode::MinimisedWithFocus);
+        } else {
+            QVERIFY(fake->desktop.commands.isEmpty());
+        }
+    }
+
+    void theRepaintCommandFailingDoesNotStopTheEnd() {
+        start();
+        fake->system.family = QStringLiteral("9x");
+        fake->desktop.runner = [](const QString&) {
+            return FileError(QStringLiteral("No such file or directory"));
+        };
+        clickQuit();
+        QCOMPARE(ended->size(), 1);
+        QVERIFY(fake->dialogs.messages.isEmpty());
+    }
+
+    void closingTheWindowPutsTheProgramInTheTray() {
+        // A stored profile whose file is missing keeps the window on screen, and no icon is added.
+        fake->settings.write(IlvaneSettings::ProfilPath, QStringLiteral("bureau.dvk"));
+        start();
+        QVERIFY(window->isVisible());
+        QVERIFY(!icon->shown);
+
+        QTest::mouseClick(button(QStringLiteral("cmdClose")), Qt::LeftButton);
+
+        QVERIFY(!window->isVisible());
+        QVERIFY(icon->shown);
+        QCOMPARE(ended->size(), 0);
+        QCOMPARE(button(QStringLiteral("cmdClose"))->text(), QStringLiteral("&Fermer la fenêtre"));
+        QCOMPARE(button(QStringLiteral("cmdClose"))->toolTip(),
+                 QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "));
+        QCOMPARE(button(QStringLiteral("cmdEND"))->toolTip(), QStringLiteral(" Quitter le programme "));
+    }
+};
+
+QTEST_MAIN(TestLeaving)
+#include "tst_leaving.moc"

@@ -1,0 +1,409 @@
+#include "about/frmabout.h"
+#include "editor/alerteditor.h"
+#include "editor/frmprincipal.h"
+#include "support/startpopups.h"
+#include "options/frameoptions.h"
+#include "options/ilvanesettings.h"
+#include "platform/fake/fakeplatform.h"
+#include "store/appcontext.h"
+#include "store/appstate.h"
+#include "tray/clockpopup.h"
+#include "tray/fake/fakesingleshottimer.h"
+#include "tray/fake/faketrayicon.h"
+#include "tray/frmdorclock.h"
+#include "tray/frmsmall.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString Caption =
+    QStringLiteral("Dorvak   -     Ilvane Premium.      |  Samedi 25 Décembre 2004  |  Marie.dvk");
+}
+
+// The tray icon and its menu, on the real main window with the desktop's tray replaced by a fake.
+class TestTrayMenu : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<FakeTrayIcon> icon;
+    std::unique_ptr<frmPrincipal> window;
+
+    void start() {
+        window = std::make_unique<frmPrincipal>(*context, nullptr, icon.get());
+        window->show();
+        closeAlertPopupsAsTheyShow(*window);
+        window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+    }
+
+    QAction* entry(const QString& name) const {
+        auto* action = window->trayWindow().menu().findChild<QAction*>(name);
+        if (!action)
+            qFatal("no menu entry %s", qPrintable(name));
+        return action;
+    }
+    QLabel* lblInactif() const { return window->findChild<QLabel*>(QStringLiteral("lblInactif")); }
+
+    // Opens the menu with the right button and clicks the entry while it is open.
+    void choose(const QString& name) {
+        icon->whileMenuOpen = [this, name](QMenu&) {
+            entry(name)->trigger();
+        };
+        icon->send(TrayIcon::Notification::ContextMenu);
+        icon->whileMenuOpen = nullptr;
+    }
+
+private slots:
+    void init() {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        fake = std::make_unique<FakePlatform>();
+        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
+        state = std::make_unique<AppState>();
+        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
+        icon = std::make_unique<FakeTrayIcon>();
+    }
+    void cleanup() {
+        window.reset();
+        icon.reset();
+    }
+
+    void afterTheStartTheProgramLivesInTheTray() {
+        start();
+        QVERIFY(icon->shown);
+        QCOMPARE(icon->picture, TrayIcon::Picture::Active);
+        QCOMPARE(icon->toolTip, QStringLiteral("Ilvane | Sam. 25 Déc."));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->windowTitle(), Caption);
+
+        const QList<QAction*> actions = window->trayWindow().menu().actions();
+        QStringList texts;
+        for (const QAction* action : actions)
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(texts, (QStringList{"Ouvrir", "Activer Ilvane", "Activer DorClock", "-", "A propos...",
+                                     "Quitter"}));
+        QCOMPARE(window->trayWindow().menu().defaultAction(), entry(QStringLiteral("Ouvrir")));
+        QVERIFY(entry(QStringLiteral("mnuActivIlvane"))->isChecked());
+        QVERIFY(lblInactif()->isHidden());
+    }
+
+    void withoutATrayTheWindowStaysReachable() {
+        icon->available = false;
+        start();
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        // "Fermer la fenêtre" puts it out of the way, where it can be found again.
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        QVERIFY(window->isMinimized());
+    }
+
+    void theClockEntryFollowsTheStoredChoiceAtLoad_data() {
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("absent") << std::optional<QString>() << true;
+        QTest::newRow("on every hour") << std::optional<QString>(QStringLiteral("100")) << true;
+        QTest::newRow("on every half hour, with blanks")
+            << std::optional<QString>(QStringLiteral(" 130 ")) << true;
+        QTest::newRow("off") << std::optional<QString>(QStringLiteral("030")) << false;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << false;
+        QTest::newRow("not a number") << std::optional<QString>(QStringLiteral("oui")) << false;
+    }
+    void theClockEntryFollowsTheStoredChoiceAtLoad() {
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(bool, checked);
+        if (stored)
+            fake->settings.write(IlvaneSettings::DorClockPath, *stored);
+        start();
+        QCOMPARE(entry(QStringLiteral("mnuDorClock"))->isChecked(), checked);
+    }
+
+    void deactivatingAndActivatingAgain() {
+        start();
+        QSignalSpy clockToggles(&window->trayWindow(), &frmSmall::clockToggled);
+        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
+
+        choose(QStringLiteral("mnuActivIlvane"));
+
+        QVERIFY(!state->active);
+        QVERIFY(!entry(QStringLiteral("mnuActivIlvane"))->isChecked());
+        QVERIFY(!entry(QStringLiteral("mnuDorClock"))->isEnabled());
+        QVERIFY(!entry(QStringLiteral("mnuDorClock"))->isChecked());
+        QVERIFY(icon->shown);
+        QCOMPARE(icon->picture, TrayIcon::Picture::Inactive);
+        QCOMPARE(icon->toolTip, QStringLiteral("Ilvane |  Inactif"));
+        QCOMPARE(window->windowTitle(), Caption + QStringLiteral(" |  INACTIF "));
+        QVERIFY(!lblInactif()->isHidden());
+        QCOMPARE(lblInactif()->text(), QStringLiteral("I N A C T I F"));
+        QVERIFY(window->alertEditor()->inactiveLook());
+
+        // The next day, activation shows that day's date.
+        fake->clock.set(QDateTime(QDate(2004, 12, 26), QTime(9, 0)));
+        choose(QStringLiteral("mnuActivIlvane"));
+
+        QVERIFY(state->active);
+        QVERIFY(entry(QStringLiteral("mnuActivIlvane"))->isChecked());
+        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isEnabled());
+        // The clock entry stays unchecked, although nobody switched the clock off.
+        QVERIFY(!entry(QStringLiteral("mnuDorClock"))->isChecked());
+        QCOMPARE(icon->picture, TrayIcon::Picture::Active);
+        QCOMPARE(icon->toolTip, QStringLiteral("Ilvane | Dim. 26 Déc."));
+        QCOMPARE(
+            window->windowTitle(),
+            QStringLiteral("Dorvak   -     Ilvane Premium.      |  Dimanche 26 Décembre 2004  |  Marie.dvk"));
+        QVERIFY(lblInactif()->isHidden());
+        QVERIFY(!window->alertEditor()->inactiveLook());
+        // Deactivation unchecks the entry without switching the options' clock off.
+        QCOMPARE(clockToggles.size(), 0);
+        QVERIFY(!fake->settings.read(IlvaneSettings::DorClockPath));
+    }
+
+    void theClockEntryStoresTheChoiceWithTheMinuteInMemory_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("minute");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("clockShown");
+        // The stored minute is not what counts: the options panel reads it into memory when opened.
+        QTest::newRow("switched on, options never opened") << "030"
+                                                           << "00"
+                                                           << "100" << true;
+        QTest::newRow("switched on, every half hour") << "000"
+                                                      << "30"
+                                                      << "130" << true;
+        QTest::newRow("switched off") << "100"
+                                      << "00"
+                                      << "000" << false;
+        QTest::newRow("switched off, every half hour") << "130"
+                                                       << "30"
+                                                       << "030" << false;
+    }
+    void theClockEntryStoresTheChoiceWithTheMinuteInMemory() {
+        QFETCH(QString, stored);
+        QFETCH(QString, minute);
+        QFETCH(QString, written);
+        QFETCH(bool, clockShown);
+        fake->settings.write(IlvaneSettings::DorClockPath, stored);
+        start();
+        state->ClockMinute = minute;
+        window->clockPopup().show(); // a clock already up when the entry is clicked
+        QSignalSpy toggles(&window->trayWindow(), &frmSmall::clockToggled);
+
+        choose(QStringLiteral("mnuDorClock"));
+
+        QCOMPARE(fake->settings.read(IlvaneSettings::DorClockPath), written);
+        QCOMPARE(entry(QStringLiteral("mnuDorClock"))->isChecked(), clockShown);
+        QCOMPARE(toggles.size(), 1);
+        QCOMPARE(toggles.first().first().toBool(), clockShown);
+        QCOMPARE(window->clockPopup().window() != nullptr, clockShown);
+    }
+
+    void switchingTheClockOnShowsItAtOnce() {
+        fake->settings.write(IlvaneSettings::DorClockPath, QStringLiteral("000"));
+        start();
+        QVERIFY(!window->clockPopup().window());
+        choose(QStringLiteral("mnuDorClock"));
+        QVERIFY(window->clockPopup().window());
+        QVERIFY(window->clockPopup().window()->isVisible());
+    }
+
+    void theOptionsSetTheClockEntryWithoutStoringAnything() {
+        start();
+        QSignalSpy toggles(&window->trayWindow(), &frmSmall::clockToggled);
+        window->trayWindow().setClockEntryChecked(false);
+        QVERIFY(!entry(QStringLiteral("mnuDorClock"))->isChecked());
+        window->trayWindow().setClockEntryChecked(true);
+        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
+        QCOMPARE(toggles.size(), 0);
+        QVERIFY(!fake->settings.read(IlvaneSettings::DorClockPath));
+        QVERIFY(!window->clockPopup().window());
+    }
+
+    void openingTheMainWindow_data() {
+        QTest::addColumn<bool>("byDoubleClick");
+        QTest::newRow("Ouvrir") << false;
+        QTest::newRow("double click") << true;
+    }
+    void openingTheMainWindow() {
+        QFETCH(bool, byDoubleClick);
+        start();
+        QVERIFY(!window->isVisible());
+        if (byDoubleClick)
+            icon->send(TrayIcon::Notification::DoubleClick);
+        else
+            choose(QStringLiteral("Ouvrir"));
+        QVERIFY(window->isVisible());
+        QVERIFY(fake->dialogs.messages.isEmpty());
+    }
+
+    void openingWhileInactiveSaysHowToResumeFirst_data() { openingTheMainWindow_data(); }
+    void openingWhileInactiveSaysHowToResumeFirst() {
+        QFETCH(bool, byDoubleClick);
+        start();
+        choose(QStringLiteral("mnuActivIlvane"));
+        bool windowShownDuringMessage = true;
+        fake->dialogs.onMessage = [&](const Dialogs::Message&) {
+            windowShownDuringMessage = window->isVisible();
+        };
+
+        if (byDoubleClick)
+            icon->send(TrayIcon::Notification::DoubleClick);
+        else
+            choose(QStringLiteral("Ouvrir"));
+
+        QCOMPARE(fake->dialogs.messages.size(), 1);
+        const Dialogs::Message& message = fake->dialogs.messages.first();
+        QCOMPARE(message.text,
+                 QStringLiteral(
+                     "Ilvane est inactif\r\n"
+                     "Pour le réactiver, cliquez droit sur l'icone d'Ilvane à côté de l'heure Windows,\r\n"
+                     "Cochez en suite \"Activer Ilvane\""));
+        QCOMPARE(message.icon, Dialogs::Icon::Information);
+        QCOMPARE(message.title, QStringLiteral("Ilvane"));
+        QVERIFY(!windowShownDuringMessage);
+        QVERIFY(window->isVisible());
+    }
+
+    void onlyTheDoubleClickAndTheMenuAct() {
+        start();
+        icon->send(TrayIcon::Notification::Other);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(icon->menuPopUps, 0);
+        icon->send(TrayIcon::Notification::ContextMenu);
+        QCOMPARE(icon->menuPopUps, 1);
+        QVERIFY(!window->isVisible());
+    }
+
+    void notificationsWhileTheMenuIsOpenAreDropped() {
+        start();
+        icon->whileMenuOpen = [this](QMenu&) {
+            QVERIFY(window->trayWindow().isBusy());
+            icon->send(TrayIcon::Notification::DoubleClick);
+            icon->send(TrayIcon::Notification::ContextMenu);
+        };
+        icon->send(TrayIcon::Notification::ContextMenu);
+        icon->whileMenuOpen = nullptr;
+        QCOMPARE(icon->menuPopUps, 1);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->trayWindow().isBusy());
+
+        // Once the menu is closed, the icon answers again.
+        icon->send(TrayIcon::Notification::DoubleClick);
+        QVERIFY(window->isVisible());
+    }
+
+    void notificationsWhileTheInactiveNoticeIsShownAreDropped() {
+        start();
+        choose(QStringLiteral("mnuActivIlvane"));
+        fake->dialogs.onMessage = [this](const Dialogs::Message&) {
+            icon->send(TrayIcon::Notification::DoubleClick);
+        };
+        icon->send(TrayIcon::Notification::DoubleClick);
+        QCOMPARE(fake->dialogs.messages.size(), 1);
+    }
+
+    void theClockEntryAndTheOptionsClockBoxFollowEachOther() {
+        start();
+        frameOptions* options = window->optionsPanel();
+        QVERIFY(options->dorClockChecked());
+        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
+
+        choose(QStringLiteral("mnuDorClock"));
+        QVERIFY(!options->dorClockChecked());
+        QCOMPARE(fake->settings.read(IlvaneSettings::DorClockPath), QStringLiteral("000"));
+
+        // Ticking the box in the options checks the entry, but stores nothing and shows no clock.
+        options->findChild<QCheckBox*>(QStringLiteral("chkDorClock"))->setChecked(true);
+        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
+        QCOMPARE(fake->settings.read(IlvaneSettings::DorClockPath), QStringLiteral("000"));
+        QVERIFY(!window->clockPopup().window());
+    }
+
+    void aboutFromTheTrayIsModeless() {
+        start();
+        choose(QStringLiteral("menuAproposDe"));
+        frmAbout* about = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<frmAbout*>(widget); candidate && candidate->isVisible())
+                about = candidate;
+        QVERIFY(about);
+        QVERIFY(!about->isModal());
+        QVERIFY(!window->trayWindow().isBusy());
+        about->close();
+    }
+
+    void theOptionsCanPutTheIconInTheTray() {
+        // A stored profile whose file is missing keeps the window on screen without an icon.
+        fake->settings.write(IlvaneSettings::ProfilPath, QStringLiteral("bureau.dvk"));
+        start();
+        QVERIFY(!icon->shown);
+        window->optionsHooks().showAndHideTrayWindow();
+        QVERIFY(icon->shown);
+    }
+
+    void theClocksOpenButtonShowsTheMainWindow() {
+        start();
+        window->clockPopup().show();
+        auto* open = window->clockPopup().window()->findChild<QWidget*>(QStringLiteral("CmdOpen"));
+        QVERIFY(open);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->clockPopup().window());
+    }
+};
+
+// The tray window alone: its tooltip's date follows the day.
+class TestTrayToolTip : public QObject {
+    Q_OBJECT
+private slots:
+    void theDateFollowsTheDay() {
+        FakePlatform fake;
+        AppState state;
+        AppContext context{fake.platform, state};
+        FakeTrayIcon icon;
+        auto timer = std::make_unique<FakeSingleShotTimer>();
+        FakeSingleShotTimer& dayTimer = *timer;
+        frmSmall tray(context, icon, std::move(timer));
+
+        fake.clock.set(QDateTime(QDate(2004, 12, 31), QTime(23, 59, 59, 500)));
+        tray.Show();
+        QCOMPARE(icon.toolTip, QStringLiteral("Ilvane | Ven. 31 Déc."));
+        // It sleeps until just past midnight, and no longer.
+        QVERIFY(dayTimer.active);
+        QVERIFY2(dayTimer.interval > 500 && dayTimer.interval <= 1000,
+                 qPrintable(QString::number(dayTimer.interval)));
+
+        fake.clock.advanceMs(dayTimer.interval);
+        dayTimer.fire();
+        QCOMPARE(icon.toolTip, QStringLiteral("Ilvane | Sam. 1 Janv."));
+        // And then until the next midnight.
+        QVERIFY(dayTimer.active);
+        QVERIFY(dayTimer.interval > 23 * 3600 * 1000 && dayTimer.interval <= 24 * 3600 * 1000 + 100);
+
+        // Inactive, the tooltip says so whatever the day.
+        tray.setActive(false);
+        fake.clock.set(QDateTime(QDate(2005, 1, 2), QTime(0, 0, 1)));
+        dayTimer.fire();
+        QCOMPARE(icon.toolTip, QStringLiteral("Ilvane |  Inactif"));
+
+        // Unloaded, it no longer wakes up.
+        tray.Unload();
+        QVERIFY(!icon.shown);
+        QVERIFY(!dayTimer.active);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    TestTrayMenu menu;
+    TestTrayToolTip toolTip;
+    return QTest::qExec(&menu, argc, argv) | QTest::qExec(&toolTip, argc, argv);
+}
+#include "tst_traymenu.moc"
