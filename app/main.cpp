@@ -52,10 +52,14 @@ int main(int argc, char* argv[]) {
     frmPrincipal window(context);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &frmPrincipal::showMainWindow);
     QObject::connect(&window, &frmPrincipal::programEndRequested, &app, [] { QCoreApplication::exit(0); });
-    window.show();
+    // The main window exists from the start, hidden: the start alerts come up on their own and the window
+    // shows afterwards, unless the tray took over.
+    window.winId();
     window.runStartup({appFolder, QApplication::applicationDirPath(), QStringLiteral(ILVANE_VERSION_TEXT)});
     // A shut down, restart or log off among the start alerts ends the program at once.
     if (window.alertPopups().programEnding())
         return 0;
+    if (!window.wentToTray())
+        window.show();
     return app.exec();
 }

@@ -216,7 +216,11 @@ QWidget* frmPrincipal::buildTimeFrames() {
 
 StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environment& environment) {
     StartupSequence startup(context_, *this, environment);
-    return startup.run();
+    const StartupSequence::Outcome outcome = startup.run();
+    // The clock follows the user's stored choice from the start, not only once the options were opened:
+    // a clock switched off stays off, and a half-hour clock keeps its minute.
+    frameOptions_->loadClockChoice();
+    return outcome;
 }
 
 void frmPrincipal::ReloadAlertList() {
@@ -368,8 +372,10 @@ void frmPrincipal::buildTodayList() {
 void frmPrincipal::goToTray() {
     tray_->Show();
     // Without a tray on the desktop the window stays: it is the one way to the program.
-    if (tray_->icon().isAvailable())
+    if (tray_->icon().isAvailable()) {
         hide();
+        inTray_ = true;
+    }
 }
 
 // --- The tray, and leaving ---

@@ -41,6 +41,8 @@ public:
 
     // The window's load: the start-up sequence.
     StartupSequence::Outcome runStartup(const StartupSequence::Environment& environment);
+    // Whether the start-up put the program in the tray, the main window hidden.
+    bool wentToTray() const { return inTray_; }
 
     // Clears the alert list and fills it again from the active profile file.
     void ReloadAlertList() override;
@@ -150,4 +152,5 @@ private:
     frmSmall* tray_ = nullptr;
     ClockPopup* clockPopup_ = nullptr;
     TrayActions* trayActions_ = nullptr;
+    bool inTray_ = false; // the start-up hid the window behind the tray icon
 };

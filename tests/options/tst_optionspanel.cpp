@@ -1,14 +1,17 @@
 #include "mainwindowfixture.h"
+#include "tray/frmsmall.h"
 
 #include "options/ilvanesettings.h"
 #include "options/startatlogin.h"
 #include "platform/autostartentry.h"
 #include "platform/inisettingsstore.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -225,6 +228,35 @@ private slots:
         QVERIFY(!f.panel()->dorClockChecked());
         QCOMPARE(f.state.ClockMinute, QStringLiteral("30"));
         QVERIFY(!f.window->optionsOpen());
+    }
+
+    void theStartUpFollowsTheStoredClockChoice_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("minute");
+        QTest::newRow("absent") << QString() << true << QStringLiteral("00");
+        QTest::newRow("off at the half hour") << QStringLiteral("030") << false << QStringLiteral("30");
+        QTest::newRow("on at the half hour") << QStringLiteral("130") << true << QStringLiteral("30");
+    }
+    void theStartUpFollowsTheStoredClockChoice() {
+        QFETCH(QString, stored);
+        QFETCH(bool, on);
+        QFETCH(QString, minute);
+        MainWindowFixture f;
+        if (!stored.isNull())
+            f.fake.settings.write(Settings::DorClockPath, stored);
+        f.start();
+        QCOMPARE(f.panel()->dorClockChecked(), on);
+        QCOMPARE(f.state.ClockMinute, minute);
+        auto* clockEntry = f.window->trayWindow().menu().findChild<QAction*>(QStringLiteral("mnuDorClock"));
+        QVERIFY(clockEntry);
+        QCOMPARE(clockEntry->isChecked(), on);
+        // Switching the clock off and on again from the tray keeps the stored minute.
+        if (on)
+            clockEntry->trigger();
+        clockEntry->trigger();
+        QCOMPARE(f.fake.settings.read(Settings::DorClockPath), QStringLiteral("1") + minute);
+        QVERIFY(f.panel()->dorClockChecked());
     }
 
     void enterPressesOk() {
