@@ -6,7 +6,7 @@
 #include <optional>
 
 // The XDG autostart entry that makes the desktop start a program at log-in. Its Exec= line holds one
-// program path, quoted and escaped as the Desktop Entry Specification requires.
+// program path, quoted and escaped by the rules of freedesktop.org desktop entries.
 namespace AutostartEntry {
 
 QByteArray build(const QString& programPath);
