@@ -312,9 +312,9 @@ void frmPrincipal::profileChanged() {
 }
 
 void frmPrincipal::leaveToTray() {
-    hide();
     if (optionsHooks_.showAndHideTrayWindow)
         optionsHooks_.showAndHideTrayWindow();
+    hideBehindTray();
 }
 
 void frmPrincipal::refreshClockLabels() {
@@ -397,6 +397,10 @@ void frmPrincipal::endProgram() {
 
 void frmPrincipal::cmdClose_Click() {
     tray_->Show();
+    hideBehindTray();
+}
+
+void frmPrincipal::hideBehindTray() {
     // Without a tray on the desktop the window is minimised, so that it stays reachable.
     if (tray_->icon().isAvailable())
         hide();

@@ -118,6 +118,8 @@ private:
     QWidget* buildTimeFrames();
     void buildTray(TrayIcon& trayIcon);
     void connectSubsystems();
+    // Hides the window behind the tray icon, or minimises it when the desktop has no tray.
+    void hideBehindTray();
     void openOrCloseOptions();
     void openOptions();
     void closeOptions();

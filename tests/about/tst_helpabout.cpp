@@ -89,7 +89,8 @@ private slots:
                  QStringList{QLatin1Char('"') + f.folder() + QStringLiteral("Ilvane_Wizard.exe\" /a")});
         QCOMPARE(f.fake.desktop.modes.first(), Desktop::WindowMode::NormalWithFocus);
         QTRY_VERIFY(!help); // closed and discarded
-        QVERIFY(!f.window->isVisible());
+        // The window goes behind the tray icon; the test platform has no tray, so it is minimised instead.
+        QVERIFY(!f.window->isVisible() || f.window->isMinimized());
         QCOMPARE(f.trayShownAndHidden, 1);
     }
 
