@@ -15,9 +15,14 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target ilvane
+	@cmake --build $(BUILD) -j $(JOBS) --target ilvane -- --no-print-directory
 
-run: build
+# Without a display there is nothing to show the program on: that is said before anything is built.
+run:
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+	$(error Ilvane needs a graphical display and none was found (DISPLAY is not set); on a machine without one, try: xvfb-run make run)
+endif
+	@$(MAKE) --no-print-directory build
 	@scripts/run.sh $(BUILD)/app/ilvane
 
 build-test: deps
