@@ -1,6 +1,7 @@
 #include "options/profilepage.h"
 
 #include "options/filelistbox.h"
+#include "options/pagebutton.h"
 #include "options/pictures.h"
 #include "options/profileactions.h"
 
@@ -8,17 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* pageButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setMinimumWidth(150);
-    return button;
-}
-
-} // namespace
 
 ProfilePage::ProfilePage(ProfileActions& actions, QWidget* parent)
     : QGroupBox(QStringLiteral("Profils"), parent), actions_(actions) {

@@ -2,6 +2,7 @@
 
 #include "options/clickablelabel.h"
 #include "options/filelistbox.h"
+#include "options/pagebutton.h"
 #include "options/pictures.h"
 #include "options/skinactions.h"
 
@@ -9,17 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* pageButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setMinimumWidth(150);
-    return button;
-}
-
-} // namespace
 
 SkinPage::SkinPage(SkinActions& actions, QWidget* parent)
     : QGroupBox(QStringLiteral("Skin"), parent), actions_(actions) {

@@ -48,9 +48,10 @@ std::optional<QString> FakeDialogs::inputBox(const QString& prompt, const QStrin
     prompts.append(title + QLatin1Char('|') + prompt);
     if (inputs.empty())
         return std::nullopt;
-    std::optional<QString> answer = std::move(inputs.front());
+    const bool cancelled = !inputs.front().has_value();
+    const QString text = cancelled ? QString() : *inputs.front();
     inputs.pop_front();
-    return answer;
+    return cancelled ? std::nullopt : std::optional<QString>(text);
 }
 
 int FailingFileSystem::injectedFailure(WriteStep step) const {
