@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,10 +61,24 @@ void syncFolderOf(const QByteArray& path) {
     }
 }
 
+// A link is written through: the file it leads to is replaced and the link stays, as the user who made
+// it (a profile kept in a synchronised folder, say) expects. A link that leads nowhere is replaced.
+QByteArray throughLinks(const QByteArray& path) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return path;
+    QByteArray target(resolved);
+    ::free(resolved);
+    return target;
+}
+
 } // namespace
 
 FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray& data) {
-    const QByteArray target = nativePath(path);
+    const QByteArray target = throughLinks(nativePath(path));
     struct stat existing {};
     const bool hadFile = ::stat(target.constData(), &existing) == 0;
     if (hadFile && S_ISDIR(existing.st_mode))

@@ -15,7 +15,8 @@ public:
     virtual ~FileSystem() = default;
 
     // Replaces the file's content as one step: the data goes to a new file in the same folder, is flushed
-    // to disk and renamed over the old one. On failure the old file is untouched.
+    // to disk and renamed over the old one. On failure the old file is untouched. A symbolic link is
+    // written through: the file it leads to is replaced, the link stays.
     virtual FileError writeAtomically(const QString& path, const QByteArray& data) = 0;
 
     // No data file of the program comes near this size; a larger file is refused rather than loaded.

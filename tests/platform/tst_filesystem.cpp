@@ -1,6 +1,7 @@
 #include "platform/fake/fakeplatform.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,22 @@ private slots:
         struct stat info {};
         ::stat(QFile::encodeName(path).constData(), &info);
         QCOMPARE(int(info.st_mode & 0777), 0600);
+    }
+
+    // A profile kept elsewhere (a synchronised folder) behind a link: the link stays, the file changes.
+    void writingThroughALinkKeepsTheLink() {
+        LinuxFileSystem files;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ailleurs"))));
+        const QString real = dir.filePath(QStringLiteral("ailleurs/a.dvk"));
+        const QString link = dir.filePath(QStringLiteral("a.dvk"));
+        QCOMPARE(files.writeAtomically(real, "old"), std::nullopt);
+        QVERIFY(QFile::link(QStringLiteral("ailleurs/a.dvk"), link));
+        QCOMPARE(files.writeAtomically(link, "new"), std::nullopt);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(files.readAll(real).data, QByteArray("new"));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("ailleurs")))
+                     .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("a.dvk")});
     }
 
     void aFailureAtAnyStepLeavesTheOldFileWhole_data() { addWriteStepRows(); }
