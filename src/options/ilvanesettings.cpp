@@ -54,7 +54,13 @@ bool IlvaneSettings::dorClockIsOn(const std::optional<QString>& value) {
 std::optional<QString> IlvaneSettings::dorClockMinute(const std::optional<QString>& value) {
     if (!value)
         return std::nullopt;
-    return Blanks::trim(*value).mid(1, 2);
+    const QString minute = Blanks::trim(*value).mid(1, 2);
+    bool isNumber = false;
+    const int number = minute.toInt(&isNumber);
+    const bool twoDigits = minute.size() == 2 && minute[0].isDigit() && minute[1].isDigit();
+    if (!twoDigits || !isNumber || number > 59)
+        return std::nullopt;
+    return minute;
 }
 
 std::optional<QString> IlvaneSettings::runEntry() const {

@@ -57,7 +57,8 @@ public:
     bool setDorClock(bool on, const QString& clockMinute);
     // Absent, or a trimmed value beginning with "1": on.
     static bool dorClockIsOn(const std::optional<QString>& value);
-    // Characters 2 and 3 of the trimmed value; nothing when the value is absent.
+    // Characters 2 and 3 of the trimmed value; nothing when the value is absent or they are no minute
+    // from "00" to "59" (a clock minute of "" or "x" would show the half-hour choice and never come).
     static std::optional<QString> dorClockMinute(const std::optional<QString>& value);
 
     // The program started at log-in (the autostart entry). Absent: not started.

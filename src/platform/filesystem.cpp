@@ -3,13 +3,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 QString systemErrorText(int errorNumber) { return QString::fromLocal8Bit(std::strerror(errorNumber)); }
+
+QString notAnOrdinaryFileText() { return QStringLiteral("Ce n'est pas un fichier ordinaire"); }
 
 namespace {
 
@@ -57,10 +61,24 @@ void syncFolderOf(const QByteArray& path) {
     }
 }
 
+// A link is written through: the file it leads to is replaced and the link stays, as the user who made
+// it (a profile kept in a synchronised folder, say) expects. A link that leads nowhere is replaced.
+QByteArray throughLinks(const QByteArray& path) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return path;
+    QByteArray target(resolved);
+    ::free(resolved);
+    return target;
+}
+
 } // namespace
 
 FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray& data) {
-    const QByteArray target = nativePath(path);
+    const QByteArray target = throughLinks(nativePath(path));
     struct stat existing {};
     const bool hadFile = ::stat(target.constData(), &existing) == 0;
     if (hadFile && S_ISDIR(existing.st_mode))
@@ -110,9 +128,12 @@ FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray
     return std::nullopt;
 }
 
-FileSystem::ReadResult LinuxFileSystem::readAll(const QString& path) const {
-    const QByteArray native = nativePath(path);
-    Descriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+namespace {
+
+// Reads at most `limit` bytes of an ordinary file; with `refuseLarger`, a file holding more is refused.
+FileSystem::ReadResult readOrdinaryFile(const QString& path, qint64 limit, bool refuseLarger) {
+    // Not blocking: opening a named pipe would otherwise wait for a writer. Ordinary files ignore it.
+    Descriptor fd(::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return {{}, systemErrorText(errno)};
     struct stat info {};
@@ -120,28 +141,49 @@ FileSystem::ReadResult LinuxFileSystem::readAll(const QString& path) const {
         return {{}, systemErrorText(errno)};
     if (S_ISDIR(info.st_mode))
         return {{}, systemErrorText(EISDIR)};
+    if (!S_ISREG(info.st_mode))
+        return {{}, notAnOrdinaryFileText()};
+    if (refuseLarger && info.st_size > limit)
+        return {{}, systemErrorText(EFBIG)};
 
     QByteArray data;
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
-        data.reserve(static_cast<qsizetype>(info.st_size));
+    data.reserve(static_cast<qsizetype>(std::min<qint64>(info.st_size, limit)));
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    while (data.size() < limit) {
+        const qint64 wanted = std::min<qint64>(qint64(sizeof buffer), limit - data.size());
+        const ssize_t n = ::read(fd.get(), buffer, static_cast<size_t>(wanted));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return {{}, systemErrorText(errno)};
         }
         if (n == 0)
-            break;
+            return {data, std::nullopt};
         data.append(buffer, n);
+    }
+    // Grown beyond its size while it was read.
+    if (refuseLarger) {
+        char probe = 0;
+        if (::read(fd.get(), &probe, 1) > 0)
+            return {{}, systemErrorText(EFBIG)};
     }
     return {data, std::nullopt};
 }
 
+} // namespace
+
+FileSystem::ReadResult LinuxFileSystem::readAll(const QString& path) const {
+    return readOrdinaryFile(path, MaxReadBytes, true);
+}
+
+FileSystem::ReadResult LinuxFileSystem::readStart(const QString& path, qint64 bytes) const {
+    return readOrdinaryFile(path, std::max<qint64>(bytes, 0), false);
+}
+
 FileError LinuxFileSystem::createIfMissing(const QString& path) {
     const QByteArray native = nativePath(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Not blocking, as a named pipe put there meanwhile would block the opening.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
         return systemErrorText(errno);
     ::close(fd);
@@ -150,7 +192,12 @@ FileError LinuxFileSystem::createIfMissing(const QString& path) {
 
 bool LinuxFileSystem::exists(const QString& path) const {
     struct stat info {};
-    return ::stat(nativePath(path).constData(), &info) == 0;
+    if (::stat(nativePath(path).constData(), &info) == 0)
+        return true;
+    // Only what the system reports absent is missing. A path that cannot be looked at (a link to itself,
+    // a folder on the way that may not be searched) is there: reading it says what is wrong, and nothing
+    // is created in its place.
+    return errno != ENOENT && errno != ENOTDIR;
 }
 
 bool LinuxFileSystem::isFile(const QString& path) const {

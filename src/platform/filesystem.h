@@ -15,19 +15,28 @@ public:
     virtual ~FileSystem() = default;
 
     // Replaces the file's content as one step: the data goes to a new file in the same folder, is flushed
-    // to disk and renamed over the old one. On failure the old file is untouched.
+    // to disk and renamed over the old one. On failure the old file is untouched. A symbolic link is
+    // written through: the file it leads to is replaced, the link stays.
     virtual FileError writeAtomically(const QString& path, const QByteArray& data) = 0;
 
-    // The whole content of a file, or the failure's description.
+    // No data file of the program comes near this size; a larger file is refused rather than loaded.
+    static constexpr qint64 MaxReadBytes = 64 * 1024 * 1024;
+
+    // The whole content of an ordinary file, or the failure's description. Anything else (a folder, a
+    // named pipe, a device) is refused at once, since reading it could block the program or never end;
+    // so is a file larger than MaxReadBytes ("File too large").
     struct ReadResult {
         QByteArray data;
         FileError error;
     };
     virtual ReadResult readAll(const QString& path) const = 0;
+    // The first bytes of an ordinary file, at most `bytes` of them, however large the file is.
+    virtual ReadResult readStart(const QString& path, qint64 bytes) const = 0;
 
     // Creates an empty file when none exists (an existing one is left alone).
     virtual FileError createIfMissing(const QString& path) = 0;
 
+    // Whether anything is at the path, unless the system says nothing is.
     virtual bool exists(const QString& path) const = 0;
     virtual bool isFile(const QString& path) const = 0;
     virtual FileError remove(const QString& path) = 0;
@@ -39,6 +48,7 @@ class LinuxFileSystem : public FileSystem {
 public:
     FileError writeAtomically(const QString& path, const QByteArray& data) override;
     ReadResult readAll(const QString& path) const override;
+    ReadResult readStart(const QString& path, qint64 bytes) const override;
     FileError createIfMissing(const QString& path) override;
     bool exists(const QString& path) const override;
     bool isFile(const QString& path) const override;
@@ -56,3 +66,6 @@ protected:
 
 // The system's description of an error number, as the messages show it.
 QString systemErrorText(int errorNumber);
+
+// The description of a path that names neither a file nor a folder (a named pipe, a device, a socket).
+QString notAnOrdinaryFileText();

@@ -95,6 +95,10 @@ QByteArray IniSettingsFile::serialise() const {
         for (const Entry& entry : section.entries) {
             QString name = escape(storedName(entry.name));
             name.replace(QLatin1Char('='), QStringLiteral("\\="));
+            // A name that begins as a section or a comment does would read back as one.
+            if (name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char(';')) ||
+                name.startsWith(QLatin1Char('#')))
+                name.prepend(QLatin1Char('\\'));
             out += name + QLatin1Char('=') + escape(entry.value) + QLatin1Char('\n');
         }
         for (const QString& line : section.junk)

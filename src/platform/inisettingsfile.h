@@ -8,7 +8,8 @@
 // The text form of one root of the settings store: an INI file whose sections are keys and whose entries
 // are values. Sections and names compare without regard to case; the spelling of the first write is kept.
 // The default value of a key is the entry "@". Sections are written as they are (keys hold no line
-// break); names and values escape backslashes and line breaks. Lines that are
+// break); names and values escape backslashes and line breaks, and a name that begins like a section or
+// a comment is escaped too. Lines that are
 // neither a section, an entry, a comment nor blank are kept as they are and otherwise ignored.
 class IniSettingsFile {
 public:

@@ -47,12 +47,18 @@ QStringList SkinFile::fields(const QByteArray& text) {
 }
 
 std::optional<SkinFile::Rgb> SkinFile::colourOf(const QString& field) {
-    if (field.isEmpty() || field.size() > 8)
+    if (field.isEmpty())
         return std::nullopt;
     for (const QChar c : field)
         if (c.unicode() < '0' || c.unicode() > '9')
             return std::nullopt;
-    const int value = field.toInt();
+    // Leading zeros change no number; past them, more than eight digits are beyond any colour.
+    qsizetype first = 0;
+    while (first < field.size() - 1 && field[first] == QLatin1Char('0'))
+        ++first;
+    if (field.size() - first > 8)
+        return std::nullopt;
+    const int value = QStringView(field).mid(first).toInt();
     if (value > 0xFFFFFF)
         return std::nullopt;
     return Rgb{value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF};

@@ -31,7 +31,7 @@ struct SkinFile {
     // Splits delimited text into fields: commas and line ends separate them, blanks before a field are
     // skipped, a field in double quotes loses its quotes (and whatever follows them up to the separator).
     static QStringList fields(const QByteArray& text);
-    // A decimal integer from 0 to 16777215 as a colour.
+    // A decimal integer from 0 to 16777215 (leading zeros allowed) as a colour.
     static std::optional<Rgb> colourOf(const QString& field);
     static SkinFile parse(const QByteArray& text);
 

@@ -66,7 +66,7 @@ ProfileContents ProfileFile::read() const {
     ProfileContents contents;
     if (!files_.exists(path_))
         files_.createIfMissing(path_);
-    const auto file = files_.readAll(path_);
+    const auto file = files_.readStart(path_, MaxUsedBytes);
     if (file.error) {
         contents.error = file.error;
         return contents;

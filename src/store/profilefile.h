@@ -28,12 +28,16 @@ struct ProfileContents {
 class ProfileFile {
 public:
     static constexpr int MaxAlerts = 32767; // the count is a 16-bit signed number
+    // The most a reader can use: the header and MaxAlerts records. Whatever lies beyond is never read,
+    // so a file of any size reads in bounded time and memory.
+    static constexpr qint64 MaxUsedBytes = qint64(MaxAlerts + 1) * AlertRecord::Size;
 
     ProfileFile(FileSystem& files, QString path);
 
     const QString& path() const { return path_; }
 
     // Reads the count and the records. A missing file is created empty first, as every reader's open does.
+    // Only ordinary files are read: a folder, a pipe or a device in its place is an error.
     ProfileContents read() const;
     // The count and the records of a profile file's bytes.
     static ProfileContents decode(const QByteArray& data);
@@ -41,7 +45,7 @@ public:
     // Writes the rows back: a header counting them, then one record per row in order. The bytes that the
     // old file held after the new records stay as they were, so a shorter list leaves the old tail in
     // place. The file is replaced as a whole: on any failure it keeps its old content. More than MaxAlerts
-    // rows are refused.
+    // rows are refused, and so is an old file that cannot be read whole (its tail would be lost).
     FileError RewriteProfileFromList(const QList<AlertRow>& rows) const;
 
     // Creates or replaces the file with the single text line "0": the three bytes 30 0D 0A.

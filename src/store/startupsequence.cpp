@@ -19,6 +19,15 @@ QString StartupSequence::defaultProfileName(const QString& userName) {
     return userName.isEmpty() ? QStringLiteral("ilvanes.dvk") : userName + QStringLiteral(".dvk");
 }
 
+QString StartupSequence::usableProfileName(const std::optional<QString>& stored) {
+    if (!stored || stored->trimmed().isEmpty())
+        return {};
+    // No profile the program makes lies outside its folder; such a name was not written by it.
+    if (stored->split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return {};
+    return *stored;
+}
+
 StartupSequence::Outcome StartupSequence::run() {
     Platform& platform = context_.platform;
     AppState& state = context_.state;
@@ -29,7 +38,7 @@ StartupSequence::Outcome StartupSequence::run() {
     settings.setAdresse(environment_.appFolder);
 
     // 3-4. The active profile: the stored one, else the user's own, created when missing.
-    state.ProfileFileName = settings.profil().value_or(QString());
+    state.ProfileFileName = usableProfileName(settings.profil());
     if (state.ProfileFileName.isEmpty()) {
         state.ProfileFileName = defaultProfileName(platform.system.userName());
         settings.setProfil(state.ProfileFileName);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 struct AppContext;
 
 // What the start-up asks of the main window and of the parts it drives.
@@ -13,7 +15,8 @@ public:
     virtual ~StartupHost() = default;
     virtual void stopSchedulerTimer() = 0;
     virtual void startSchedulerTimer() = 0;
-    // On the NT family: the three system-action boxes other than log-off are disabled, their notice zone shown.
+    // On the NT family: the three system-action boxes other than log-off are disabled, their notice zone
+    // shown.
     virtual void disableNtSystemActions() = 0;
     virtual void setCaption(const QString& caption) = 0;
     virtual void setDateLabel(const QString& date) = 0;
@@ -50,6 +53,9 @@ public:
 
     // The profile chosen when none is stored: the login name + ".dvk", or "ilvanes.dvk" without one.
     static QString defaultProfileName(const QString& userName);
+    // The stored profile name as the start-up uses it: unchanged, or empty (none stored) when it holds
+    // nothing but blanks or leads out of the program's folder ("..").
+    static QString usableProfileName(const std::optional<QString>& stored);
 
 private:
     AppContext& context_;

@@ -165,6 +165,37 @@ QString IlvaneSandbox::windowTitle(const QString& windowId) const {
     return xdotool({QStringLiteral("getwindowname"), windowId});
 }
 
+QRect IlvaneSandbox::geometry(const QString& windowId) {
+    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId});
+    auto value = [&](const char* name) {
+        const QRegularExpression pattern(QStringLiteral("^%1=(-?\\d+)$").arg(QLatin1String(name)),
+                                         QRegularExpression::MultilineOption);
+        return pattern.match(shell).captured(1).toInt();
+    };
+    return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+}
+
+QString IlvaneSandbox::waitForTrayIcon(int timeoutMs) const {
+    const QStringList size = xdotool({QStringLiteral("getdisplaygeometry")}).split(QLatin1Char(' '));
+    const int screenHeight = size.value(1).toInt();
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        if (isRunning()) {
+            const QStringList shown =
+                xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                         QString::number(process_->processId())})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& id : shown) {
+                const QRect place = geometry(id);
+                if (place.width() <= 64 && place.bottom() < screenHeight && place.top() >= screenHeight - 64)
+                    return id;
+            }
+        }
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return {};
+}
+
 QString IlvaneSandbox::xdotool(const QStringList& arguments) {
     return run(QStringLiteral("xdotool"), arguments);
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -60,6 +61,11 @@ public:
     QString waitForWindow(const QString& titlePattern, int timeoutMs) const;
     bool waitForNoWindow(const QString& titlePattern, int timeoutMs) const;
     QString windowTitle(const QString& windowId) const;
+    // Waits until the program's icon sits in the session's tray at the bottom of the screen: a small
+    // visible window of the program there. Its id, or empty on timeout.
+    QString waitForTrayIcon(int timeoutMs) const;
+    // A window's place on the screen.
+    static QRect geometry(const QString& windowId);
 
     // xdotool, with the given arguments; its standard output, trimmed.
     static QString xdotool(const QStringList& arguments);

@@ -29,6 +29,11 @@ private slots:
         QVERIFY2(title.startsWith(QStringLiteral("Dorvak   -     Ilvane Premium.      |  ")),
                  qPrintable(title));
         QVERIFY2(title.endsWith(QStringLiteral("  |  ") + profile), qPrintable(title));
+
+        // The new user's empty list holds no alert: the program goes behind its icon in the tray.
+        QVERIFY2(!sandbox.waitForTrayIcon(10000).isEmpty(), qPrintable(sandbox.output()));
+        QVERIFY(sandbox.waitForNoWindow(QStringLiteral("Ilvane Premium"), 5000));
+        IlvaneSandbox::screenshot(QStringLiteral("first-start-tray"));
         QVERIFY(sandbox.isRunning());
     }
 };

@@ -101,9 +101,13 @@ private slots:
         QTest::newRow("on, half-hour, blanks") << "1"
                                                << "*"
                                                << " 130 " << true << true << false << "30";
+        // No minute stored: the clock minute keeps its value, so the choice shown is the one that acts.
         QTest::newRow("on without minute") << "1"
                                            << "*"
-                                           << "1" << true << true << false << "";
+                                           << "1" << true << true << true << "00";
+        QTest::newRow("junk minute") << "1"
+                                     << "*"
+                                     << "1x?" << true << true << true << "00";
     }
     void openingShowsTheStoredValues() {
         QFETCH(QString, dem);

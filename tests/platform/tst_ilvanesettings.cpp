@@ -91,7 +91,15 @@ private slots:
         QTest::newRow("blanks around") << std::optional<QString>(QStringLiteral("  130 ")) << true
                                        << std::optional<QString>(QStringLiteral("30"));
         QTest::newRow("junk") << std::optional<QString>(QStringLiteral("x")) << false
-                              << std::optional<QString>(QString());
+                              << std::optional<QString>();
+        QTest::newRow("on without minute")
+            << std::optional<QString>(QStringLiteral("1")) << true << std::optional<QString>();
+        QTest::newRow("letters for minute")
+            << std::optional<QString>(QStringLiteral("1ab")) << true << std::optional<QString>();
+        QTest::newRow("minute 60") << std::optional<QString>(QStringLiteral("160")) << true
+                                   << std::optional<QString>();
+        QTest::newRow("minute 45, more after") << std::optional<QString>(QStringLiteral("0450")) << false
+                                               << std::optional<QString>(QStringLiteral("45"));
     }
     void dorClockReadsAsOnOrOff() {
         QFETCH(std::optional<QString>, stored);

@@ -162,6 +162,31 @@ private slots:
                  QStringLiteral("1"));
         QVERIFY(file.serialise().contains("this line means nothing"));
     }
+
+    // An escaped line whose name begins as a section or a comment does: once the file is written back,
+    // the line is still that value, and the values after it stay in their section.
+    void namesThatLookLikeSectionsOrCommentsStayNames_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("section") << QByteArray("\\[a=b]") << QStringLiteral("[a") << QStringLiteral("b]");
+        QTest::newRow("comment ;") << QByteArray("\\;a=b") << QStringLiteral(";a") << QStringLiteral("b");
+        QTest::newRow("comment #") << QByteArray("\\#a=b") << QStringLiteral("#a") << QStringLiteral("b");
+    }
+    void namesThatLookLikeSectionsOrCommentsStayNames() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        const QString key = QStringLiteral("SOFTWARE\\Dorvak\\Ilvane");
+        IniSettingsFile file = IniSettingsFile::parse("[SOFTWARE\\Dorvak\\Ilvane]\n" + line + "\nDem=1\n");
+        QCOMPARE(file.value(key, name), value);
+        file.setValue(key, QStringLiteral("Profil"), QStringLiteral("Marie.dvk"));
+
+        const IniSettingsFile again = IniSettingsFile::parse(file.serialise());
+        QCOMPARE(again.value(key, name), value);
+        QCOMPARE(again.value(key, QStringLiteral("Dem")), QStringLiteral("1"));
+        QCOMPARE(again.value(key, QStringLiteral("Profil")), QStringLiteral("Marie.dvk"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

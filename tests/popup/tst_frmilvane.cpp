@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -424,6 +427,24 @@ private slots:
             << "faux.drs"
             << "skin/faux.drs" << QByteArray("255,rouge,16711680,&HFF00,8421504,-5,16777216")
             << QList<int>{255, -1, 16711680, -1, 8421504, -1, -1};
+        QTest::newRow("numbers beyond any integer")
+            << "faux.drs"
+            << "skin/faux.drs"
+            << QByteArray("99999999999999999999,255,-99999999999999999999,4294967295,2147483648,-0,+255")
+            << QList<int>{-1, 255, -1, -1, -1, -1, -1};
+        QTest::newRow("empty fields between")
+            << "trous.drs"
+            << "skin/trous.drs" << QByteArray("255,,16711680,\"\",8421504, ,0\r\n")
+            << QList<int>{255, -1, 16711680, -1, 8421504, -1, 0};
+        QTest::newRow("leading zeros") << "zeros.drs"
+                                       << "skin/zeros.drs" << QByteArray("0000000000255,000,0016777215")
+                                       << QList<int>{255, 0, 16777215, -1, -1, -1, -1};
+        QTest::newRow("empty file") << "vide.drs"
+                                    << "skin/vide.drs" << QByteArray() << QList<int>(7, -1);
+        QTest::newRow("binary junk") << "binaire.drs"
+                                     << "skin/binaire.drs"
+                                     << QByteArray("\x00\xff\x01,\x80\x1b[31m\r\n\x00", 13)
+                                     << QList<int>(7, -1);
         QTest::newRow("missing file") << "absent.drs"
                                       << "" << QByteArray() << QList<int>(7, -1);
         QTest::newRow("no setting") << ""
@@ -468,6 +489,30 @@ private slots:
                                     .arg(FieldOf[i])
                                     .arg(skinned.at(i).name(), expected.name())));
         }
+    }
+
+    // A skin name that leads to no ordinary file: the popup opens at once, in its designed colours.
+    void skinsThatAreNoFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("named pipe") << QStringLiteral("pipe");
+        QTest::newRow("endless device") << QStringLiteral("device");
+    }
+    void skinsThatAreNoFiles() {
+        QFETCH(QString, kind);
+        PopupFixture f;
+        const QList<QColor> design =
+            skinnable(*f.open(QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Sans skin")));
+        const QByteArray path = QFile::encodeName(f.state.skinFolder() + QStringLiteral("bleu.drs"));
+        if (kind == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(QFile::decodeName(path)));
+        else if (kind == QStringLiteral("pipe"))
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else
+            QCOMPARE(::symlink("/dev/zero", path.constData()), 0);
+        QVERIFY(f.fake.settings.write(IlvaneSettings::SkinPath, QStringLiteral("bleu.drs")));
+        QCOMPARE(skinnable(*f.open(QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Avec"))),
+                 design);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Profiles damaged or written by other programs: the program starts, lists what the file's reading rules
@@ -90,6 +91,61 @@ private slots:
         QCOMPARE(bed->fake.dialogs.messages[0].icon, Dialogs::Icon::Critical);
         QVERIFY(bed->fake.dialogs.messages[0].text.contains(QStringLiteral("abime.dvk")));
         QVERIFY(QFileInfo(profilePath()).isDir());
+    }
+
+    // Files that no program writes as a profile, put there by mistake or on purpose: a pipe would block
+    // the reading, a device would never end, a link to itself cannot be opened; none of them holds the
+    // program up.
+    void whatIsNoOrdinaryFileIsReported_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << QStringLiteral("pipe");
+        QTest::newRow("endless device") << QStringLiteral("device");
+        QTest::newRow("link to itself") << QStringLiteral("loop");
+    }
+    void whatIsNoOrdinaryFileIsReported() {
+        QFETCH(QString, kind);
+        const QByteArray path = QFile::encodeName(profilePath());
+        if (kind == QStringLiteral("pipe"))
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else if (kind == QStringLiteral("device"))
+            QCOMPARE(::symlink("/dev/zero", path.constData()), 0);
+        else
+            QCOMPARE(::symlink(path.constData(), path.constData()), 0);
+        auto window = startWith(QString());
+        QVERIFY(window->alertList().rows().isEmpty());
+        QCOMPARE(bed->fake.dialogs.messages.size(), 1);
+        QCOMPARE(bed->fake.dialogs.messages[0].icon, Dialogs::Icon::Critical);
+        QVERIFY(bed->fake.dialogs.messages[0].text.contains(QStringLiteral("abime.dvk")));
+        QVERIFY(!QFileInfo(profilePath()).isFile());
+        ::unlink(path.constData());
+    }
+
+    // A sparse file of a terabyte whose first records are a profile: the alerts are read from its start;
+    // a save, which would have to carry all the rest over, is refused and leaves it as it is.
+    void aHugeProfileIsReadFromItsStartAndNotRewritten() {
+        const QByteArray start =
+            ProfileFile::headerRecord(1).toBytes() +
+            AlertRecord::fromTexts(QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Midi"))
+                .toBytes();
+        {
+            QFile file(profilePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(start);
+            if (!file.resize(qint64(1) << 40))
+                QSKIP("this file system holds no file of a terabyte");
+        }
+        auto window = startWith(QString());
+        QCOMPARE(window->alertList().rows().size(), 1);
+        QCOMPARE(window->alertList().rows()[0].message, QStringLiteral("Midi"));
+        QVERIFY(bed->fake.dialogs.messages.isEmpty());
+
+        const FileError refused =
+            bed->profile(QStringLiteral("abime.dvk"))
+                .RewriteProfileFromList(
+                    {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Nouvelle")}});
+        QCOMPARE(refused, QStringLiteral("File too large"));
+        QCOMPARE(QFileInfo(profilePath()).size(), qint64(1) << 40);
+        QCOMPARE(bed->fake.files.readStart(profilePath(), start.size()).data, start);
     }
 
     void anUnreadableProfileIsReported() {
