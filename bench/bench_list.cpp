@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QTreeView>
 
+#include <cstdio>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -86,6 +88,11 @@ BENCHMARK(SortByMessage)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    // The offscreen platform reports at every showing that it has no window manager to tell sizes to.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (!text.contains(QStringLiteral("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -25,8 +25,8 @@ sandbox_create() {
 
 sandbox_remove() {
   local pid
-  for pid in "${SANDBOX_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${SANDBOX_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  for pid in "${SANDBOX_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${SANDBOX_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   SANDBOX_PIDS=()
   [ -n "${SANDBOX:-}" ] && rm -rf "$SANDBOX"
   SANDBOX=
@@ -69,10 +69,10 @@ sandbox_wait_dock() {
 # Ends the program and waits for it.
 sandbox_stop_program() {
   [ -n "${PROGRAM_PID:-}" ] || return 0
-  kill "$PROGRAM_PID" 2>/dev/null
+  kill "$PROGRAM_PID" 2>/dev/null || true
   local _
   for _ in $(seq 100); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.05; done
-  kill -9 "$PROGRAM_PID" 2>/dev/null
+  kill -9 "$PROGRAM_PID" 2>/dev/null || true
   PROGRAM_PID=
 }
 
