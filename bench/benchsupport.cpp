@@ -23,6 +23,32 @@ QList<AlertRow> sampleRows(int count) {
     return rows;
 }
 
+QList<AlertRow> quietRows(int count, const QDateTime& now, int quietMinutes) {
+    QList<AlertRow> rows = sampleRows(count);
+    const int first = now.time().hour() * 60 + now.time().minute() - 1;
+    const int minutesPerDay = 24 * 60;
+    for (int i = 0; i < rows.size(); ++i) {
+        AlertRow& row = rows[i];
+        if (row.time == QStringLiteral("Start")) {
+            row.date = QStringLiteral("jours");
+            row.time = QStringLiteral("%1:%2")
+                           .arg(i % 24, 2, 10, QLatin1Char('0'))
+                           .arg(i % 60, 2, 10, QLatin1Char('0'));
+        }
+        const QTime time = QTime::fromString(row.time, QStringLiteral("hh:mm"));
+        const int minute = time.hour() * 60 + time.minute();
+        const int sinceFirst = (minute - first + minutesPerDay) % minutesPerDay;
+        if (sinceFirst <= quietMinutes + 1) {
+            // Half a day away.
+            const int moved = (minute + minutesPerDay / 2) % minutesPerDay;
+            row.time = QStringLiteral("%1:%2")
+                           .arg(moved / 60, 2, 10, QLatin1Char('0'))
+                           .arg(moved % 60, 2, 10, QLatin1Char('0'));
+        }
+    }
+    return rows;
+}
+
 QByteArray sampleProfileBytes(int count) {
     QByteArray bytes = ProfileFile::headerRecord(count).toBytes();
     for (const AlertRow& row : sampleRows(count))

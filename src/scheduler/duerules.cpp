@@ -132,8 +132,14 @@ int dueMinute(const AlertRecord& record) {
 }
 
 bool dayMatches(const AlertRecord& record, const QDate& date) {
-    const QString day = Blanks::trimEnd(record.DateField);
-    return day == FrenchDates::shortDate(date) || day == FrenchDates::weekdayWord(date) || day == Jours;
+    return DayTexts(date).matches(Blanks::trimEnd(record.DateField));
+}
+
+DayTexts::DayTexts(const QDate& date)
+    : date_(FrenchDates::shortDate(date)), weekday_(FrenchDates::weekdayWord(date)) {}
+
+bool DayTexts::matches(const QString& dayField) const {
+    return dayField == date_ || dayField == weekday_ || dayField == Jours;
 }
 
 bool clockDue(const QDateTime& second, const QString& clockMinute) {

@@ -29,6 +29,19 @@ int dueMinute(const AlertRecord& record);
 // dueMinute this says exactly when atSecond finds the record due.
 bool dayMatches(const AlertRecord& record, const QDate& date);
 
+// The texts that name one day in a date field: its date "dd/mm/yy", its weekday word and "jours". Built
+// once for a day, it compares many records without formatting the date again for each.
+class DayTexts {
+public:
+    explicit DayTexts(const QDate& date);
+    // Whether a date field, without its trailing blanks, names this day.
+    bool matches(const QString& dayField) const;
+
+private:
+    QString date_;
+    QString weekday_;
+};
+
 // Whether the clock window comes up at this second: at every full hour, and at the clock minute of
 // every hour ("30": every half hour).
 bool clockDue(const QDateTime& second, const QString& clockMinute);

@@ -7,18 +7,20 @@
 #include <QList>
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 // The alerts of the active profile as the scheduler holds them between two readings of the file: the
-// records in file order, indexed by the minute of the day at whose first second each can be due, so that
-// evaluating a second and finding the next one to wake for never walk through the whole profile.
+// records that can be due while the program runs, in file order, indexed by the minute of the day at
+// whose first second each can be due, so that evaluating a second and finding the next one to wake for
+// never walk through the whole profile. Records that never fire on a running program (start alerts,
+// fields that hold no time) are counted but not kept.
 class ScheduleIndex {
 public:
     ScheduleIndex() = default;
-    explicit ScheduleIndex(QList<AlertRecord> records);
+    explicit ScheduleIndex(const QList<AlertRecord>& records);
 
-    qsizetype size() const { return records_.size(); }
+    // The number of records the profile held.
+    qsizetype size() const { return size_; }
 
     // The alerts due at the second that begins at `second`, in file order.
     QList<DueAlert> dueAt(const QDateTime& second) const;
@@ -28,6 +30,12 @@ public:
     std::optional<QDateTime> nextDueSecond(const QDateTime& after) const;
 
 private:
-    QList<AlertRecord> records_;
-    std::vector<std::pair<int, int>> byMinute_; // (minute of the day, record index), sorted
+    struct Entry {
+        int minute;  // of the day, 0 to 1439
+        int timed;   // index into timed_, which is in file order
+        QString day; // the date field without its trailing blanks
+    };
+    qsizetype size_ = 0;
+    QList<AlertRecord> timed_;
+    std::vector<Entry> byMinute_; // sorted by minute, then file order
 };

@@ -3,6 +3,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+
+class QSocketNotifier;
 
 // The scheduler's one sleep: a single call back after a given time. Tests replace it to decide
 // themselves when the scheduler wakes.
@@ -15,13 +18,21 @@ public:
     std::function<void()> onTimeout;
 };
 
-// A single-shot timer precise to the millisecond.
+// A single-shot timer precise to the millisecond however long the sleep. The event loop's own timers end
+// in a poll whose timeout the kernel may stretch by a thousandth (up to 100 ms): after a sleep of minutes
+// an alert would open that much late. A timer file descriptor keeps the process's timer slack of some
+// microseconds. Without one, a precise QTimer stands in.
 class PreciseWakeTimer final : public WakeTimer {
 public:
     PreciseWakeTimer();
+    ~PreciseWakeTimer() override;
     void startIn(qint64 ms) override;
-    void stop() override { timer_.stop(); }
+    void stop() override;
 
 private:
-    QTimer timer_;
+    void expired();
+
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer fallback_;
 };

@@ -34,6 +34,22 @@ QByteArray AlertRecord::toBytes() const {
     return bytes;
 }
 
+QByteArray AlertRecord::bytesFromTexts(const QString& date, const QString& time, const QString& message) {
+    // Encoding maps one character to one byte and decoding gives the same bytes back, so filling or
+    // cutting the encoded bytes is filling or cutting the storable text.
+    QByteArray bytes;
+    bytes.reserve(Size);
+    auto append = [&bytes](const QString& text, int width) {
+        QByteArray field = Windows1252::encode(text);
+        field.resize(width, ' ');
+        bytes += field;
+    };
+    append(date, DateWidth);
+    append(time, TimeWidth);
+    append(message, MessageWidth);
+    return bytes;
+}
+
 AlertRecord AlertRecord::fromBytes(const char* bytes, qsizetype available) {
     char buffer[Size] = {};
     std::copy_n(bytes, std::clamp<qsizetype>(available, 0, Size), buffer);

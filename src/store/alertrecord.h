@@ -27,6 +27,9 @@ struct AlertRecord {
 
     // Exactly Size bytes.
     QByteArray toBytes() const;
+    // The bytes of fromTexts(date, time, message).toBytes(), without building the record: a rewrite of a
+    // large profile encodes every field once instead of three times.
+    static QByteArray bytesFromTexts(const QString& date, const QString& time, const QString& message);
     // Reads Size bytes from the given ones; bytes beyond `available` read as zero bytes.
     static AlertRecord fromBytes(const char* bytes, qsizetype available);
 

@@ -102,7 +102,7 @@ FileError ProfileFile::RewriteProfileFromList(const QList<AlertRow>& rows) const
     content.reserve((rows.size() + 1) * AlertRecord::Size);
     content += headerRecord(int(rows.size())).toBytes();
     for (const AlertRow& row : rows)
-        content += row.toRecord().toBytes();
+        content += AlertRecord::bytesFromTexts(row.date, row.time, row.message);
 
     // Nothing is truncated: what the old file held beyond the new records is carried over.
     if (files_.exists(path_)) {

@@ -32,17 +32,24 @@ QString decode(const char* bytes, qsizetype size) {
 }
 
 QByteArray encode(const QString& text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            bytes.append('?'); // one character outside the basic plane, two UTF-16 units
+    // Written in place: a profile of 32767 records encodes ten million characters.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    const QChar* in = text.constData();
+    const qsizetype size = text.size();
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c < 0x80) {
+            out[written++] = static_cast<char>(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && in[i + 1].isLowSurrogate()) {
+            out[written++] = '?'; // one character outside the basic plane, two UTF-16 units
             ++i;
         } else {
-            bytes.append(c.isSurrogate() ? '?' : encodeOne(c.unicode()));
+            out[written++] = QChar::isSurrogate(c) ? '?' : encodeOne(c);
         }
     }
+    bytes.truncate(written);
     return bytes;
 }
 

@@ -1,0 +1,101 @@
+// The alert list ListView1 (the real frame, view and model, shown offscreen and painted): filled all at
+// once as a refresh does, filled row by row as the start-up does, and sorted by date and by message as a
+// click on a title does. Each measure ends with the list painted.
+#include "benchsupport.h"
+
+#include "editor/listtitlesorting.h"
+#include "store/alertlistframe.h"
+#include "store/alertlistmodel.h"
+
+#include <QApplication>
+#include <QTreeView>
+
+#include <cstdio>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The list frame at about its size in the main window, on screen.
+struct ListRig {
+    explicit ListRig(int count) : rows(BenchSupport::sampleRows(count)) {
+        frame.resize(420, 420);
+        frame.show();
+        paint();
+    }
+    void paint() {
+        QCoreApplication::processEvents();
+        frame.repaint();
+    }
+
+    AlertListModel model;
+    AlertListFrame frame{model};
+    ListTitleSorting sorting{frame, model};
+    QList<AlertRow> rows;
+};
+
+void FillListAtOnce(benchmark::State& state) {
+    ListRig rig(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.model.clear();
+        rig.paint();
+        state.ResumeTiming();
+        rig.model.setRows(rig.rows);
+        rig.paint();
+    }
+    state.counters["rows"] = double(rig.model.rowCount());
+}
+BENCHMARK(FillListAtOnce)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+void FillListRowByRow(benchmark::State& state) {
+    ListRig rig(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.model.clear();
+        rig.paint();
+        state.ResumeTiming();
+        for (const AlertRow& row : rig.rows)
+            rig.model.appendRow(row);
+        rig.paint();
+    }
+    state.counters["rows"] = double(rig.model.rowCount());
+}
+BENCHMARK(FillListRowByRow)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// A click on a title, from the list in file order with its middle row selected.
+template <void (ListTitleSorting::*click)()> void Sort(benchmark::State& state) {
+    ListRig rig(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.model.setRows(rig.rows);
+        rig.frame.selectRow(rig.model.rowCount() / 2);
+        rig.paint();
+        state.ResumeTiming();
+        (rig.sorting.*click)();
+        rig.paint();
+    }
+}
+void SortByDate(benchmark::State& state) {
+    Sort<&ListTitleSorting::clickDateTitle>(state);
+}
+void SortByMessage(benchmark::State& state) {
+    Sort<&ListTitleSorting::clickMessageTitle>(state);
+}
+BENCHMARK(SortByDate)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortByMessage)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The offscreen platform reports at every showing that it has no window manager to tell sizes to.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (!text.contains(QStringLiteral("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,112 @@
+# Sourced by the whole-process measurements: the real program in a sandbox of its own, on the display of
+# the test session (scripts/test-session.sh). A temporary home, configuration folders and program folder,
+# and a system bus address that leads nowhere, so that nothing reaches the user's files or the machine.
+#
+# After `sandbox_create <build>`: $SANDBOX, $PROGRAM, $BENCHPROFILE, $XWATCH, and the environment exported.
+# `sandbox_remove` ends what the sandbox started and deletes it.
+
+sandbox_create() {
+  local build=$1
+  PROGRAM=$(realpath "$build/app/ilvane")
+  BENCHPROFILE=$(realpath "$build/bench/ilvane-benchprofile")
+  XWATCH=$(realpath "$build/bench/ilvane-xwatch")
+  SANDBOX=$(mktemp -d /tmp/ilvane-bench.XXXXXX)
+  mkdir -p "$SANDBOX/home/.config" "$SANDBOX/home/.local/share" "$SANDBOX/etc-xdg" "$SANDBOX/ilvane"
+  export HOME="$SANDBOX/home"
+  export XDG_CONFIG_HOME="$SANDBOX/home/.config"
+  export XDG_CONFIG_DIRS="$SANDBOX/etc-xdg"
+  export XDG_DATA_HOME="$SANDBOX/home/.local/share"
+  export ILVANE_HOME="$SANDBOX/ilvane/"
+  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SANDBOX/no-system-bus"
+  export LANG=C.UTF-8 LC_ALL=C.UTF-8
+  unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+  SANDBOX_PIDS=()
+}
+
+sandbox_remove() {
+  local pid
+  for pid in "${SANDBOX_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${SANDBOX_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  SANDBOX_PIDS=()
+  [ -n "${SANDBOX:-}" ] && rm -rf "$SANDBOX"
+  SANDBOX=
+}
+
+# The active profile of the sandbox: bench.dvk in the program's folder.
+sandbox_profile() { echo "$SANDBOX/ilvane/bench.dvk"; }
+
+sandbox_use_profile() {
+  "$BENCHPROFILE" setting 'HKEY_CURRENT_USER\SOFTWARE\Dorvak\Ilvane\Profil' bench.dvk
+}
+
+# Starts the program under the X watch; its events go to $1. Sets PROGRAM_PID once the program started.
+sandbox_start_watched() {
+  local events=$1
+  "$XWATCH" -- "$PROGRAM" >"$events" 2>"$SANDBOX/xwatch.err" &
+  SANDBOX_PIDS+=($!)
+  PROGRAM_PID=
+  local _
+  for _ in $(seq 200); do
+    PROGRAM_PID=$(awk '$2 == "launched" { print $3; exit }' "$events")
+    [ -n "$PROGRAM_PID" ] && break
+    sleep 0.05
+  done
+  [ -n "$PROGRAM_PID" ] || { echo "the program did not start" >&2; return 1; }
+  SANDBOX_PIDS+=("$PROGRAM_PID")
+}
+
+# Waits until the program's tray icon docked (at most $2 seconds); prints the event's microseconds.
+sandbox_wait_dock() {
+  local events=$1 seconds=${2:-20} at _
+  for _ in $(seq $((seconds * 20))); do
+    at=$(awk -v pid="$PROGRAM_PID" '$2 == "dock" && $4 == pid { print $1; exit }' "$events")
+    [ -n "$at" ] && { echo "$at"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# Ends the program and waits for it.
+sandbox_stop_program() {
+  [ -n "${PROGRAM_PID:-}" ] || return 0
+  kill "$PROGRAM_PID" 2>/dev/null || true
+  local _
+  for _ in $(seq 100); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.05; done
+  kill -9 "$PROGRAM_PID" 2>/dev/null || true
+  PROGRAM_PID=
+}
+
+# Sums over every thread of a process: "<context switches> <run time in ns>". Voluntary and involuntary
+# switches both count: each is a wake-up of a thread.
+process_counters() {
+  local pid=$1 task switches=0 runtime=0 s r
+  for task in /proc/"$pid"/task/*; do
+    s=$(awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }' \
+      "$task/status" 2>/dev/null) || continue
+    r=$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null) || continue
+    switches=$((switches + s))
+    runtime=$((runtime + r))
+  done
+  echo "$switches $runtime"
+}
+
+# One line per thread: "<tid> <name> <context switches> <run time in ns>".
+thread_counters() {
+  local pid=$1 task
+  for task in /proc/"$pid"/task/*; do
+    printf '%s %s %s %s\n' "$(basename "$task")" "$(tr ' ' '_' <"$task/comm")" \
+      "$(awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }' "$task/status")" \
+      "$(cut -d' ' -f1 "$task/schedstat")"
+  done 2>/dev/null
+}
+
+# Seconds until the next second at which the clock window can come up (every full and half hour).
+seconds_to_clock_second() {
+  local now
+  now=$(date +%s)
+  local into=$(((now - $(date -d "$(date +%Y-%m-%d\ %H:00:00)" +%s)) % 1800))
+  echo $((1800 - into))
+}
+
+# The machine's load, for the record of a run.
+machine_load() { cut -d' ' -f1-3 /proc/loadavg; }

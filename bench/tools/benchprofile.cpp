@@ -1,0 +1,81 @@
+// ilvane-benchprofile: prepares the files of a whole-process measurement with the program's own file
+// formats, and changes them as another program would while the program runs. The settings files are those
+// of the environment (XDG_CONFIG_HOME, XDG_CONFIG_DIRS), so a measurement script exports its sandbox first.
+//
+//   ilvane-benchprofile quiet <profile> <count> <minutes>   a realistic profile of <count> alerts without
+//                                                           start alerts, none due in the coming <minutes>
+//   ilvane-benchprofile due <profile> <hh:mm>...            one message alert today at each of these times
+//   ilvane-benchprofile add <profile> <hh:mm>               adds one message alert today at that time
+//   ilvane-benchprofile setting <path> <value>              writes a settings value
+#include "benchsupport.h"
+
+#include "options/ilvanesettings.h"
+#include "platform/clock.h"
+#include "platform/filesystem.h"
+#include "platform/frenchdates.h"
+#include "platform/inisettingsstore.h"
+#include "store/profilefile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& text) {
+    std::fprintf(stderr, "ilvane-benchprofile: %s\n", qPrintable(text));
+    return 1;
+}
+
+AlertRow alertToday(const QString& time, int number) {
+    return {FrenchDates::shortDate(SystemClock().now().date()), time,
+            QStringLiteral("Mesure du délai, alerte %1 à %2").arg(number).arg(time)};
+}
+
+int write(const QString& path, const QList<AlertRow>& rows) {
+    LinuxFileSystem files;
+    if (const FileError error = ProfileFile(files, path).RewriteProfileFromList(rows))
+        return fail(*error);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const QString command = args.value(0);
+
+    if (command == QStringLiteral("quiet") && args.size() == 4) {
+        const QList<AlertRow> rows =
+            BenchSupport::quietRows(args[2].toInt(), SystemClock().now(), args[3].toInt());
+        return write(args[1], rows);
+    }
+    if (command == QStringLiteral("due") && args.size() >= 3) {
+        QList<AlertRow> rows;
+        for (int i = 2; i < args.size(); ++i)
+            rows.append(alertToday(args[i], i - 1));
+        return write(args[1], rows);
+    }
+    if (command == QStringLiteral("add") && args.size() == 3) {
+        LinuxFileSystem files;
+        const ProfileContents contents = ProfileFile(files, args[1]).read();
+        if (contents.error)
+            return fail(*contents.error);
+        QList<AlertRow> rows;
+        for (const AlertRecord& record : contents.records)
+            rows.append(AlertRow::onReload(record));
+        rows.append(alertToday(args[2], int(rows.size()) + 1));
+        return write(args[1], rows);
+    }
+    if (command == QStringLiteral("setting") && args.size() == 3) {
+        LinuxFileSystem files;
+        IniSettingsStore settings(files, IniSettingsStore::Locations::fromEnvironment());
+        if (!settings.write(args[1], args[2]))
+            return fail(QStringLiteral("cannot write %1").arg(args[1]));
+        return 0;
+    }
+    return fail(QStringLiteral("usage: quiet <profile> <count> <minutes> | due <profile> <hh:mm>... | "
+                               "add <profile> <hh:mm> | setting <path> <value>"));
+}
