@@ -63,8 +63,8 @@ QGroupBox* clockFrame(const QString& title, QLabel* label, QWidget* parent) {
 } // namespace
 
 frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayIcon)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       context_(context) {
     setObjectName(QStringLiteral("frmPrincipal"));
     TimerTime_ = new ClockLabelTicker(context_.platform.clock, this);
@@ -76,10 +76,17 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
     firing_ = std::make_unique<AlertFiring>(context_.state, *popups_);
     scheduler_ = new Scheduler(context_, *firing_, {}, this);
     connect(scheduler_, &Scheduler::evaluated, listFrame_, &AlertListFrame::refreshTooltip);
+    scheduler_->alertComing = [this] {
+        frmIlvane::rehearse(context_);
+    };
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, scheduler_,
             &Scheduler::alertPopupClosed, Qt::QueuedConnection);
-    optionsHooks_.showAlertPopupModally = [this] { popups_->showForCurrentRecord(); };
-    optionsHooks_.profileChanged = [this] { scheduler_->followProfile(); };
+    optionsHooks_.showAlertPopupModally = [this] {
+        popups_->showForCurrentRecord();
+    };
+    optionsHooks_.profileChanged = [this] {
+        scheduler_->followProfile();
+    };
 
     buildTray(trayIcon ? *trayIcon : *new SystemTrayIcon(this));
 }
@@ -104,14 +111,25 @@ void frmPrincipal::buildTray(TrayIcon& trayIcon) {
 void frmPrincipal::connectSubsystems() {
     firing_->selectInEditor = [this](EditorChoice choice) {
         switch (choice) {
-        case EditorChoice::Option1: editor_->selectKind(ScheduleKind::AtEveryStart); break;
-        case EditorChoice::Option2: editor_->selectKind(ScheduleKind::OnDate); break;
-        case EditorChoice::optProg: editor_->selectAction(ContentAction::Launch); break;
-        case EditorChoice::None: break;
+        case EditorChoice::Option1:
+            editor_->selectKind(ScheduleKind::AtEveryStart);
+            break;
+        case EditorChoice::Option2:
+            editor_->selectKind(ScheduleKind::OnDate);
+            break;
+        case EditorChoice::optProg:
+            editor_->selectAction(ContentAction::Launch);
+            break;
+        case EditorChoice::None:
+            break;
         }
     };
-    popups_->showTrayWindow = [this] { tray_->Show(); };
-    scheduler_->clockSwitchedOn = [this] { return frameOptions_->dorClockChecked(); };
+    popups_->showTrayWindow = [this] {
+        tray_->Show();
+    };
+    scheduler_->clockSwitchedOn = [this] {
+        return frameOptions_->dorClockChecked();
+    };
     connect(scheduler_, &Scheduler::clockDue, clockPopup_, &ClockPopup::showAfresh);
 }
 
@@ -128,7 +146,8 @@ void frmPrincipal::buildWindow() {
     cmdOptions_->setIconSize(QSize(20, 20));
     top->addWidget(cmdOptions_);
     top->addStretch(1);
-    cmdHELP_ = makeButton(QStringLiteral("cmdHELP"), QStringLiteral("&Aide"), QStringLiteral(" Afficher l'aide "), this);
+    cmdHELP_ = makeButton(QStringLiteral("cmdHELP"), QStringLiteral("&Aide"),
+                          QStringLiteral(" Afficher l'aide "), this);
     top->addWidget(cmdHELP_);
     cmdAbout_ = makeButton(QStringLiteral("cmdAbout"), QStringLiteral("A &propos ..."), QString(), this);
     top->addWidget(cmdAbout_);
@@ -158,8 +177,9 @@ void frmPrincipal::buildWindow() {
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    cmdClose_ = makeButton(QStringLiteral("cmdClose"), QStringLiteral("&Fermer la fenêtre"),
-                           QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "), this);
+    cmdClose_ =
+        makeButton(QStringLiteral("cmdClose"), QStringLiteral("&Fermer la fenêtre"),
+                   QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "), this);
     QPushButton* cmdEND = makeButton(QStringLiteral("cmdEND"), QStringLiteral("&Quitter"),
                                      QStringLiteral(" Quitter le programme "), this);
     bottom->addWidget(cmdClose_);
@@ -228,12 +248,12 @@ void frmPrincipal::ReloadAlertList() {
     // No profile is in use (an empty one was associated): the list stays empty.
     if (context_.state.ProfileFileName.isEmpty())
         return;
-    const ProfileContents contents = ProfileFile(context_.platform.files, context_.state.profilePath()).read();
+    const ProfileContents contents =
+        ProfileFile(context_.platform.files, context_.state.profilePath()).read();
     if (contents.error) {
-        context_.platform.dialogs.messageBox(
-            {QStringLiteral("Le profil \"%1\" ne peut pas être lu :\r\n%2")
-                 .arg(context_.state.ProfileFileName, *contents.error),
-             QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+        context_.platform.dialogs.messageBox({QStringLiteral("Le profil \"%1\" ne peut pas être lu :\r\n%2")
+                                                  .arg(context_.state.ProfileFileName, *contents.error),
+                                              QStringLiteral("Erreur"), Dialogs::Icon::Critical});
         return;
     }
     QList<AlertRow> rows;
@@ -245,7 +265,9 @@ void frmPrincipal::ReloadAlertList() {
 
 // --- Options, help and about ---
 
-bool frmPrincipal::optionsOpen() const { return !frameOptions_->isHidden(); }
+bool frmPrincipal::optionsOpen() const {
+    return !frameOptions_->isHidden();
+}
 
 void frmPrincipal::openOrCloseOptions() {
     if (cmdOptions_->text() == QStringLiteral("&Options"))
@@ -335,21 +357,37 @@ void frmPrincipal::hideEvent(QHideEvent* event) {
 
 // --- The start-up's requests ---
 
-void frmPrincipal::stopSchedulerTimer() { scheduler_->stop(); }
+void frmPrincipal::stopSchedulerTimer() {
+    scheduler_->stop();
+}
 
-void frmPrincipal::startSchedulerTimer() { scheduler_->start(); }
+void frmPrincipal::startSchedulerTimer() {
+    scheduler_->start();
+}
 
-void frmPrincipal::disableNtSystemActions() { editor_->disableNtSystemActions(); }
+void frmPrincipal::disableNtSystemActions() {
+    editor_->disableNtSystemActions();
+}
 
-void frmPrincipal::setCaption(const QString& caption) { setWindowTitle(caption); }
+void frmPrincipal::setCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
 
-void frmPrincipal::setDateLabel(const QString& date) { Label2_->setText(date); }
+void frmPrincipal::setDateLabel(const QString& date) {
+    Label2_->setText(date);
+}
 
-void frmPrincipal::selectFirstKind() { editor_->selectKind(ScheduleKind::AtEveryStart); }
+void frmPrincipal::selectFirstKind() {
+    editor_->selectKind(ScheduleKind::AtEveryStart);
+}
 
-void frmPrincipal::clearAlertList() { alerts_.clear(); }
+void frmPrincipal::clearAlertList() {
+    alerts_.clear();
+}
 
-void frmPrincipal::addAlertRow(const AlertRow& row) { alerts_.appendRow(row); }
+void frmPrincipal::addAlertRow(const AlertRow& row) {
+    alerts_.appendRow(row);
+}
 
 void frmPrincipal::applyStartRules(const AlertRecord& record) {
     if (const auto due = DueRules::atStart(record, context_.platform.clock.now()))
@@ -357,8 +395,9 @@ void frmPrincipal::applyStartRules(const AlertRecord& record) {
 }
 
 void frmPrincipal::reportUnreadableProfile(const QString& path, const QString& error) {
-    context_.platform.dialogs.messageBox({QStringLiteral("Le profil \"%1\" ne peut pas être lu :\r\n%2").arg(path, error),
-                                          QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+    context_.platform.dialogs.messageBox(
+        {QStringLiteral("Le profil \"%1\" ne peut pas être lu :\r\n%2").arg(path, error),
+         QStringLiteral("Erreur"), Dialogs::Icon::Critical});
 }
 
 void frmPrincipal::buildTodayList() {

@@ -105,13 +105,25 @@ frmIlvane::frmIlvane(AppContext& context, QWidget* parent)
     }
 }
 
+frmIlvane::frmIlvane(AppContext& context, Rehearsal)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), context_(context),
+      rehearsal_(true) {
+    buildWindow();
+}
+
 frmIlvane::~frmIlvane() {
-    if (--openPopups == 0)
+    if (!rehearsal_ && --openPopups == 0)
         emit AlertPopupTracker::instance().allClosed();
 }
 
 int frmIlvane::openCount() {
     return openPopups;
+}
+
+void frmIlvane::rehearse(AppContext& context) {
+    frmIlvane popup(context, Rehearsal{});
+    popup.lblMESSAGE_->setPlainText(QStringLiteral("Répétition"));
+    popup.grab();
 }
 
 AlertPopupTracker& AlertPopupTracker::instance() {

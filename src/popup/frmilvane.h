@@ -54,6 +54,10 @@ public:
 
     // The number of alert popups in existence, whoever opened them.
     static int openCount();
+    // Builds and paints a popup off screen and throws it away, touching nothing of the program's state.
+    // Run a moment before an alert's second, after the program slept a while, it brings back what
+    // building and painting the real one needs, which otherwise costs that popup tens of milliseconds.
+    static void rehearse(AppContext& context);
 
 signals:
     // The first button closed the popup: the tray window is to be shown.
@@ -66,6 +70,8 @@ protected:
     void reject() override;
 
 private:
+    struct Rehearsal {};
+    frmIlvane(AppContext& context, Rehearsal);
     void buildWindow();
     void applySkin(const SkinFile& skin);
     void showMessage(const QString& text, bool failure);
@@ -78,6 +84,7 @@ private:
     QString message_;
     bool failure_ = false;
     bool closed_ = false;
+    const bool rehearsal_ = false; // built to be thrown away: never counted among the open popups
     std::unique_ptr<FileCountdown> fileCountdown_;
     std::unique_ptr<SystemActionCountdown> systemCountdown_;
 

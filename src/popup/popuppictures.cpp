@@ -1,12 +1,33 @@
 #include "popup/popuppictures.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
-namespace PopupPictures {
+namespace {
 
-QPixmap bell(int size) {
+// Each picture is drawn once: an alert popup opens at its second without painting its bells again.
+// The pixmaps go before the application does.
+struct Drawn {
+    QHash<int, QPixmap> bells;
+    QIcon icon;
+};
+Drawn* drawn = nullptr;
+
+Drawn& drawnPictures() {
+    if (!drawn) {
+        drawn = new Drawn;
+        qAddPostRoutine([] {
+            delete drawn;
+            drawn = nullptr;
+        });
+    }
+    return *drawn;
+}
+
+QPixmap drawBell(int size) {
     QPixmap picture(size, size);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -48,10 +69,24 @@ QPixmap bell(int size) {
     return picture;
 }
 
+} // namespace
+
+namespace PopupPictures {
+
+QPixmap bell(int size) {
+    QHash<int, QPixmap>& bells = drawnPictures().bells;
+    auto found = bells.constFind(size);
+    if (found == bells.cend())
+        found = bells.insert(size, drawBell(size));
+    return *found;
+}
+
 QIcon programIcon() {
-    QIcon icon;
-    for (const int size : {16, 32, 48})
-        icon.addPixmap(bell(size));
+    QIcon& icon = drawnPictures().icon;
+    if (icon.isNull()) {
+        for (const int size : {16, 32, 48})
+            icon.addPixmap(bell(size));
+    }
     return icon;
 }
 

@@ -16,6 +16,8 @@ namespace {
 
 // A wake a little after the planned second, so that the second has surely begun.
 constexpr qint64 WakeMarginMs = 2;
+// How long before an alert's second alertComing is called: room for a popup to be rehearsed.
+constexpr qint64 AlertComingAheadMs = 300;
 // A difference between the wall clock's and the steady clock's progress beyond this is a jump.
 constexpr qint64 JumpToleranceMs = 1000;
 
@@ -56,7 +58,7 @@ Scheduler::Scheduler(AppContext& context, AlertFiring& firing, std::unique_ptr<W
     if (!timer_)
         timer_ = std::make_unique<PreciseWakeTimer>();
     timer_->onTimeout = [this] {
-        wake();
+        timerExpired();
     };
     clockSwitchedOn = [] {
         return true;
@@ -88,6 +90,7 @@ void Scheduler::start() {
 
 void Scheduler::stop() {
     active_ = false;
+    wakeIsEarly_ = false;
     timer_->stop();
     queue_.clear();
     plannedWake_ = QDateTime();
@@ -103,8 +106,10 @@ void Scheduler::alertPopupClosed() {
 }
 
 void Scheduler::wakeSoon() {
-    if (active_)
-        timer_->startIn(0);
+    if (!active_)
+        return;
+    wakeIsEarly_ = false;
+    timer_->startIn(0);
 }
 
 void Scheduler::wake() {
@@ -177,8 +182,23 @@ QDateTime Scheduler::nextCandidateAfter(const QDateTime& second) const {
 
 void Scheduler::plan() {
     plannedWake_ = nextCandidateAfter(evaluatedUpTo_);
-    const qint64 ms = context_.platform.clock.now().msecsTo(plannedWake_) + WakeMarginMs;
+    qint64 ms = context_.platform.clock.now().msecsTo(plannedWake_) + WakeMarginMs;
+    wakeIsEarly_ =
+        alertComing && ms > AlertComingAheadMs && alerts_.nextDueSecond(evaluatedUpTo_) == plannedWake_;
+    if (wakeIsEarly_)
+        ms -= AlertComingAheadMs;
     timer_->startIn(qMax<qint64>(0, ms));
+}
+
+void Scheduler::timerExpired() {
+    if (!wakeIsEarly_) {
+        wake();
+        return;
+    }
+    wakeIsEarly_ = false;
+    alertComing();
+    if (active_)
+        timer_->startIn(qMax<qint64>(0, context_.platform.clock.now().msecsTo(plannedWake_) + WakeMarginMs));
 }
 
 void Scheduler::runQueue() {

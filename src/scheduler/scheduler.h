@@ -43,6 +43,9 @@ public:
     // sleeps; set by the wall clock's jumps it is not. Compared with the wall clock, it tells a late wake
     // (whose missed seconds are caught up) from a jump (whose seconds are not).
     std::function<qint64()> steadyMs;
+    // Called a moment before a second at which an alert is due, so that its popup can be made ready while
+    // nothing is on screen yet. Unset, no wake comes early.
+    std::function<void()> alertComing;
 
     // Active: alerts fire and the clock comes up, from the present second on.
     void start();
@@ -76,6 +79,7 @@ private:
     bool evaluate(const QDateTime& second);
     QDateTime nextCandidateAfter(const QDateTime& second) const;
     void plan();
+    void timerExpired();
     void runQueue();
 
     AppContext& context_;
@@ -89,6 +93,7 @@ private:
     bool draining_ = false;
     QDateTime evaluatedUpTo_; // every second up to this one has been evaluated
     QDateTime plannedWake_;
+    bool wakeIsEarly_ = false; // the timer runs for alertComing, before plannedWake_
     std::optional<qint64> lastWallMs_;
     qint64 lastSteadyMs_ = 0;
     QList<DueAlert> queue_;

@@ -3,6 +3,7 @@
 #include "options/ilvanesettings.h"
 #include "popup/popupwidgets.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -73,6 +74,29 @@ private slots:
         QVERIFY(button(*popup, "Command1")->isDefault());
         QCOMPARE(button(*popup, "Command2")->text(),
                  QStringLiteral("Ne pas afficher ILVANE après les messages"));
+    }
+
+    // The rehearsal before an alert's second leaves no trace: no popup counted or announced as closed,
+    // the shared values untouched, nothing started, no window left.
+    void aRehearsalTouchesNothing() {
+        PopupFixture f;
+        f.state.currentRecord = AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"),
+                                                       QStringLiteral("Lancer:{:Shutdown:}"));
+        f.state.PendingLaunch = QStringLiteral("/usr/bin/true");
+        const AlertRecord record = f.state.currentRecord;
+        QSignalSpy closed(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed);
+        const int windows = int(QApplication::topLevelWidgets().size());
+
+        frmIlvane::rehearse(*f.context);
+
+        QCOMPARE(frmIlvane::openCount(), 0);
+        QCOMPARE(closed.size(), 0);
+        QCOMPARE(f.state.currentRecord, record);
+        QCOMPARE(f.state.PendingLaunch, QStringLiteral("/usr/bin/true"));
+        QVERIFY(f.power.calls.isEmpty());
+        QVERIFY(f.fake.desktop.commands.isEmpty());
+        QCOMPARE(f.fake.desktop.beeps, 0);
+        QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
     }
 
     void textsOfEveryKind_data() {

@@ -156,6 +156,42 @@ private slots:
         QCOMPARE(scheduler->plannedWake(), at(9, 0));
     }
 
+    // Asked for, the scheduler calls alertComing a moment before an alert's second, and only then: the
+    // alert itself still fires at its second, and a change of the file meanwhile is looked at at once.
+    void announcesAnAlertAMomentBeforeItsSecond() {
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
+        QList<QDateTime> announced;
+        scheduler->alertComing = [&] {
+            announced << fake->clock.now();
+            QVERIFY(shower->shown.isEmpty());
+        };
+        startAt(at(8, 20));
+        QCOMPARE(scheduler->plannedWake(), at(8, 30));
+        QCOMPARE(timer->requested, 600'002 - 300);
+
+        // Another program touches the file: that wake looks at the file and announces nothing.
+        scheduler->followProfile();
+        QCOMPARE(timer->requested, 0);
+        fake->clock.set(at(8, 25));
+        timer->onTimeout();
+        QVERIFY(announced.isEmpty());
+        QCOMPARE(timer->requested, 300'002 - 300);
+
+        fake->clock.set(at(8, 29, 59, 702));
+        timer->onTimeout();
+        QCOMPARE(announced, QList<QDateTime>{at(8, 29, 59, 702)});
+        QVERIFY(shower->shown.isEmpty());
+        QCOMPARE(timer->requested, 300);
+
+        fake->clock.set(at(8, 30, 0, 2));
+        timer->onTimeout();
+        QCOMPARE(shower->messages(), QStringList{QStringLiteral("Rendez-vous")});
+        QCOMPARE(announced.size(), 1);
+        // The clock's half hour is no alert: that wake comes at its second.
+        QCOMPARE(scheduler->plannedWake(), at(9, 0));
+        QCOMPARE(timer->requested, 1'800'000);
+    }
+
     void sameSecondAlertsAllFireInFileOrder() {
         writeProfile(
             {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Premier")},
