@@ -34,32 +34,30 @@ struct ListRig {
     QList<AlertRow> rows;
 };
 
-void FillListAtOnce(benchmark::State& state) {
+// The list emptied and painted, then filled by `fill` and painted again; only the second half is timed.
+template <typename Fill> void measureFilling(benchmark::State& state, Fill fill) {
     ListRig rig(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         rig.model.clear();
         rig.paint();
         state.ResumeTiming();
-        rig.model.setRows(rig.rows);
+        fill(rig);
         rig.paint();
     }
     state.counters["rows"] = double(rig.model.rowCount());
 }
+
+void FillListAtOnce(benchmark::State& state) {
+    measureFilling(state, [](ListRig& rig) { rig.model.setRows(rig.rows); });
+}
 BENCHMARK(FillListAtOnce)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
 
 void FillListRowByRow(benchmark::State& state) {
-    ListRig rig(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        rig.model.clear();
-        rig.paint();
-        state.ResumeTiming();
+    measureFilling(state, [](ListRig& rig) {
         for (const AlertRow& row : rig.rows)
             rig.model.appendRow(row);
-        rig.paint();
-    }
-    state.counters["rows"] = double(rig.model.rowCount());
+    });
 }
 BENCHMARK(FillListRowByRow)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
 
