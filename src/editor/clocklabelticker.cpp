@@ -16,7 +16,9 @@ void ClockLabelTicker::start() {
     scheduleNext();
 }
 
-void ClockLabelTicker::stop() { timer_.stop(); }
+void ClockLabelTicker::stop() {
+    timer_.stop();
+}
 
 void ClockLabelTicker::scheduleNext() {
     // A few milliseconds past the boundary, so that the new second has surely begun.

@@ -11,13 +11,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString systemErrorText(int errorNumber) { return QString::fromLocal8Bit(std::strerror(errorNumber)); }
+QString systemErrorText(int errorNumber) {
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
 
-QString notAnOrdinaryFileText() { return QStringLiteral("Ce n'est pas un fichier ordinaire"); }
+QString notAnOrdinaryFileText() {
+    return QStringLiteral("Ce n'est pas un fichier ordinaire");
+}
 
 namespace {
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 // Closes a descriptor when it goes out of scope, unless released.
 class Descriptor {

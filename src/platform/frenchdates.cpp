@@ -12,13 +12,21 @@ const QLocale& french() {
 }
 } // namespace
 
-QString shortDate(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yy")); }
+QString shortDate(const QDate& date) {
+    return date.toString(QStringLiteral("dd/MM/yy"));
+}
 
-QString timeWithSeconds(const QTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); }
+QString timeWithSeconds(const QTime& time) {
+    return time.toString(QStringLiteral("HH:mm:ss"));
+}
 
-QString timeHoursMinutes(const QTime& time) { return time.toString(QStringLiteral("HH:mm")); }
+QString timeHoursMinutes(const QTime& time) {
+    return time.toString(QStringLiteral("HH:mm"));
+}
 
-QString minuteSecond(const QTime& time) { return time.toString(QStringLiteral("mm:ss")); }
+QString minuteSecond(const QTime& time) {
+    return time.toString(QStringLiteral("mm:ss"));
+}
 
 const QStringList& weekdayWords() {
     static const QStringList words{QStringLiteral("lundis"),    QStringLiteral("mardis"),

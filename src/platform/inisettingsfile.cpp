@@ -6,19 +6,30 @@ namespace {
 
 const QString defaultValueName = QStringLiteral("@");
 
-QString storedName(const QString& name) { return name.isEmpty() ? defaultValueName : name; }
+QString storedName(const QString& name) {
+    return name.isEmpty() ? defaultValueName : name;
+}
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString escape(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -64,7 +75,8 @@ IniSettingsFile IniSettingsFile::parse(const QByteArray& text) {
             break; // the final line end
         const QString trimmed = line.trimmed();
         QStringList& junk = current ? current->junk : file.leadingJunk_;
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'))) {
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) ||
+            trimmed.startsWith(QLatin1Char('#'))) {
             junk.append(line);
         } else if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
             const QString key = trimmed.mid(1, trimmed.size() - 2);

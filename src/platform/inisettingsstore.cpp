@@ -21,7 +21,9 @@ const QString documentsFolderPath =
     QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\shell "
                    "folders\\Personal");
 
-bool samePath(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool samePath(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString environmentFolder(const char* name, const QString& fallback) {
     const QString value = qEnvironmentVariable(name);
@@ -51,7 +53,8 @@ private:
 } // namespace
 
 IniSettingsStore::Locations IniSettingsStore::Locations::fromEnvironment() {
-    const QString configHome = environmentFolder("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+    const QString configHome =
+        environmentFolder("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
     QString machineConfig = QStringLiteral("/etc/xdg");
     for (const QString& folder : qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'))) {
         if (QDir::isAbsolutePath(folder)) {

@@ -3,8 +3,8 @@
 #include "platform/commandline.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -22,7 +22,8 @@ FileError startDetached(const QString& program, const QStringList& arguments) {
         return std::nullopt;
     // Say why in the system's words when the program is not there.
     const bool named = program.contains(QLatin1Char('/'));
-    if ((named && !QFileInfo::exists(program)) || (!named && QStandardPaths::findExecutable(program).isEmpty()))
+    if ((named && !QFileInfo::exists(program)) ||
+        (!named && QStandardPaths::findExecutable(program).isEmpty()))
         return systemErrorText(ENOENT) + QStringLiteral(" : ") + program;
     return process.errorString();
 }
@@ -36,11 +37,16 @@ void LinuxDesktop::openDocument(const QString& target) {
 FileError LinuxDesktop::runCommandLine(const QString& commandLine, WindowMode) {
     const CommandLine line = CommandLine::resolve(commandLine);
     switch (line.kind) {
-    case CommandLine::Kind::Run: return startDetached(line.program, line.arguments);
-    case CommandLine::Kind::OpenWithDefault: return startDetached(QStringLiteral("xdg-open"), {line.program});
-    case CommandLine::Kind::Nothing: break;
+    case CommandLine::Kind::Run:
+        return startDetached(line.program, line.arguments);
+    case CommandLine::Kind::OpenWithDefault:
+        return startDetached(QStringLiteral("xdg-open"), {line.program});
+    case CommandLine::Kind::Nothing:
+        break;
     }
     return systemErrorText(ENOENT);
 }
 
-void LinuxDesktop::beep() { QApplication::beep(); }
+void LinuxDesktop::beep() {
+    QApplication::beep();
+}

@@ -29,11 +29,17 @@ std::optional<QString> LogindPowerActions::callManager(const QString& method, co
     return failureOf(bus_.call(call));
 }
 
-std::optional<QString> LogindPowerActions::powerOff() { return callManager(QStringLiteral("PowerOff"), {false}); }
+std::optional<QString> LogindPowerActions::powerOff() {
+    return callManager(QStringLiteral("PowerOff"), {false});
+}
 
-std::optional<QString> LogindPowerActions::reboot() { return callManager(QStringLiteral("Reboot"), {false}); }
+std::optional<QString> LogindPowerActions::reboot() {
+    return callManager(QStringLiteral("Reboot"), {false});
+}
 
-std::optional<QString> LogindPowerActions::suspend() { return callManager(QStringLiteral("Suspend"), {false}); }
+std::optional<QString> LogindPowerActions::suspend() {
+    return callManager(QStringLiteral("Suspend"), {false});
+}
 
 std::optional<QString> LogindPowerActions::logOff() {
     if (!bus_.isConnected())
@@ -44,8 +50,8 @@ std::optional<QString> LogindPowerActions::logOff() {
     find.setArguments({quint32(::getpid())});
     const QDBusReply<QDBusObjectPath> session = bus_.call(find);
     if (session.isValid()) {
-        const QDBusMessage terminate = QDBusMessage::createMethodCall(service, session.value().path(),
-                                                                      sessionInterface, QStringLiteral("Terminate"));
+        const QDBusMessage terminate = QDBusMessage::createMethodCall(
+            service, session.value().path(), sessionInterface, QStringLiteral("Terminate"));
         return failureOf(bus_.call(terminate));
     }
     const QString sessionId = qEnvironmentVariable("XDG_SESSION_ID");

@@ -8,19 +8,24 @@
 namespace {
 QMessageBox::Icon toQt(Dialogs::Icon icon) {
     switch (icon) {
-    case Dialogs::Icon::Information: return QMessageBox::Information;
-    case Dialogs::Icon::Warning: return QMessageBox::Warning;
-    case Dialogs::Icon::Critical: return QMessageBox::Critical;
-    case Dialogs::Icon::Question: return QMessageBox::Question;
-    case Dialogs::Icon::None: break;
+    case Dialogs::Icon::Information:
+        return QMessageBox::Information;
+    case Dialogs::Icon::Warning:
+        return QMessageBox::Warning;
+    case Dialogs::Icon::Critical:
+        return QMessageBox::Critical;
+    case Dialogs::Icon::Question:
+        return QMessageBox::Question;
+    case Dialogs::Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 } // namespace
 
 Dialogs::Answer QtDialogs::messageBox(const Message& message) {
-    QMessageBox box(toQt(message.icon), message.title.isEmpty() ? defaultTitle() : message.title, message.text,
-                    QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(toQt(message.icon), message.title.isEmpty() ? defaultTitle() : message.title,
+                    message.text, QMessageBox::NoButton, QApplication::activeWindow());
     if (message.buttons == Buttons::YesNo) {
         QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
@@ -34,7 +39,8 @@ Dialogs::Answer QtDialogs::messageBox(const Message& message) {
     return Answer::Ok;
 }
 
-std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString& title,
+                                           const QString& defaultText) {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(title.isEmpty() ? defaultTitle() : title);
     dialog.setLabelText(prompt);

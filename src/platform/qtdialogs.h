@@ -6,5 +6,6 @@
 class QtDialogs final : public Dialogs {
 public:
     Answer messageBox(const Message& message) override;
-    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
 };

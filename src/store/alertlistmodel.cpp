@@ -1,8 +1,12 @@
 #include "store/alertlistmodel.h"
 
-int AlertListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int AlertListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
 
-int AlertListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int AlertListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant AlertListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size())
@@ -10,8 +14,10 @@ QVariant AlertListModel::data(const QModelIndex& index, int role) const {
     const AlertRow& row = rows_.at(index.row());
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case DateColumn: return row.date;
-        case TimeColumn: return row.time;
+        case DateColumn:
+            return row.date;
+        case TimeColumn:
+            return row.time;
         case MessageColumn: {
             // One line per row: the message's line breaks show as blanks.
             QString text = row.message;
@@ -23,9 +29,12 @@ QVariant AlertListModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::EditRole) {
         switch (index.column()) {
-        case DateColumn: return row.date;
-        case TimeColumn: return row.time;
-        case MessageColumn: return row.message;
+        case DateColumn:
+            return row.date;
+        case TimeColumn:
+            return row.time;
+        case MessageColumn:
+            return row.message;
         }
     }
     return {};
@@ -35,9 +44,12 @@ QVariant AlertListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case DateColumn: return QStringLiteral("Date");
-    case TimeColumn: return QStringLiteral("Heure");
-    case MessageColumn: return QStringLiteral("Message");
+    case DateColumn:
+        return QStringLiteral("Date");
+    case TimeColumn:
+        return QStringLiteral("Heure");
+    case MessageColumn:
+        return QStringLiteral("Message");
     }
     return {};
 }
@@ -48,7 +60,9 @@ void AlertListModel::setRows(QList<AlertRow> rows) {
     endResetModel();
 }
 
-void AlertListModel::appendRow(const AlertRow& row) { insertAlertRow(int(rows_.size()), row); }
+void AlertListModel::appendRow(const AlertRow& row) {
+    insertAlertRow(int(rows_.size()), row);
+}
 
 void AlertListModel::insertAlertRow(int position, const AlertRow& row) {
     beginInsertRows({}, position, position);

@@ -23,13 +23,19 @@ AlertRecord AlertRecord::fromTexts(const QString& date, const QString& time, con
     return record;
 }
 
-void AlertRecord::setDate(const QString& text) { DateField = storable(text, DateWidth); }
-void AlertRecord::setTime(const QString& text) { TimeField = storable(text, TimeWidth); }
-void AlertRecord::setMessage(const QString& text) { MessageField = storable(text, MessageWidth); }
+void AlertRecord::setDate(const QString& text) {
+    DateField = storable(text, DateWidth);
+}
+void AlertRecord::setTime(const QString& text) {
+    TimeField = storable(text, TimeWidth);
+}
+void AlertRecord::setMessage(const QString& text) {
+    MessageField = storable(text, MessageWidth);
+}
 
 QByteArray AlertRecord::toBytes() const {
-    QByteArray bytes = Windows1252::encode(DateField) + Windows1252::encode(TimeField) +
-                       Windows1252::encode(MessageField);
+    QByteArray bytes =
+        Windows1252::encode(DateField) + Windows1252::encode(TimeField) + Windows1252::encode(MessageField);
     bytes.resize(Size, ' ');
     return bytes;
 }

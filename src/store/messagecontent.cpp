@@ -31,11 +31,16 @@ MessageContent::SystemAction MessageContent::actionOfToken(const QString& token)
 
 QString MessageContent::tokenOf(SystemAction action) {
     switch (action) {
-    case SystemAction::ShutDown: return ShutDownToken;
-    case SystemAction::Restart: return RestartToken;
-    case SystemAction::Sleep: return SleepToken;
-    case SystemAction::Disconnect: return DisconnectToken;
-    case SystemAction::None: break;
+    case SystemAction::ShutDown:
+        return ShutDownToken;
+    case SystemAction::Restart:
+        return RestartToken;
+    case SystemAction::Sleep:
+        return SleepToken;
+    case SystemAction::Disconnect:
+        return DisconnectToken;
+    case SystemAction::None:
+        break;
     }
     return {};
 }

@@ -60,7 +60,9 @@ AlertCount ProfileFile::ReadAlertCount(const QString& headerDateField) {
     return {false, static_cast<int>(std::nearbyint(value))};
 }
 
-AlertRecord ProfileFile::headerRecord(int count) { return AlertRecord::fromTexts(QString::number(count), {}, {}); }
+AlertRecord ProfileFile::headerRecord(int count) {
+    return AlertRecord::fromTexts(QString::number(count), {}, {});
+}
 
 ProfileContents ProfileFile::read() const {
     ProfileContents contents;
@@ -95,7 +97,8 @@ ProfileContents ProfileFile::decode(const QByteArray& data) {
 
 FileError ProfileFile::RewriteProfileFromList(const QList<AlertRow>& rows) const {
     if (rows.size() > MaxAlerts)
-        return QStringLiteral("Un profil ne peut pas contenir plus de %1 ilvanes : le fichier n'a pas été modifié.")
+        return QStringLiteral(
+                   "Un profil ne peut pas contenir plus de %1 ilvanes : le fichier n'a pas été modifié.")
             .arg(MaxAlerts);
 
     QByteArray content;
@@ -115,4 +118,6 @@ FileError ProfileFile::RewriteProfileFromList(const QList<AlertRow>& rows) const
     return files_.writeAtomically(path_, content);
 }
 
-FileError ProfileFile::CreateEmptyProfile() const { return files_.writeAtomically(path_, QByteArrayLiteral("0\r\n")); }
+FileError ProfileFile::CreateEmptyProfile() const {
+    return files_.writeAtomically(path_, QByteArrayLiteral("0\r\n"));
+}

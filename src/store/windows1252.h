@@ -7,7 +7,9 @@
 namespace Windows1252 {
 
 QString decode(const char* bytes, qsizetype size);
-inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray& bytes) {
+    return decode(bytes.constData(), bytes.size());
+}
 // A character the set cannot hold becomes "?".
 QByteArray encode(const QString& text);
 

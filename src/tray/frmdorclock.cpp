@@ -33,9 +33,9 @@ QFont trebuchet(double points, bool bold) {
 } // namespace
 
 frmDorClock::frmDorClock(AppContext& context, std::unique_ptr<SingleShotTimer> Timer1, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      context_(context),
-      Timer1_(std::move(Timer1)) {
+    : QWidget(parent,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      context_(context), Timer1_(std::move(Timer1)) {
     setObjectName(QStringLiteral("frmDorClock"));
     // Never shown (the window has no frame), but it names the window in the desktop's window lists.
     setWindowTitle(QStringLiteral("DorClock"));

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "editor/frmprincipal.h"
-#include "support/startpopups.h"
 #include "options/frameoptions.h"
 #include "platform/fake/fakeplatform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
+#include "support/startpopups.h"
 
 #include <QAbstractButton>
 #include <QDir>

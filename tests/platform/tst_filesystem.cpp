@@ -1,8 +1,8 @@
 #include "platform/fake/fakeplatform.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -36,15 +36,26 @@ private slots:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("message");
-        QTest::newRow("plain") << "25/12/04" << "14:30" << "Rendez-vous";
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("accents and euro") << "vendredis" << "08:05" << "Noël € œ Ÿ";
-        QTest::newRow("too long") << "mercredis!" << "08:30:00" << QString(400, QLatin1Char('x'));
-        QTest::newRow("outside the set") << "Tous" << "Start" << QStringLiteral("漢 \U0001F600!");
+        QTest::newRow("plain") << "25/12/04"
+                               << "14:30"
+                               << "Rendez-vous";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("accents and euro") << "vendredis"
+                                          << "08:05"
+                                          << "Noël € œ Ÿ";
+        QTest::newRow("too long") << "mercredis!"
+                                  << "08:30:00" << QString(400, QLatin1Char('x'));
+        QTest::newRow("outside the set") << "Tous"
+                                         << "Start" << QStringLiteral("漢 \U0001F600!");
         QTest::newRow("lone surrogates")
-            << "jours" << "12:00" << QString(QChar(0xDC00)) + QChar(0xD800) + "a" + QChar(0xD800);
-        QTest::newRow("C1 controls") << "jours" << "12:00" << QString(QChar(0x81)) + QChar(0x9D);
-        QTest::newRow("long accents at the cut") << "lundis" << "09:00" << QString(310, QChar(0xE9));
+            << "jours"
+            << "12:00" << QString(QChar(0xDC00)) + QChar(0xD800) + "a" + QChar(0xD800);
+        QTest::newRow("C1 controls") << "jours"
+                                     << "12:00" << QString(QChar(0x81)) + QChar(0x9D);
+        QTest::newRow("long accents at the cut") << "lundis"
+                                                 << "09:00" << QString(310, QChar(0xE9));
     }
     void bytesFromTextsAreTheRecordsBytes() {
         QFETCH(QString, date);

@@ -1,10 +1,10 @@
 #include "editor/frmprincipal.h"
-#include "support/startpopups.h"
 #include "options/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
+#include "support/startpopups.h"
 #include "tray/fake/faketrayicon.h"
 #include "tray/frmsmall.h"
 

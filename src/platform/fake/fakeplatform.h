@@ -21,7 +21,8 @@
 // A clock that stands still until a test sets or advances it.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(QDateTime start = QDateTime(QDate(2004, 12, 25), QTime(8, 0))) : now_(std::move(start)) {}
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2004, 12, 25), QTime(8, 0)))
+        : now_(std::move(start)) {}
     QDateTime now() const override { return now_; }
     void set(const QDateTime& now) { now_ = now; }
     void advanceMs(qint64 ms) { now_ = now_.addMSecs(ms); }
@@ -75,20 +76,21 @@ public:
 class FakeDialogs final : public Dialogs {
 public:
     Answer messageBox(const Message& message) override;
-    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
 
-    std::deque<Answer> answers;                     // next answers; empty: the default answer
-    std::deque<std::optional<QString>> inputs;      // next input box answers; empty: cancelled
-    QList<Message> messages;                        // boxes shown
-    QStringList prompts;                            // input boxes shown, "title|prompt"
-    std::function<void(const Message&)> onMessage;  // runs while the box would be on screen
+    std::deque<Answer> answers;                    // next answers; empty: the default answer
+    std::deque<std::optional<QString>> inputs;     // next input box answers; empty: cancelled
+    QList<Message> messages;                       // boxes shown
+    QStringList prompts;                           // input boxes shown, "title|prompt"
+    std::function<void(const Message&)> onMessage; // runs while the box would be on screen
 };
 
 // The real file operations, with a failure injected at one step of an atomic write.
 class FailingFileSystem final : public LinuxFileSystem {
 public:
     std::optional<WriteStep> failAt;
-    int errorNumber = 28; // ENOSPC
+    int errorNumber = 28;       // ENOSPC
     int remainingSuccesses = 0; // atomic writes that succeed before the failure
 
 protected:
