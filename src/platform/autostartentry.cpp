@@ -1,5 +1,7 @@
 #include "platform/autostartentry.h"
 
+#include "platform/backslashescapes.h"
+
 #include <QStringList>
 
 namespace AutostartEntry {
@@ -29,55 +31,13 @@ QString quoteArgument(const QString& argument) {
     return needsQuotes ? QLatin1Char('"') + escaped + QLatin1Char('"') : escaped;
 }
 
-// The string escapes of a desktop entry value: "\\" for a backslash, "\s", "\n", "\t", "\r".
+// The string escapes of a desktop entry value: "\s" is read as a blank but never written.
 QString escapeValue(const QString& text) {
-    QString out;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return BackslashEscapes::escape(text, {{u'\n', u'n'}, {u'\t', u't'}, {u'\r', u'r'}});
 }
 
 QString unescapeValue(const QString& text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != QLatin1Char('\\') || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        switch (text[++i].unicode()) {
-        case 's':
-            out += QLatin1Char(' ');
-            break;
-        case 'n':
-            out += QLatin1Char('\n');
-            break;
-        case 't':
-            out += QLatin1Char('\t');
-            break;
-        case 'r':
-            out += QLatin1Char('\r');
-            break;
-        default:
-            out += text[i];
-        }
-    }
-    return out;
+    return BackslashEscapes::unescape(text, {{u' ', u's'}, {u'\n', u'n'}, {u'\t', u't'}, {u'\r', u'r'}});
 }
 
 // The first argument of an unescaped Exec value.

@@ -1,5 +1,7 @@
 #include "platform/inisettingsfile.h"
 
+#include "platform/backslashescapes.h"
+
 #include <QStringList>
 
 namespace {
@@ -14,40 +16,15 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Line ends within a name or a value.
+constexpr BackslashEscapes::Escapes LineEnds{{u'\n', u'n'}, {u'\r', u'r'}};
+
 QString escape(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return BackslashEscapes::escape(text, LineEnds);
 }
 
 QString unescape(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\\') || i + 1 == text.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = text[++i];
-        out += next == QLatin1Char('n') ? QChar(u'\n') : next == QLatin1Char('r') ? QChar(u'\r') : next;
-    }
-    return out;
+    return BackslashEscapes::unescape(text, LineEnds);
 }
 
 // The position of the first '=' that is not escaped by a backslash, or -1.
