@@ -170,21 +170,24 @@ bool Scheduler::evaluate(const QDateTime& second) {
     return clockSwitchedOn() && DueRules::clockDue(second, context_.state.ClockMinute);
 }
 
-QDateTime Scheduler::nextCandidateAfter(const QDateTime& second) const {
+QDateTime Scheduler::nextCandidateAfter(const QDateTime& second, bool* alertDue) const {
     QDateTime next = QDateTime(second.date().addDays(1), QTime(0, 0)); // the date changes
-    if (const auto alert = alerts_.nextDueSecond(second); alert && *alert < next)
+    const auto alert = alerts_.nextDueSecond(second);
+    if (alert && *alert < next)
         next = *alert;
     if (const QDateTime clock = nextClockSecond(second, context_.state.ClockMinute);
         clock.isValid() && clock < next)
         next = clock;
+    if (alertDue)
+        *alertDue = alert && *alert == next;
     return next;
 }
 
 void Scheduler::plan() {
-    plannedWake_ = nextCandidateAfter(evaluatedUpTo_);
+    bool alertDue = false;
+    plannedWake_ = nextCandidateAfter(evaluatedUpTo_, &alertDue);
     qint64 ms = context_.platform.clock.now().msecsTo(plannedWake_) + WakeMarginMs;
-    wakeIsEarly_ =
-        alertComing && ms > AlertComingAheadMs && alerts_.nextDueSecond(evaluatedUpTo_) == plannedWake_;
+    wakeIsEarly_ = alertComing && alertDue && ms > AlertComingAheadMs;
     if (wakeIsEarly_)
         ms -= AlertComingAheadMs;
     timer_->startIn(qMax<qint64>(0, ms));

@@ -77,7 +77,9 @@ private:
     void refreshProfile();
     // Queues the alerts due at this second; true when the clock is due then.
     bool evaluate(const QDateTime& second);
-    QDateTime nextCandidateAfter(const QDateTime& second) const;
+    // The next second after this one at which an alert or the clock can be due, or the next midnight;
+    // alertDue tells whether an alert is due then.
+    QDateTime nextCandidateAfter(const QDateTime& second, bool* alertDue = nullptr) const;
     void plan();
     void timerExpired();
     void runQueue();
