@@ -1,5 +1,7 @@
 #include "about/frmabout.h"
 
+#include "platform/controllook.h"
+
 #include "about/programversion.h"
 #include "options/makersite.h"
 #include "options/pictures.h"
@@ -26,15 +28,10 @@ frmAbout::frmAbout(Desktop& desktop, QWidget* parent)
     auto* Label2 = new QLabel(QStringLiteral("Membre du groupe Velorin 2003"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
-    QFont bandFont(QStringLiteral("Tahoma"));
-    bandFont.setPointSizeF(8.25);
-    bandFont.setBold(true);
-    Label2->setFont(bandFont);
+    Label2->setFont(ControlLook::font(QStringLiteral("Tahoma"), 8.25, true));
     Label2->setAutoFillBackground(true);
-    QPalette band = Label2->palette();
-    band.setColor(QPalette::Window, QColor(36, 64, 120));
-    band.setColor(QPalette::WindowText, Qt::white);
-    Label2->setPalette(band);
+    ControlLook::setColour(Label2, QPalette::Window, QColor(36, 64, 120));
+    ControlLook::setColour(Label2, QPalette::WindowText, Qt::white);
     Label2->setMinimumHeight(20);
 
     auto* Image2 = new QLabel(this);
@@ -49,13 +46,8 @@ frmAbout::frmAbout(Desktop& desktop, QWidget* parent)
     auto* lblVersion = new QLabel(QStringLiteral("3.0.0"), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setAlignment(Qt::AlignCenter);
-    QFont versionFont(QStringLiteral("Trebuchet MS"));
-    versionFont.setPointSizeF(9);
-    versionFont.setBold(true);
-    lblVersion->setFont(versionFont);
-    QPalette red = lblVersion->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    lblVersion->setPalette(red);
+    lblVersion->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 9, true));
+    ControlLook::setColour(lblVersion, QPalette::WindowText, QColor(255, 0, 0));
     lblVersion->setText(ProgramVersion::text());
 
     auto* Command1 = new QPushButton(MakerSite::Address, this);
@@ -64,9 +56,7 @@ frmAbout::frmAbout(Desktop& desktop, QWidget* parent)
     Command1->setCursor(Qt::PointingHandCursor);
     Command1->setAutoDefault(false);
     Command1->setToolTip(QStringLiteral("Ouvrir le site de Dorvak"));
-    QPalette link = Command1->palette();
-    link.setColor(QPalette::ButtonText, QColor(0, 0, 200));
-    Command1->setPalette(link);
+    ControlLook::setColour(Command1, QPalette::ButtonText, QColor(0, 0, 200));
     auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);

@@ -1,5 +1,7 @@
 #include "about/frmhelp.h"
 
+#include "platform/controllook.h"
+
 #include "about/helptext.h"
 #include "options/makersite.h"
 #include "options/picturebutton.h"
@@ -28,10 +30,7 @@ frmHelp::frmHelp(AppContext& context, QWidget* parent)
     auto* Label13 = new QLabel(QStringLiteral("COMMENT UTILISER ILVANE"), this);
     Label13->setObjectName(QStringLiteral("Label13"));
     Label13->setAlignment(Qt::AlignCenter);
-    QFont titleFont(QStringLiteral("Trebuchet MS"));
-    titleFont.setPointSizeF(9.75);
-    titleFont.setBold(true);
-    Label13->setFont(titleFont);
+    Label13->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 9.75, true));
 
     Text1_ = new QPlainTextEdit(this);
     Text1_->setObjectName(QStringLiteral("Text1"));
@@ -41,9 +40,7 @@ frmHelp::frmHelp(AppContext& context, QWidget* parent)
     Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1_->setFocusPolicy(Qt::NoFocus);
     Text1_->setTabStopDistance(24);
-    QFont textFont(QStringLiteral("Verdana"));
-    textFont.setPointSizeF(8.25);
-    Text1_->setFont(textFont);
+    Text1_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
     QPalette white = Text1_->palette();
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Text, Qt::black);
@@ -60,9 +57,7 @@ frmHelp::frmHelp(AppContext& context, QWidget* parent)
     Label1_->setAlignment(Qt::AlignCenter);
     Label1_->setWordWrap(true);
     Label1_->setTextFormat(Qt::PlainText);
-    QPalette red = Label1_->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    Label1_->setPalette(red);
+    ControlLook::setColour(Label1_, QPalette::WindowText, QColor(255, 0, 0));
     QFont bold = Label1_->font();
     bold.setBold(true);
     Label1_->setFont(bold);

@@ -1,5 +1,7 @@
 #include "editor/alerteditor.h"
 
+#include "platform/controllook.h"
+
 #include "editor/choosermode.h"
 #include "editor/clickablepicture.h"
 #include "editor/frmcherche.h"
@@ -120,10 +122,8 @@ QLineEdit* maskedBox(const QString& name, const QString& mask, const QString& ti
 }
 
 void setCaptionColour(QRadioButton* button, const QColor& colour) {
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    button->setPalette(palette);
+    ControlLook::setColour(button, QPalette::WindowText, colour);
+    ControlLook::setColour(button, QPalette::ButtonText, colour);
 }
 
 void retainSpaceWhenHidden(QWidget* widget) {

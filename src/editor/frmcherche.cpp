@@ -1,5 +1,7 @@
 #include "editor/frmcherche.h"
 
+#include "platform/controllook.h"
+
 #include "editor/choosermode.h"
 #include "editor/clickablepicture.h"
 #include "options/ilvanesettings.h"
@@ -33,10 +35,7 @@ constexpr int PathRole = Qt::UserRole;
 QLabel* titleLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(ControlLook::font(QStringLiteral("MS Sans Serif"), 8.25, true));
     label->setStyleSheet(QStringLiteral("color: rgb(67, 121, 160);"));
     return label;
 }
@@ -110,9 +109,7 @@ void frmCherche::buildWindow() {
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setFixedSize(217, 40);
     Picture1->setAutoFillBackground(true);
-    QPalette panel = Picture1->palette();
-    panel.setColor(QPalette::Window, QColor(170, 205, 219));
-    Picture1->setPalette(panel);
+    ControlLook::setColour(Picture1, QPalette::Window, QColor(170, 205, 219));
     Ilvane_ = shortcut(QStringLiteral("Ilvane"), QStringLiteral(" Afficher le dossier du programme Ilvane "),
                        QStyle::SP_DirOpenIcon, Picture1);
     Desktop_ = shortcut(QStringLiteral("Desktop"), QStringLiteral(" Afficher le bureau "),

@@ -1,5 +1,7 @@
 #include "editor/frmprincipal.h"
 
+#include "platform/controllook.h"
+
 #include "about/frmabout.h"
 #include "about/frmhelp.h"
 #include "editor/alerteditor.h"
@@ -51,10 +53,7 @@ QGroupBox* clockFrame(const QString& title, QLabel* label, QWidget* parent) {
     auto* frame = new QGroupBox(title, parent);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(6, 2, 6, 4);
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(12);
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(ControlLook::font(QStringLiteral("Verdana"), 12, true));
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     return frame;
@@ -218,13 +217,8 @@ QWidget* frmPrincipal::buildTimeFrames() {
     // Shown while the program is paused from the tray menu.
     lblInactif_ = new QLabel(QStringLiteral("I N A C T I F"), row);
     lblInactif_->setObjectName(QStringLiteral("lblInactif"));
-    QFont inactiveFont(QStringLiteral("Verdana"));
-    inactiveFont.setPointSizeF(12);
-    inactiveFont.setBold(true);
-    lblInactif_->setFont(inactiveFont);
-    QPalette inactivePalette = lblInactif_->palette();
-    inactivePalette.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
-    lblInactif_->setPalette(inactivePalette);
+    lblInactif_->setFont(ControlLook::font(QStringLiteral("Verdana"), 12, true));
+    ControlLook::setColour(lblInactif_, QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
     lblInactif_->setAlignment(Qt::AlignCenter);
     lblInactif_->setVisible(false);
     layout->addWidget(lblInactif_, 1);

@@ -1,5 +1,7 @@
 #include "options/clickablelabel.h"
 
+#include "platform/controllook.h"
+
 #include <QMouseEvent>
 
 ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {
@@ -7,9 +9,7 @@ ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    setPalette(colours);
+    ControlLook::setColour(this, QPalette::WindowText, QColor(0, 0, 255));
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #include "options/frameoptions.h"
 
+#include "platform/controllook.h"
+
 #include "options/optionssettings.h"
 #include "options/picturebutton.h"
 #include "options/pictures.h"
@@ -41,10 +43,7 @@ frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* pare
     : QGroupBox(QStringLiteral("Options"), parent), context_(context), skins_(context, host),
       profiles_(context, host) {
     setObjectName(QStringLiteral("frameOptions"));
-    QFont titleFont(QStringLiteral("Trebuchet MS"));
-    titleFont.setPointSizeF(9.75);
-    titleFont.setBold(true);
-    setFont(titleFont);
+    setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 9.75, true));
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("optionsPages"));
@@ -68,9 +67,7 @@ frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* pare
     auto* lnlInfoParam =
         new QLabel(QStringLiteral("Tout ces paramètres n'affecteront que cette session Windows"), this);
     lnlInfoParam->setObjectName(QStringLiteral("lnlInfoParam"));
-    QPalette red = lnlInfoParam->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    lnlInfoParam->setPalette(red);
+    ControlLook::setColour(lnlInfoParam, QPalette::WindowText, QColor(255, 0, 0));
     QFont boldPage = pageFont;
     boldPage.setBold(true);
     lnlInfoParam->setFont(boldPage);

@@ -1,5 +1,7 @@
 #include "options/profilepage.h"
 
+#include "platform/controllook.h"
+
 #include "options/filelistbox.h"
 #include "options/pagebutton.h"
 #include "options/pictures.h"
@@ -27,9 +29,7 @@ ProfilePage::ProfilePage(ProfileActions& actions, QWidget* parent)
 
     FileSessions_ = new FileListBox(QStringLiteral("*.dvk"), this);
     FileSessions_->setObjectName(QStringLiteral("FileSessions"));
-    QFont listFont(QStringLiteral("Verdana"));
-    listFont.setPointSizeF(9.75);
-    FileSessions_->setFont(listFont);
+    FileSessions_->setFont(ControlLook::font(QStringLiteral("Verdana"), 9.75));
     FileSessions_->setMinimumSize(305, 150);
 
     auto* lblProfilActuel = new QLabel(QStringLiteral("Actuel :"), this);

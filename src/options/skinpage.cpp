@@ -1,5 +1,7 @@
 #include "options/skinpage.h"
 
+#include "platform/controllook.h"
+
 #include "options/clickablelabel.h"
 #include "options/filelistbox.h"
 #include "options/pagebutton.h"
@@ -25,9 +27,7 @@ SkinPage::SkinPage(SkinActions& actions, QWidget* parent)
 
     FileSkin_ = new FileListBox(QStringLiteral("*.drs"), this);
     FileSkin_->setObjectName(QStringLiteral("FileSkin"));
-    QFont listFont(QStringLiteral("Verdana"));
-    listFont.setPointSizeF(8.25);
-    FileSkin_->setFont(listFont);
+    FileSkin_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
     FileSkin_->setMinimumSize(305, 170);
 
     lblDirSkin_ = new ClickableLabel(this);

@@ -1,5 +1,7 @@
 #include "popup/frmilvane.h"
 
+#include "platform/controllook.h"
+
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "popup/popuppictures.h"
@@ -24,19 +26,6 @@ const QColor Band(213, 206, 168);
 // Places in twips, as the window was drawn; 15 twips are one pixel.
 QRect twips(int left, int top, int width, int height) {
     return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0), qRound(height / 15.0));
-}
-
-QFont fontOf(const QString& family, qreal points, bool bold = false) {
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
-void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
 }
 
 QColor toColour(const SkinFile::Rgb& rgb) {
@@ -137,8 +126,8 @@ void frmIlvane::buildWindow() {
     setFixedSize(ClientWidth, ClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    setFont(fontOf(QStringLiteral("MS Sans Serif"), 8.25));
-    setColour(this, QPalette::Window, Face);
+    setFont(ControlLook::font(QStringLiteral("MS Sans Serif"), 8.25));
+    ControlLook::setColour(this, QPalette::Window, Face);
     setAutoFillBackground(true);
 
     // Drawn first, so that they lie beneath the labels, the text and the buttons.
@@ -169,15 +158,15 @@ void frmIlvane::buildWindow() {
     Label3_->setObjectName(QStringLiteral("Label3"));
     Label3_->move(2, 48);
     Label3_->adjustSize();
-    setColour(Label3_, QPalette::WindowText, palette().color(QPalette::Shadow));
+    ControlLook::setColour(Label3_, QPalette::WindowText, palette().color(QPalette::Shadow));
 
     lblToday_ = new QLabel(this);
     lblToday_->setObjectName(QStringLiteral("lblToday"));
     lblToday_->setGeometry(twips(360, 120, 6855, 210));
     lblToday_->setAlignment(Qt::AlignCenter);
-    lblToday_->setFont(fontOf(QStringLiteral("Verdana"), 8.25, true));
+    lblToday_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25, true));
     lblToday_->setAutoFillBackground(true);
-    setColour(lblToday_, QPalette::Window, Face);
+    ControlLook::setColour(lblToday_, QPalette::Window, Face);
 
     Image1_->raise(); // the picture stays whole over a coloured date line
 
@@ -191,8 +180,8 @@ void frmIlvane::buildWindow() {
     lblType_->setGeometry(twips(45, 2460, 2055, 510));
     lblType_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblType_->setWordWrap(true);
-    lblType_->setFont(fontOf(QStringLiteral("Verdana"), 8.25));
-    setColour(lblType_, QPalette::WindowText, Qt::white);
+    lblType_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
+    ControlLook::setColour(lblType_, QPalette::WindowText, Qt::white);
 
     lblMESSAGE_ = new QPlainTextEdit(this);
     lblMESSAGE_->setObjectName(QStringLiteral("lblMESSAGE"));
@@ -201,15 +190,15 @@ void frmIlvane::buildWindow() {
     lblMESSAGE_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     lblMESSAGE_->setFrameShape(QFrame::NoFrame);
     lblMESSAGE_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    lblMESSAGE_->setFont(fontOf(QStringLiteral("Verdana"), 8.25));
+    lblMESSAGE_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
     lblMESSAGE_->document()->setDocumentMargin(1);
     lblMESSAGE_->setContextMenuPolicy(Qt::NoContextMenu);
-    setColour(lblMESSAGE_, QPalette::Base, Face);
-    setColour(lblMESSAGE_, QPalette::Text, Qt::black);
+    ControlLook::setColour(lblMESSAGE_, QPalette::Base, Face);
+    ControlLook::setColour(lblMESSAGE_, QPalette::Text, Qt::black);
 
     Command2_ = new FlatButton(QStringLiteral("Command2"), PopupTexts::HideMainWindow, Face, this);
     Command2_->setGeometry(twips(2595, 2355, 1935, 495));
-    Command2_->setFont(fontOf(QStringLiteral("Verdana"), 6.75));
+    Command2_->setFont(ControlLook::font(QStringLiteral("Verdana"), 6.75));
     Command2_->setAutoDefault(false);
     connect(Command2_, &QPushButton::clicked, this, &frmIlvane::Command2_Click);
 
@@ -234,26 +223,26 @@ void frmIlvane::buildWindow() {
 void frmIlvane::applySkin(const SkinFile& skin) {
     const auto& c = skin.colours;
     if (c[0])
-        setColour(lblToday_, QPalette::WindowText, toColour(*c[0]));
+        ControlLook::setColour(lblToday_, QPalette::WindowText, toColour(*c[0]));
     if (c[1])
-        setColour(lblToday_, QPalette::Window, toColour(*c[1]));
+        ControlLook::setColour(lblToday_, QPalette::Window, toColour(*c[1]));
     if (c[2]) {
-        setColour(lblMESSAGE_, QPalette::Text, toColour(*c[2]));
-        setColour(Label3_, QPalette::WindowText, toColour(*c[2]));
+        ControlLook::setColour(lblMESSAGE_, QPalette::Text, toColour(*c[2]));
+        ControlLook::setColour(Label3_, QPalette::WindowText, toColour(*c[2]));
         ShapeMessage_->setBorder(toColour(*c[2]));
     }
     if (c[3]) {
-        setColour(lblMESSAGE_, QPalette::Base, toColour(*c[3]));
+        ControlLook::setColour(lblMESSAGE_, QPalette::Base, toColour(*c[3]));
         ShapeMessage_->setFill(toColour(*c[3]));
     }
     if (c[4])
         Shape1_->setFill(toColour(*c[4]));
     if (c[5]) {
-        setColour(lblType_, QPalette::WindowText, toColour(*c[5]));
-        setColour(lblTypeTitre_, QPalette::WindowText, toColour(*c[5]));
+        ControlLook::setColour(lblType_, QPalette::WindowText, toColour(*c[5]));
+        ControlLook::setColour(lblTypeTitre_, QPalette::WindowText, toColour(*c[5]));
     }
     if (c[6])
-        setColour(this, QPalette::Window, toColour(*c[6]));
+        ControlLook::setColour(this, QPalette::Window, toColour(*c[6]));
 }
 
 void frmIlvane::hideCommand2() {
@@ -277,7 +266,7 @@ void frmIlvane::showMessage(const QString& text, bool failure) {
     lblMESSAGE_->setPlainText(displayed(text));
     if (failure && !failure_) {
         failure_ = true;
-        setColour(lblMESSAGE_, QPalette::Text, QColor(255, 0, 0));
+        ControlLook::setColour(lblMESSAGE_, QPalette::Text, QColor(255, 0, 0));
         QFont bold = lblMESSAGE_->font();
         bold.setBold(true);
         lblMESSAGE_->setFont(bold);

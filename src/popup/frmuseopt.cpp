@@ -1,5 +1,7 @@
 #include "popup/frmuseopt.h"
 
+#include "platform/controllook.h"
+
 #include "options/pictures.h"
 #include "platform/clock.h"
 
@@ -23,10 +25,8 @@ FrmUseOpt::FrmUseOpt(const Clock& clock, QWidget* parent)
     setModal(true);
     setFixedSize(321, 121);
     setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, palette().color(QPalette::ToolTipBase));
-    background.setColor(QPalette::WindowText, palette().color(QPalette::ToolTipText));
-    setPalette(background);
+    ControlLook::setColour(this, QPalette::Window, palette().color(QPalette::ToolTipBase));
+    ControlLook::setColour(this, QPalette::WindowText, palette().color(QPalette::ToolTipText));
 
     Image1_ = new QLabel(this);
     Image1_->setObjectName(QStringLiteral("Image1"));
@@ -38,9 +38,7 @@ FrmUseOpt::FrmUseOpt(const Clock& clock, QWidget* parent)
     Label1_->setGeometry(8, 40, 305, 73);
     Label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1_->setWordWrap(true);
-    QFont font(QStringLiteral("Trebuchet MS"));
-    font.setPointSizeF(14.25);
-    Label1_->setFont(font);
+    Label1_->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 14.25));
 
     cmdClose_ = new QToolButton(this);
     cmdClose_->setObjectName(QStringLiteral("cmdClose"));

@@ -1,5 +1,7 @@
 #include "tray/frmdorclock.h"
 
+#include "platform/controllook.h"
+
 #include "platform/clock.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
@@ -21,13 +23,6 @@ namespace {
 
 int px(int twips) {
     return qRound(twips / double(frmDorClock::TwipsPerPixel));
-}
-
-QFont trebuchet(double points, bool bold) {
-    QFont font(QStringLiteral("Trebuchet MS"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
 }
 
 } // namespace
@@ -55,23 +50,19 @@ frmDorClock::~frmDorClock() = default;
 
 void frmDorClock::buildWindow() {
     setFixedSize(px(WidthTwips), px(HeightTwips));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
+    ControlLook::setColour(this, QPalette::Window, Qt::white);
 
     lblDay_ = new QLabel(this);
     lblDay_->setObjectName(QStringLiteral("lblDay"));
-    lblDay_->setFont(trebuchet(8.25, false));
+    lblDay_->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 8.25));
     lblDay_->setAlignment(Qt::AlignCenter);
     // Inside the frame, which the label would otherwise overlap.
     lblDay_->move(FrameWidth + px(50), FrameWidth);
 
     lblTime_ = new QLabel(this);
     lblTime_->setObjectName(QStringLiteral("lblTime"));
-    lblTime_->setFont(trebuchet(18, true));
-    QPalette timePalette = lblTime_->palette();
-    timePalette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
-    lblTime_->setPalette(timePalette);
+    lblTime_->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 18, true));
+    ControlLook::setColour(lblTime_, QPalette::WindowText, palette().color(QPalette::Highlight));
     lblTime_->move(px(938), px(330));
 
     Image1_ = new QLabel(this);
@@ -124,7 +115,7 @@ void frmDorClock::showDate(const QString& text) {
     // Where the desktop lacks the narrow Trebuchet MS, a wider face takes its place: the date then gets a
     // smaller size rather than running under the buttons.
     const int room = CmdOpen_->x() - lblDay_->x() - 2;
-    QFont font = trebuchet(8.25, false);
+    QFont font = ControlLook::font(QStringLiteral("Trebuchet MS"), 8.25);
     while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > room)
         font.setPointSizeF(font.pointSizeF() - 0.25);
     lblDay_->setFont(font);
