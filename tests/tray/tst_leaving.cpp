@@ -4,7 +4,7 @@
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
-#include "support/startpopups.h"
+#include "support/traywindowtest.h"
 #include "tray/fake/faketrayicon.h"
 #include "tray/frmsmall.h"
 
@@ -18,55 +18,28 @@
 
 // Today's alerts, the quit button and its question, the close box, the tray's "Quitter" and the button
 // that only hides the window.
-class TestLeaving : public QObject {
+class TestLeaving : public TrayWindowTest {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<FakeTrayIcon> icon;
-    std::unique_ptr<frmPrincipal> window;
     std::unique_ptr<QSignalSpy> ended;
 
-    void writeProfile(const QList<AlertRow>& rows) {
-        ProfileFile(fake->files, dir.filePath(QStringLiteral("Marie.dvk"))).RewriteProfileFromList(rows);
-    }
     void start() {
-        window = std::make_unique<frmPrincipal>(*context, nullptr, icon.get());
+        createWindow();
         ended = std::make_unique<QSignalSpy>(window.get(), &frmPrincipal::programEndRequested);
-        window->show();
-        closeAlertPopupsAsTheyShow(*window);
-        window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        startUp();
     }
     QPushButton* button(const QString& name) const { return window->findChild<QPushButton*>(name); }
     QTreeWidget* ListView2() const { return window->findChild<QTreeWidget*>(QStringLiteral("ListView2")); }
     void clickQuit() { QTest::mouseClick(button(QStringLiteral("cmdEND")), Qt::LeftButton); }
-    void chooseInTray(const QString& name) {
-        icon->whileMenuOpen = [this, name](QMenu& menu) {
-            menu.findChild<QAction*>(name)->trigger();
-        };
-        icon->send(TrayIcon::Notification::ContextMenu);
-    }
-
     static AlertRow todayAt(const QString& time) {
         return {QStringLiteral("25/12/04"), time, QStringLiteral("Rendez-vous")};
     }
 
 private slots:
-    void init() {
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        fake = std::make_unique<FakePlatform>();
-        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(14, 30, 10)));
-        state = std::make_unique<AppState>();
-        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
-        icon = std::make_unique<FakeTrayIcon>();
-    }
+    void init() { resetAt(QDateTime(QDate(2004, 12, 25), QTime(14, 30, 10))); }
     void cleanup() {
         ended.reset();
-        window.reset();
-        icon.reset();
+        tearDown();
     }
 
     void theStartUpListsTodaysAlertsStillToCome() {

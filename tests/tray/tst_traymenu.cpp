@@ -6,7 +6,7 @@
 #include "platform/fake/fakeplatform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
-#include "support/startpopups.h"
+#include "support/traywindowtest.h"
 #include "tray/clockpopup.h"
 #include "tray/fake/fakesingleshottimer.h"
 #include "tray/fake/faketrayicon.h"
@@ -28,33 +28,13 @@ const QString Caption =
 }
 
 // The tray icon and its menu, on the real main window with the desktop's tray replaced by a fake.
-class TestTrayMenu : public QObject {
+class TestTrayMenu : public TrayWindowTest {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<FakeTrayIcon> icon;
-    std::unique_ptr<frmPrincipal> window;
-
-    void start() {
-        window = std::make_unique<frmPrincipal>(*context, nullptr, icon.get());
-        window->show();
-        closeAlertPopupsAsTheyShow(*window);
-        window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
-    }
-
-    QAction* entry(const QString& name) const {
-        auto* action = window->trayWindow().menu().findChild<QAction*>(name);
-        if (!action)
-            qFatal("no menu entry %s", qPrintable(name));
-        return action;
-    }
     QLabel* lblInactif() const { return window->findChild<QLabel*>(QStringLiteral("lblInactif")); }
 
     // Opens the menu with the right button and clicks the entry while it is open.
-    void choose(const QString& name) {
+    void chooseInTray(const QString& name) {
         icon->whileMenuOpen = [this, name](QMenu&) {
             entry(name)->trigger();
         };
@@ -63,19 +43,8 @@ class TestTrayMenu : public QObject {
     }
 
 private slots:
-    void init() {
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        fake = std::make_unique<FakePlatform>();
-        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
-        state = std::make_unique<AppState>();
-        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
-        icon = std::make_unique<FakeTrayIcon>();
-    }
-    void cleanup() {
-        window.reset();
-        icon.reset();
-    }
+    void init() { resetAt(QDateTime(QDate(2004, 12, 25), QTime(8, 0))); }
+    void cleanup() { tearDown(); }
 
     void afterTheStartTheProgramLivesInTheTray() {
         start();
@@ -131,7 +100,7 @@ private slots:
         QSignalSpy clockToggles(&window->trayWindow(), &frmSmall::clockToggled);
         QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
 
-        choose(QStringLiteral("mnuActivIlvane"));
+        chooseInTray(QStringLiteral("mnuActivIlvane"));
 
         QVERIFY(!state->active);
         QVERIFY(!entry(QStringLiteral("mnuActivIlvane"))->isChecked());
@@ -147,7 +116,7 @@ private slots:
 
         // The next day, activation shows that day's date.
         fake->clock.set(QDateTime(QDate(2004, 12, 26), QTime(9, 0)));
-        choose(QStringLiteral("mnuActivIlvane"));
+        chooseInTray(QStringLiteral("mnuActivIlvane"));
 
         QVERIFY(state->active);
         QVERIFY(entry(QStringLiteral("mnuActivIlvane"))->isChecked());
@@ -196,7 +165,7 @@ private slots:
         window->clockPopup().show(); // a clock already up when the entry is clicked
         QSignalSpy toggles(&window->trayWindow(), &frmSmall::clockToggled);
 
-        choose(QStringLiteral("mnuDorClock"));
+        chooseInTray(QStringLiteral("mnuDorClock"));
 
         QCOMPARE(fake->settings.read(IlvaneSettings::DorClockPath), written);
         QCOMPARE(entry(QStringLiteral("mnuDorClock"))->isChecked(), clockShown);
@@ -209,7 +178,7 @@ private slots:
         fake->settings.write(IlvaneSettings::DorClockPath, QStringLiteral("000"));
         start();
         QVERIFY(!window->clockPopup().window());
-        choose(QStringLiteral("mnuDorClock"));
+        chooseInTray(QStringLiteral("mnuDorClock"));
         QVERIFY(window->clockPopup().window());
         QVERIFY(window->clockPopup().window()->isVisible());
     }
@@ -238,7 +207,7 @@ private slots:
         if (byDoubleClick)
             icon->send(TrayIcon::Notification::DoubleClick);
         else
-            choose(QStringLiteral("Ouvrir"));
+            chooseInTray(QStringLiteral("Ouvrir"));
         QVERIFY(window->isVisible());
         QVERIFY(fake->dialogs.messages.isEmpty());
     }
@@ -247,7 +216,7 @@ private slots:
     void openingWhileInactiveSaysHowToResumeFirst() {
         QFETCH(bool, byDoubleClick);
         start();
-        choose(QStringLiteral("mnuActivIlvane"));
+        chooseInTray(QStringLiteral("mnuActivIlvane"));
         bool windowShownDuringMessage = true;
         fake->dialogs.onMessage = [&](const Dialogs::Message&) {
             windowShownDuringMessage = window->isVisible();
@@ -256,7 +225,7 @@ private slots:
         if (byDoubleClick)
             icon->send(TrayIcon::Notification::DoubleClick);
         else
-            choose(QStringLiteral("Ouvrir"));
+            chooseInTray(QStringLiteral("Ouvrir"));
 
         QCOMPARE(fake->dialogs.messages.size(), 1);
         const Dialogs::Message& message = fake->dialogs.messages.first();
@@ -301,7 +270,7 @@ private slots:
 
     void notificationsWhileTheInactiveNoticeIsShownAreDropped() {
         start();
-        choose(QStringLiteral("mnuActivIlvane"));
+        chooseInTray(QStringLiteral("mnuActivIlvane"));
         fake->dialogs.onMessage = [this](const Dialogs::Message&) {
             icon->send(TrayIcon::Notification::DoubleClick);
         };
@@ -315,7 +284,7 @@ private slots:
         QVERIFY(options->dorClockChecked());
         QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
 
-        choose(QStringLiteral("mnuDorClock"));
+        chooseInTray(QStringLiteral("mnuDorClock"));
         QVERIFY(!options->dorClockChecked());
         QCOMPARE(fake->settings.read(IlvaneSettings::DorClockPath), QStringLiteral("000"));
 
@@ -328,7 +297,7 @@ private slots:
 
     void aboutFromTheTrayIsModeless() {
         start();
-        choose(QStringLiteral("menuAproposDe"));
+        chooseInTray(QStringLiteral("menuAproposDe"));
         frmAbout* about = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* candidate = qobject_cast<frmAbout*>(widget); candidate && candidate->isVisible())
