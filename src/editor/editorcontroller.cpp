@@ -4,6 +4,7 @@
 #include "editor/alerteditor.h"
 #include "editor/frmkill.h"
 #include "editor/openingplan.h"
+#include "editor/profilefollower.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -14,6 +15,7 @@
 #include "store/appstate.h"
 #include "store/blanks.h"
 #include "store/profilefile.h"
+#include "store/windows1252.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -22,8 +24,9 @@
 #include <QTreeView>
 
 EditorController::EditorController(AppContext& context, AlertListModel& alerts, AlertListFrame& list,
-                                   AlertEditor& editor, QWidget* window)
-    : QObject(&editor), context_(context), alerts_(alerts), list_(list), editor_(editor), window_(window) {
+                                   AlertEditor& editor, ProfileFollower& follower, QWidget* window)
+    : QObject(&editor), context_(context), alerts_(alerts), list_(list), editor_(editor), follower_(follower),
+      window_(window) {
     connect(editor_.saveButton(), &QPushButton::clicked, this, &EditorController::save);
     connect(list_.openButton(), &QPushButton::clicked, this, &EditorController::openSelected);
     connect(list_.deleteButton(), &QPushButton::clicked, this, &EditorController::deleteSelected);
@@ -82,6 +85,11 @@ void EditorController::save() {
             {*failing, QStringLiteral("Ilvane"), Dialogs::Icon::Information});
         return;
     }
+    if (!acceptUnstorable(AlertDraft::recordMessage(state)))
+        return;
+    // Another program may have changed the file since the list was read: its alerts are taken in first.
+    if (!follower_.prepareChange())
+        return;
 
     // The file's count is a 16-bit number: a list that would outgrow it is refused before it changes.
     const bool modifying = editor_.isModifying();
@@ -99,13 +107,9 @@ void EditorController::save() {
     alerts_.appendRow(AlertDraft::newRow(state, context_.platform.clock.now().date()));
     context_.platform.desktop.beep();
 
-    if (modifying) {
-        // The opened alert is replaced without confirmation, wherever the selection stands now.
-        const bool skip = context_.state.SkipDeleteConfirm;
-        context_.state.SkipDeleteConfirm = true;
-        deleteRow(opened_.isValid() ? opened_.row() : -1, false);
-        context_.state.SkipDeleteConfirm = skip;
-    }
+    // The opened alert is replaced without confirmation, wherever the selection stands now.
+    if (modifying)
+        removeAndRewrite(opened_.isValid() ? opened_.row() : -1, false);
 
     if (const FileError error = rewriteProfile()) {
         reportWriteFailure(*error);
@@ -114,10 +118,25 @@ void EditorController::save() {
     editor_.emptyInputs();
 }
 
+bool EditorController::acceptUnstorable(const QString& message) {
+    const QStringList characters = Windows1252::unstorable(message);
+    if (characters.isEmpty())
+        return true;
+    return context_.platform.dialogs.messageBox({unstorableQuestion(characters), QStringLiteral("Ilvane"),
+                                                 Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
+                                                 Dialogs::Answer::No}) == Dialogs::Answer::Yes;
+}
+
+QString EditorController::unstorableQuestion(const QStringList& characters) {
+    return QStringLiteral("Le profil ne peut pas conserver ces caractères, qui y deviendront « ? » : %1\r\n"
+                          "Enregistrer quand même ?")
+        .arg(characters.join(QLatin1Char(' ')));
+}
+
 // --- Deleting ---
 
 void EditorController::deleteSelected() {
-    deleteRow(list_.selectedRow(), true);
+    deleteRow(list_.selectedRow());
 }
 
 void EditorController::deleteWithConfirmationBack() {
@@ -125,28 +144,44 @@ void EditorController::deleteWithConfirmationBack() {
     deleteSelected();
 }
 
-bool EditorController::deleteRow(int row, bool reportFailure) {
-    // Followed through the confirmation, while the program's timers run.
+void EditorController::deleteRow(int row) {
+    // Followed through the confirmation and through a fresh reading of the file, while the program's
+    // timers run: the index stays on the confirmed alert, or becomes invalid when it has gone.
     const QPersistentModelIndex target =
         row >= 0 ? QPersistentModelIndex(alerts_.index(row, 0)) : QPersistentModelIndex();
     if (!context_.state.SkipDeleteConfirm) {
         const AlertRow* shown = target.isValid() ? &alerts_.row(target.row()) : nullptr;
         if (!frmKill::confirm(context_.state, shown, window_))
-            return false;
+            return;
     }
-    if (target.isValid())
-        alerts_.removeAlertRow(target.row());
+    const bool chosen = row >= 0;
+    if (!follower_.prepareChange())
+        return;
+    if (chosen && !target.isValid()) {
+        context_.platform.dialogs.messageBox(
+            {DeletedAlertGone, QStringLiteral("Ilvane"), Dialogs::Icon::Information});
+        return;
+    }
+    removeAndRewrite(target.isValid() ? target.row() : -1, true);
+}
+
+void EditorController::removeAndRewrite(int row, bool reportFailure) {
+    if (row >= 0)
+        alerts_.removeAlertRow(row);
+    list_.clearSelection();
     const FileError error = rewriteProfile();
     editor_.setSaveCaption(AlertEditor::AfterDeletionSaveCaption);
     opened_ = QPersistentModelIndex();
     if (error && reportFailure)
         reportWriteFailure(*error);
-    return true;
 }
 
 FileError EditorController::rewriteProfile() {
-    return ProfileFile(context_.platform.files, context_.state.profilePath())
-        .RewriteProfileFromList(alerts_.rows());
+    const FileError error = ProfileFile(context_.platform.files, context_.state.profilePath())
+                                .RewriteProfileFromList(alerts_.rows());
+    if (!error)
+        follower_.rewritten();
+    return error;
 }
 
 void EditorController::reportWriteFailure(const QString& error) {

@@ -9,6 +9,7 @@ struct AppContext;
 class AlertEditor;
 class AlertListFrame;
 class AlertListModel;
+class ProfileFollower;
 class QWidget;
 
 // What the editor does with the alert list: opening the selected alert, saving the editor's alert (or
@@ -18,7 +19,7 @@ class EditorController final : public QObject {
     Q_OBJECT
 public:
     EditorController(AppContext& context, AlertListModel& alerts, AlertListFrame& list, AlertEditor& editor,
-                     QWidget* window);
+                     ProfileFollower& follower, QWidget* window);
 
     // "&Ouvrir" and a double click: the selected row into the editor, which switches to "Modifier".
     void openSelected();
@@ -35,14 +36,24 @@ public:
     const QPersistentModelIndex& openedRow() const { return opened_; }
 
     static inline const QString NothingSelected = QStringLiteral("Aucune ilvane est sélectionnée");
+    static inline const QString DeletedAlertGone = QStringLiteral(
+        "Cette ilvane n'est plus dans le profil : un autre programme l'a modifiée ou supprimée "
+        "entre-temps.\r\nRien n'a été supprimé.");
+    // Asks before a save turns characters that the profile cannot hold into "?".
+    static QString unstorableQuestion(const QStringList& characters);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The deletion: confirmation unless switched off, removal of the row (none when -1), rewrite, end
-    // of the modification state. Returns whether it went past the confirmation.
-    bool deleteRow(int row, bool reportWriteFailure);
+    // The user's deletion: confirmation unless switched off, then the confirmed alert removed from the list
+    // as the file holds it now (none when -1, nothing when it has gone meanwhile), and the rewrite.
+    void deleteRow(int row);
+    // Removes the row (none when -1), rewrites the file and ends the modification state; no row stays
+    // selected, so that a further deletion never takes an alert the user did not choose.
+    void removeAndRewrite(int row, bool reportFailure);
+    // Whether the user accepts that the characters the file cannot hold become "?"; true when there are none.
+    bool acceptUnstorable(const QString& message);
     FileError rewriteProfile();
     void reportWriteFailure(const QString& error);
 
@@ -50,6 +61,7 @@ private:
     AlertListModel& alerts_;
     AlertListFrame& list_;
     AlertEditor& editor_;
+    ProfileFollower& follower_;
     QWidget* window_;
     QPersistentModelIndex opened_;
 };

@@ -8,6 +8,7 @@
 #include "editor/clocklabelticker.h"
 #include "editor/editorcontroller.h"
 #include "editor/listtitlesorting.h"
+#include "editor/profilefollower.h"
 #include "options/frameoptions.h"
 #include "options/pictures.h"
 #include "platform/clock.h"
@@ -188,7 +189,9 @@ void frmPrincipal::buildWindow() {
     connect(cmdEND, &QPushButton::clicked, this, &frmPrincipal::cmdEND_Click);
 
     connect(listFrame_->refreshButton(), &QPushButton::clicked, this, &frmPrincipal::ReloadAlertList);
-    editorController_ = new EditorController(context_, alerts_, *listFrame_, *editor_, this);
+    follower_ = new ProfileFollower(context_, alerts_, this);
+    connect(follower_, &ProfileFollower::followed, listFrame_, &AlertListFrame::refreshTooltip);
+    editorController_ = new EditorController(context_, alerts_, *listFrame_, *editor_, *follower_, this);
     listSorting_ = new ListTitleSorting(*listFrame_, alerts_);
     connect(cmdOptions_, &QPushButton::clicked, this, &frmPrincipal::openOrCloseOptions);
     connect(frameOptions_, &frameOptions::stored, this, &frmPrincipal::closeOptions);
@@ -238,23 +241,7 @@ StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environ
 }
 
 void frmPrincipal::ReloadAlertList() {
-    alerts_.clear();
-    // No profile is in use (an empty one was associated): the list stays empty.
-    if (context_.state.ProfileFileName.isEmpty())
-        return;
-    const ProfileContents contents =
-        ProfileFile(context_.platform.files, context_.state.profilePath()).read();
-    if (contents.error) {
-        context_.platform.dialogs.messageBox({QStringLiteral("Le profil \"%1\" ne peut pas être lu :\r\n%2")
-                                                  .arg(context_.state.ProfileFileName, *contents.error),
-                                              QStringLiteral("Erreur"), Dialogs::Icon::Critical});
-        return;
-    }
-    QList<AlertRow> rows;
-    rows.reserve(contents.records.size());
-    for (const AlertRecord& record : contents.records)
-        rows.append(AlertRow::onReload(record));
-    alerts_.setRows(std::move(rows));
+    follower_->reload();
 }
 
 // --- Options, help and about ---
@@ -392,6 +379,10 @@ void frmPrincipal::reportUnreadableProfile(const QString& path, const QString& e
     context_.platform.dialogs.messageBox(
         {QStringLiteral("Le profil \"%1\" ne peut pas être lu :\r\n%2").arg(path, error),
          QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+}
+
+void frmPrincipal::listFilledFrom(const ProfileContents& contents) {
+    follower_->filledFrom(contents);
 }
 
 void frmPrincipal::buildTodayList() {

@@ -17,6 +17,7 @@ class AlertListFrame;
 class AlertPopupPresenter;
 class EditorController;
 class ListTitleSorting;
+class ProfileFollower;
 class Scheduler;
 class ClockLabelTicker;
 class ClockPopup;
@@ -52,6 +53,7 @@ public:
     // The alert editor on the left: its public clicks are what the scheduler and the tray connect to.
     AlertEditor* alertEditor() const { return editor_; }
     EditorController* editorController() const { return editorController_; }
+    ProfileFollower* profileFollower() const { return follower_; }
     ListTitleSorting* listSorting() const { return listSorting_; }
 
     // Refreshes the current time and date labels.
@@ -102,6 +104,7 @@ private:
     void addAlertRow(const AlertRow& row) override;
     void applyStartRules(const AlertRecord& record) override;
     void reportUnreadableProfile(const QString& path, const QString& error) override;
+    void listFilledFrom(const ProfileContents& contents) override;
     void buildTodayList() override;
     void goToTray() override;
 
@@ -131,6 +134,7 @@ private:
     AlertListModel alerts_;
     AlertListFrame* listFrame_ = nullptr;
     AlertEditor* editor_ = nullptr;
+    ProfileFollower* follower_ = nullptr;
     EditorController* editorController_ = nullptr;
     ListTitleSorting* listSorting_ = nullptr;
     QLabel* Label1_ = nullptr; // current time

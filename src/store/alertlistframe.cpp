@@ -91,6 +91,10 @@ int AlertListFrame::selectedRow() const {
     return first;
 }
 
+void AlertListFrame::clearSelection() {
+    list_->selectionModel()->clear();
+}
+
 void AlertListFrame::selectRow(int row) {
     const QModelIndex index = model_.index(row, 0);
     list_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -25,6 +25,8 @@ public:
     // The first selected row, or -1.
     int selectedRow() const;
     void selectRow(int row);
+    // No row selected, none current.
+    void clearSelection();
     // "date | heure | message" of the selected row; unchanged when no row is selected.
     void refreshTooltip();
 

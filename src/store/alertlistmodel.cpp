@@ -1,5 +1,7 @@
 #include "store/alertlistmodel.h"
 
+#include <QHash>
+
 int AlertListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
@@ -95,4 +97,49 @@ void AlertListModel::reorder(const QList<int>& order) {
     changePersistentIndexList(before, after);
     rows_ = std::move(reordered);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int AlertListModel::findAlert(const AlertRow& alert, int occurrence) const {
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (rows_.at(i).sameAlertAs(alert) && occurrence-- == 0)
+            return i;
+    }
+    return -1;
+}
+
+int AlertListModel::occurrenceOf(int row) const {
+    int occurrence = 0;
+    for (int i = 0; i < row; ++i) {
+        if (rows_.at(i).sameAlertAs(rows_.at(row)))
+            ++occurrence;
+    }
+    return occurrence;
+}
+
+void AlertListModel::replaceRowsKeepingPlaces(QList<AlertRow> rows) {
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    // Where each kept alert stands among the fresh rows, found once per row whatever its columns.
+    QHash<int, int> newRowOf;
+    for (const QModelIndex& index : before) {
+        if (newRowOf.contains(index.row()))
+            continue;
+        const AlertRow& alert = rows_.at(index.row());
+        int occurrence = occurrenceOf(index.row());
+        int found = -1;
+        for (int i = 0; i < rows.size() && found < 0; ++i) {
+            if (rows.at(i).sameAlertAs(alert) && occurrence-- == 0)
+                found = i;
+        }
+        newRowOf.insert(index.row(), found);
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const int row = newRowOf.value(index.row());
+        after.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
+    }
+    rows_ = std::move(rows);
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }

@@ -30,6 +30,14 @@ public:
     // persistent indexes follow their rows.
     void reorder(const QList<int>& order);
     void clear() { setRows({}); }
+    // Replaces every row by a fresh reading of the profile, keeping track of the rows that persistent
+    // indexes (the selection, the alert opened in the editor) point at: each follows the same alert in the
+    // new rows (the n-th of equal alerts to the n-th), or becomes invalid when the alert is gone.
+    void replaceRowsKeepingPlaces(QList<AlertRow> rows);
+    // The row of the `occurrence`-th alert equal to `alert` (from 0), or -1.
+    int findAlert(const AlertRow& alert, int occurrence = 0) const;
+    // How many rows before `row` stand for the same alert as it.
+    int occurrenceOf(int row) const;
 
 private:
     QList<AlertRow> rows_;

@@ -19,5 +19,9 @@ struct AlertRow {
     // "date | heure | message", each trimmed: the list's tooltip for this row.
     QString tooltip() const;
 
+    // Whether both rows stand for the same stored alert: the same date, time and message once each is cut
+    // to its field's width and trimmed, whichever way the rows were filled.
+    bool sameAlertAs(const AlertRow& other) const;
+
     bool operator==(const AlertRow&) const = default;
 };

@@ -45,7 +45,10 @@ double leadingNumber(const QString& text) {
         number.chop(1);
     bool ok = false;
     const double value = number.toDouble(&ok);
-    return ok && seenDigit ? value : 0.0;
+    if (!seenDigit)
+        return 0.0;
+    // A number too large for a double overflows to infinity: still a number, and far too large a count.
+    return ok || std::isinf(value) ? value : 0.0;
 }
 
 } // namespace
@@ -54,10 +57,20 @@ AlertCount ProfileFile::ReadAlertCount(const QString& headerDateField) {
     if (headerDateField.isEmpty() || headerDateField[0].unicode() < 1)
         return {true, 0};
     const double value = leadingNumber(headerDateField);
-    if (!std::isfinite(value) || value < -0.5 || value >= MaxAlerts + 0.5)
+    if (std::isnan(value) || value < -0.5)
         return {false, 0};
+    if (value >= MaxAlerts + 0.5)
+        return {false, 0, true};
     // Rounded as an integer conversion rounds: halves to the even neighbour.
     return {false, static_cast<int>(std::nearbyint(value))};
+}
+
+QString ProfileFile::tooManyAlertsText(const QString& path) {
+    return QStringLiteral(
+               "Le profil \"%1\" contient plus d'ilvanes qu'Ilvane ne peut en gérer (%2 au plus) : "
+               "il ne sera pas modifié.")
+        .arg(path)
+        .arg(MaxAlerts);
 }
 
 AlertRecord ProfileFile::headerRecord(int count) {
@@ -73,7 +86,15 @@ ProfileContents ProfileFile::read() const {
         contents.error = file.error;
         return contents;
     }
-    return decode(file.data);
+    contents = decode(file.data);
+    contents.version = ProfileVersion::of(path_, file.data);
+    return contents;
+}
+
+ProfileContents ProfileFile::readIfPresent() const {
+    if (!files_.exists(path_))
+        return {};
+    return read();
 }
 
 ProfileContents ProfileFile::decode(const QByteArray& data) {
@@ -112,6 +133,8 @@ FileError ProfileFile::RewriteProfileFromList(const QList<AlertRow>& rows) const
         const auto old = files_.readAll(path_);
         if (old.error)
             return old.error;
+        if (decode(old.data.left(AlertRecord::Size)).header.tooMany)
+            return tooManyAlertsText(path_);
         if (old.data.size() > content.size())
             content += old.data.mid(content.size());
     }

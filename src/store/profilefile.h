@@ -3,6 +3,7 @@
 #include "platform/filesystem.h"
 #include "store/alertrecord.h"
 #include "store/alertrow.h"
+#include "store/profileversion.h"
 
 #include <QList>
 #include <QString>
@@ -11,6 +12,9 @@
 struct AlertCount {
     bool headerEmpty = true; // the header's first character code is below 1 (an empty file): no alerts
     int count = 0;           // 0 to 32767
+    // The header announces more alerts than the format can hold: the file reads as empty and must never be
+    // rewritten, since a rewrite would put a small count over it and lose every alert behind it.
+    bool tooMany = false;
 };
 
 // What a reader of a profile file finds.
@@ -18,6 +22,10 @@ struct ProfileContents {
     AlertCount header;
     QList<AlertRecord> records; // records 2 to count + 1, in file order
     FileError error;            // the file could not be read: no records
+    ProfileVersion version;     // what was read, when it could be
+
+    // The file may be rewritten from a list: it was read whole and its count is one the format holds.
+    bool rewritable() const { return !error && !header.tooMany; }
 };
 
 // A profile file: 314-byte records numbered from 1. Record 1 is the header, whose date field holds the
@@ -39,13 +47,16 @@ public:
     // Reads the count and the records. A missing file is created empty first, as every reader's open does.
     // Only ordinary files are read: a folder, a pipe or a device in its place is an error.
     ProfileContents read() const;
+    // The same, but a missing file stays missing: it reads as no alerts, with a missing version.
+    ProfileContents readIfPresent() const;
     // The count and the records of a profile file's bytes.
     static ProfileContents decode(const QByteArray& data);
 
     // Writes the rows back: a header counting them, then one record per row in order. The bytes that the
     // old file held after the new records stay as they were, so a shorter list leaves the old tail in
     // place. The file is replaced as a whole: on any failure it keeps its old content. More than MaxAlerts
-    // rows are refused, and so is an old file that cannot be read whole (its tail would be lost).
+    // rows are refused, and so is an old file that cannot be read whole (its tail would be lost) or whose
+    // header counts more alerts than the format holds (they would be lost).
     FileError RewriteProfileFromList(const QList<AlertRow>& rows) const;
 
     // Creates or replaces the file with the single text line "0": the three bytes 30 0D 0A.
@@ -54,8 +65,11 @@ public:
     // The count of a header's date field: a first character code below 1 means no alerts; otherwise the
     // number at the beginning of the text (blanks ignored; reading stops at the first character that
     // cannot continue a decimal number), rounded to an integer; no number gives 0, and a number outside
-    // 0 to 32767 reads as 0.
+    // 0 to 32767 reads as 0 (one above it is marked tooMany).
     static AlertCount ReadAlertCount(const QString& headerDateField);
+
+    // What the user is told of a profile that counts more alerts than the format holds: it is left alone.
+    static QString tooManyAlertsText(const QString& path);
 
     // The header record of a file counting `count` alerts.
     static AlertRecord headerRecord(int count);

@@ -79,6 +79,7 @@ StartupSequence::Outcome StartupSequence::run() {
         host_.addAlertRow(AlertRow::atStartup(record));
         host_.applyStartRules(record);
     }
+    host_.listFilledFrom(contents);
 
     // 14. Today's alerts still to come.
     host_.buildTodayList();

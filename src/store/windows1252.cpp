@@ -53,4 +53,21 @@ QByteArray encode(const QString& text) {
     return bytes;
 }
 
+QStringList unstorable(const QString& text) {
+    QStringList characters;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        QString character(text[i]);
+        bool storable = false;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate())
+            character += text[++i];
+        else if (!QChar::isSurrogate(c))
+            storable = c == u'?' || encodeOne(c) != '?';
+        if (!storable && !characters.contains(character))
+            characters.append(character);
+    }
+    return characters;
+}
+
 } // namespace Windows1252

@@ -1,6 +1,7 @@
 #include "store/alertrecord.h"
 #include "store/alertrow.h"
 #include "store/messagecontent.h"
+#include "store/windows1252.h"
 
 #include <QTest>
 
@@ -29,6 +30,13 @@ private slots:
         const QByteArray bytes = record.toBytes();
         QCOMPARE(bytes.size(), 314);
         QCOMPARE(bytes.mid(14, 5), QByteArray("? ?! "));
+    }
+
+    void theCharactersThatCannotBeStoredAreNamedOnce() {
+        QCOMPARE(Windows1252::unstorable(QStringLiteral("Noël à 5 € ? œ")), QStringList());
+        QCOMPARE(Windows1252::unstorable(QStringLiteral("ő✓ 😀 ő 😀 漢")), (QStringList{"ő", "✓", "😀", "漢"}));
+        // A lone half of a pair is no character at all: it becomes "?" too.
+        QCOMPARE(Windows1252::unstorable(QString(QChar(0xD800))).size(), 1);
     }
 
     // The rewrite's direct encoding gives the bytes of the record that the texts make.

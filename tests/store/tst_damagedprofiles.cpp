@@ -42,29 +42,33 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("firstDate");
         QTest::addColumn<QString>("firstMessage");
+        QTest::addColumn<int>("told"); // message boxes: at the start and at the refresh
         const QString none;
-        QTest::newRow("zero header") << "zero-header.dvk" << 0 << none << none;
+        QTest::newRow("zero header") << "zero-header.dvk" << 0 << none << none << 0;
         QTest::newRow("header with a carriage return")
-            << "header-with-carriage-return.dvk" << 2 << QStringLiteral("Tous") << QStringLiteral("Bonjour");
-        QTest::newRow("all-blank header") << "all-blank-header.dvk" << 0 << none << none;
+            << "header-with-carriage-return.dvk" << 2 << QStringLiteral("Tous") << QStringLiteral("Bonjour")
+            << 0;
+        QTest::newRow("all-blank header") << "all-blank-header.dvk" << 0 << none << none << 0;
         QTest::newRow("count larger than the records")
-            << "count-larger-than-records.dvk" << 5 << QStringLiteral("Tous") << QStringLiteral("Bonjour");
-        QTest::newRow("huge count") << "huge-count.dvk" << 0 << none << none;
-        QTest::newRow("negative count") << "negative-count.dvk" << 0 << none << none;
+            << "count-larger-than-records.dvk" << 5 << QStringLiteral("Tous") << QStringLiteral("Bonjour")
+            << 0;
+        QTest::newRow("huge count") << "huge-count.dvk" << 0 << none << none << 2;
+        QTest::newRow("negative count") << "negative-count.dvk" << 0 << none << none << 0;
         QTest::newRow("length not a multiple of a record")
-            << "length-not-a-multiple.dvk" << 2 << QStringLiteral("Tous") << QStringLiteral("Bonjour");
+            << "length-not-a-multiple.dvk" << 2 << QStringLiteral("Tous") << QStringLiteral("Bonjour") << 0;
         QTest::newRow("bytes outside the letters")
             << "bytes-outside-letters.dvk" << 1 << QStringLiteral("\u0081\u008d\u0000\u0001x")
-            << QStringLiteral("\u0000\u001b[31m\u20ac\u0178\u00a0 fin");
-        QTest::newRow("binary junk") << "binary-junk.dvk" << 0 << none << none;
+            << QStringLiteral("\u0000\u001b[31m\u20ac\u0178\u00a0 fin") << 0;
+        QTest::newRow("binary junk") << "binary-junk.dvk" << 0 << none << none << 0;
         QTest::newRow("binary junk after a count")
-            << "binary-junk-with-count.dvk" << 3 << QString() << QString();
+            << "binary-junk-with-count.dvk" << 3 << QString() << QString() << 0;
     }
     void listsWhatTheReadingRulesGive() {
         QFETCH(QString, fixture);
         QFETCH(int, rows);
         QFETCH(QString, firstDate);
         QFETCH(QString, firstMessage);
+        QFETCH(int, told);
         QFile original(QStringLiteral(ILVANE_TEST_DATA "/profiles/") + fixture);
         QVERIFY(original.open(QIODevice::ReadOnly));
         const QByteArray bytes = original.readAll();
@@ -79,7 +83,11 @@ private slots:
         window->ReloadAlertList();
         QCOMPARE(window->alertList().rows().size(), rows);
 
-        QVERIFY(bed->fake.dialogs.messages.isEmpty());                // the file is readable: nothing to tell
+        // A readable file needs no word; one counting more alerts than the format holds is reported, since it
+        // will not be modified.
+        QCOMPARE(bed->fake.dialogs.messages.size(), told);
+        for (const Dialogs::Message& message : bed->fake.dialogs.messages)
+            QCOMPARE(message.text, ProfileFile::tooManyAlertsText(profilePath()));
         QCOMPARE(bed->fake.files.readAll(profilePath()).data, bytes); // never rewritten by reading
     }
 

@@ -51,32 +51,35 @@ private slots:
         QTest::addColumn<QByteArray>("dateField");
         QTest::addColumn<bool>("empty");
         QTest::addColumn<int>("count");
-        QTest::newRow("zero byte") << QByteArray(9, '\0') << true << 0;
-        QTest::newRow("new profile line") << QByteArray("0\r\n\0\0\0\0\0\0", 9) << false << 0;
-        QTest::newRow("twelve") << QByteArray("12       ") << false << 12;
-        QTest::newRow("all blanks") << QByteArray(9, ' ') << false << 0;
-        QTest::newRow("leading blanks") << QByteArray("   7     ") << false << 7;
-        QTest::newRow("blanks inside") << QByteArray("1 2      ") << false << 12;
-        QTest::newRow("carriage return ends it") << QByteArray("3\r\n5     ") << false << 3;
-        QTest::newRow("letters") << QByteArray("abc      ") << false << 0;
-        QTest::newRow("number then letters") << QByteArray("4x       ") << false << 4;
-        QTest::newRow("fraction rounds to even") << QByteArray("2.5      ") << false << 2;
-        QTest::newRow("fraction rounds up") << QByteArray("2.7      ") << false << 3;
-        QTest::newRow("exponent") << QByteArray("1E3      ") << false << 1000;
-        QTest::newRow("largest") << QByteArray("32767    ") << false << 32767;
-        QTest::newRow("too large") << QByteArray("32768    ") << false << 0;
-        QTest::newRow("huge") << QByteArray("999999999") << false << 0;
-        QTest::newRow("huge exponent") << QByteArray("9e999    ") << false << 0;
-        QTest::newRow("negative") << QByteArray("-5       ") << false << 0;
+        QTest::addColumn<bool>("tooMany"); // more alerts announced than the format holds
+        QTest::newRow("zero byte") << QByteArray(9, '\0') << true << 0 << false;
+        QTest::newRow("new profile line") << QByteArray("0\r\n\0\0\0\0\0\0", 9) << false << 0 << false;
+        QTest::newRow("twelve") << QByteArray("12       ") << false << 12 << false;
+        QTest::newRow("all blanks") << QByteArray(9, ' ') << false << 0 << false;
+        QTest::newRow("leading blanks") << QByteArray("   7     ") << false << 7 << false;
+        QTest::newRow("blanks inside") << QByteArray("1 2      ") << false << 12 << false;
+        QTest::newRow("carriage return ends it") << QByteArray("3\r\n5     ") << false << 3 << false;
+        QTest::newRow("letters") << QByteArray("abc      ") << false << 0 << false;
+        QTest::newRow("number then letters") << QByteArray("4x       ") << false << 4 << false;
+        QTest::newRow("fraction rounds to even") << QByteArray("2.5      ") << false << 2 << false;
+        QTest::newRow("fraction rounds up") << QByteArray("2.7      ") << false << 3 << false;
+        QTest::newRow("exponent") << QByteArray("1E3      ") << false << 1000 << false;
+        QTest::newRow("largest") << QByteArray("32767    ") << false << 32767 << false;
+        QTest::newRow("too large") << QByteArray("32768    ") << false << 0 << true;
+        QTest::newRow("huge") << QByteArray("999999999") << false << 0 << true;
+        QTest::newRow("huge exponent") << QByteArray("9e999    ") << false << 0 << true;
+        QTest::newRow("negative") << QByteArray("-5       ") << false << 0 << false;
     }
     void headerCount() {
         QFETCH(QByteArray, dateField);
         QFETCH(bool, empty);
         QFETCH(int, count);
+        QFETCH(bool, tooMany);
         const AlertRecord header = AlertRecord::fromBytes(dateField.constData(), dateField.size());
         const AlertCount result = ProfileFile::ReadAlertCount(header.DateField);
         QCOMPARE(result.headerEmpty, empty);
         QCOMPARE(result.count, count);
+        QCOMPARE(result.tooMany, tooMany);
     }
 
     void theThreeFileStates() {
