@@ -134,6 +134,26 @@ private slots:
         QVERIFY(window->alertPopups().programEnding());
     }
 
+    // A message that holds a token is shown as the message it is: nothing pending, nothing performed.
+    void aMessageHoldingATokenIsOnlyShown() {
+        writeProfile(
+            {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Rappel:{:ShutDown:}")}});
+        inPopup = [this](frmIlvane* popup) {
+            for (int step = 1; step <= 12; ++step) {
+                popup->Timer1_Timer();
+                popup->Timer2_Timer();
+            }
+            popup->Command1_Click();
+        };
+        QCOMPARE(start(), StartupSequence::Outcome::WentToTray);
+        QCOMPARE(events,
+                 (QStringList{QStringLiteral("popup Rappel:{:ShutDown:} | Ok | Ne pas afficher ILVANE "
+                                             "après les messages | pending="),
+                              QStringLiteral("tray"), QStringLiteral("select Option1")}));
+        QVERIFY(fake->power.calls.isEmpty());
+        QVERIFY(!window->alertPopups().programEnding());
+    }
+
     void quittingWhileAPopupIsOpenShowsNoMore() {
         writeProfile({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Premier")},
                       {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Second")}});
