@@ -418,7 +418,6 @@ private slots:
         QFETCH(QString, request);
         PopupFixture f;
         const bool suspend = request == QLatin1String("Suspend");
-        f.power.failure = QStringLiteral("refusé"); // refusals change nothing
         const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"), "Lancer:" + token, token);
         popup->setCommand1Caption(QStringLiteral("Annuler"));
         QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
@@ -454,6 +453,60 @@ private slots:
             QCOMPARE(shownDuringCall, name + CRLF + "dans : 0 secondes");
             QCOMPARE(end.count(), 1);
         }
+    }
+
+    // A request the system refuses is reported in red with its reason; the program stays, and "Ok" closes
+    // the popup as after any report.
+    void aRefusedSystemActionIsReported_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("report");
+        const QString reason = QStringLiteral("Access denied");
+        QTest::newRow("shut down") << "{:ShutDown:}"
+                                   << "PowerOff"
+                                   << "Le système a refusé l'arrêt de l'ordinateur :" + CRLF + reason;
+        QTest::newRow("restart") << "{:Restart:}"
+                                 << "Reboot"
+                                 << "Le système a refusé le redémarrage de l'ordinateur :" + CRLF + reason;
+        QTest::newRow("log off") << "{:Disconnect:}"
+                                 << "LogOff"
+                                 << "Le système a refusé la déconnexion de l'utilisateur :" + CRLF + reason;
+        QTest::newRow("suspend") << "{:Sleep:}"
+                                 << "Suspend"
+                                 << "Le système a refusé la mise en veille de l'ordinateur :" + CRLF + reason;
+    }
+
+    void aRefusedSystemActionIsReported() {
+        QFETCH(QString, token);
+        QFETCH(QString, request);
+        QFETCH(QString, report);
+        PopupFixture f;
+        f.power.failure = QStringLiteral("Access denied");
+        const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"), "Lancer:" + token, token);
+        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
+        QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
+        for (int step = 1; step <= 10; ++step)
+            popup->Timer2_Timer();
+
+        QCOMPARE(f.power.calls, QStringList{request});
+        QCOMPARE(end.count(), 0);
+        QCOMPARE(popup->messageText(), report);
+        QVERIFY(popup->messageIsFailure());
+        const auto text = popup->findChild<QPlainTextEdit*>(QStringLiteral("lblMESSAGE"));
+        QCOMPARE(text->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QVERIFY(text->font().bold());
+        QVERIFY(!timer(*popup, "Timer2")->isActive());
+        QCOMPARE(f.state.PendingLaunch, QString());
+        QPushButton* command1 = button(*popup, "Command1");
+        QVERIFY(command1->isEnabled());
+        QCOMPARE(command1->text(), QStringLiteral("Ok"));
+
+        popup->Timer2_Timer(); // a stray step: nothing is asked again
+        QCOMPARE(f.power.calls.size(), 1);
+        command1->click();
+        QCOMPARE(tray.count(), 1);
+        QCOMPARE(end.count(), 0);
     }
 
     void cancelDuringASystemActionPerformsNothing() {
