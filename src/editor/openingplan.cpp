@@ -40,18 +40,20 @@ OpeningPlan OpeningPlan::forRow(const AlertRow& row) {
         schedule(date, time, ScheduleKind::OnDateAndTime);
     }
 
-    const QString& message = row.message;
-    if (message.startsWith(MessageContent::ProgramPrefix)) {
+    const MessageContent content = MessageContent::decode(row.message);
+    plan.text = content.text;
+    switch (content.kind) {
+    case MessageContent::Kind::ProgramLaunch:
         plan.action = ContentAction::Launch;
-        plan.text = Blanks::trim(message.mid(MessageContent::ProgramPrefix.size()));
         plan.chooserMode = ChooserModes::Exe;
-    } else if (message.startsWith(MessageContent::MediaPrefix)) {
+        break;
+    case MessageContent::Kind::MediaLaunch:
         plan.action = ContentAction::Launch;
-        plan.text = Blanks::trim(message.mid(MessageContent::MediaPrefix.size()));
         plan.chooserMode = ChooserModes::Music;
-    } else {
+        break;
+    case MessageContent::Kind::Message:
         plan.action = ContentAction::Message;
-        plan.text = Blanks::trim(message);
+        break;
     }
     return plan;
 }

@@ -41,6 +41,7 @@ CommandLine CommandLine::resolve(const QString& text) {
     if (whole.exists() && whole.isFile()) {
         line.kind = whole.isExecutable() ? Kind::Run : Kind::OpenWithDefault;
         line.program = trimmed;
+        line.missingName = trimmed;
         return line;
     }
     QStringList parts = split(trimmed);
@@ -49,5 +50,8 @@ CommandLine CommandLine::resolve(const QString& text) {
     line.kind = Kind::Run;
     line.program = parts.takeFirst();
     line.arguments = parts;
+    const bool unquotedPath =
+        !trimmed.startsWith(QLatin1Char('"')) && line.program.contains(QLatin1Char('/'));
+    line.missingName = unquotedPath ? trimmed : line.program;
     return line;
 }

@@ -12,6 +12,10 @@ struct CommandLine {
     Kind kind = Kind::Nothing;
     QString program; // the executable, or the file to open
     QStringList arguments;
+    // What a report names when the program cannot be found. A path with blanks written without quotes is
+    // one path to whoever wrote it, so that is the whole text, not its first word; a program written in
+    // quotes or called by its name alone is named as it was split.
+    QString missingName;
 
     static CommandLine resolve(const QString& text);
     // Splits a text into arguments: blanks separate, double quotes group (a doubled quote inside quotes

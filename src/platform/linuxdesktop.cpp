@@ -12,7 +12,9 @@
 
 namespace {
 
-FileError startDetached(const QString& program, const QStringList& arguments) {
+// A program that is not there is reported by `missingName`, else by its own name.
+FileError startDetached(const QString& program, const QStringList& arguments,
+                        const QString& missingName = {}) {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -24,7 +26,8 @@ FileError startDetached(const QString& program, const QStringList& arguments) {
     const bool named = program.contains(QLatin1Char('/'));
     if ((named && !QFileInfo::exists(program)) ||
         (!named && QStandardPaths::findExecutable(program).isEmpty()))
-        return systemErrorText(ENOENT) + QStringLiteral(" : ") + program;
+        return systemErrorText(ENOENT) + QStringLiteral(" : ") +
+               (missingName.isEmpty() ? program : missingName);
     return process.errorString();
 }
 
@@ -38,7 +41,7 @@ FileError LinuxDesktop::runCommandLine(const QString& commandLine, WindowMode) {
     const CommandLine line = CommandLine::resolve(commandLine);
     switch (line.kind) {
     case CommandLine::Kind::Run:
-        return startDetached(line.program, line.arguments);
+        return startDetached(line.program, line.arguments, line.missingName);
     case CommandLine::Kind::OpenWithDefault:
         return startDetached(QStringLiteral("xdg-open"), {line.program});
     case CommandLine::Kind::Nothing:

@@ -10,10 +10,10 @@ class LogindPowerActions final : public PowerActions {
 public:
     explicit LogindPowerActions(QDBusConnection bus = QDBusConnection::systemBus());
 
-    std::optional<QString> powerOff() override;
-    std::optional<QString> reboot() override;
-    std::optional<QString> suspend() override;
-    std::optional<QString> logOff() override;
+    [[nodiscard]] std::optional<QString> powerOff() override;
+    [[nodiscard]] std::optional<QString> reboot() override;
+    [[nodiscard]] std::optional<QString> suspend() override;
+    [[nodiscard]] std::optional<QString> logOff() override;
 
 private:
     std::optional<QString> callManager(const QString& method, const QVariantList& arguments);

@@ -18,11 +18,11 @@ public:
 
     // Shows the tray window after the popup's first button closed it. Nothing until the tray connects.
     std::function<void()> showTrayWindow;
-    // Ends the program after a shut down, restart or log off was requested: by default it leaves every
+    // Ends the program after the system accepted a shut down, restart or log off: by default it leaves every
     // running event loop. An alert of the start-up fires before the main loop runs: whoever starts that
     // loop asks programEnding() first.
     std::function<void()> endProgram;
-    // An exit request was made, or the program quit while a popup was open: no further popup opens.
+    // An exit request was accepted, or the program quit while a popup was open: no further popup opens.
     bool programEnding() const override { return programEnding_; }
 
     bool alertPopupOpen() const override;

@@ -81,27 +81,42 @@ void SystemActionCountdown::request() {
         state_.PendingLaunch.clear();
         if (beforeRequest)
             beforeRequest();
-        power_.suspend(); // a refused suspend is reported the same way
+        if (const std::optional<QString> refusal = power_.suspend())
+            reportRefusal(*refusal);
         return;
     }
     face_.running = false;
     if (beforeRequest)
         beforeRequest();
-    // The outcome of an exit request is not looked at: the program ends either way.
+    // Only an accepted request ends the program: after a refusal it stays, with the alerts still to come.
+    if (const std::optional<QString> refusal = exitRequest()) {
+        reportRefusal(*refusal);
+        return;
+    }
+    if (endProgram)
+        endProgram();
+}
+
+std::optional<QString> SystemActionCountdown::exitRequest() {
+    using Action = MessageContent::SystemAction;
     switch (action_) {
     case Action::ShutDown:
-        power_.powerOff();
-        break;
+        return power_.powerOff();
     case Action::Restart:
-        power_.reboot();
-        break;
+        return power_.reboot();
     case Action::Disconnect:
-        power_.logOff();
-        break;
+        return power_.logOff();
     case Action::Sleep:
     case Action::None:
         break;
     }
-    if (endProgram)
-        endProgram();
+    return std::nullopt;
+}
+
+void SystemActionCountdown::reportRefusal(const QString& reason) {
+    face_.failure = true;
+    face_.message = PopupTexts::systemActionRefused(action_, reason);
+    face_.command1Caption = PopupTexts::Ok;
+    face_.command1Enabled = true;
+    state_.PendingLaunch.clear();
 }

@@ -47,8 +47,9 @@ private:
 };
 
 // The system-action countdown (Timer2): ten steps of 600 ms, then the machine is shut down or restarted,
-// the session ended, or the machine suspended. After the three exit requests the program ends; after a
-// suspend the popup stays with the time it went to sleep.
+// the session ended, or the machine suspended. After an accepted exit request the program ends; after a
+// suspend the popup stays with the time it went to sleep. A request that the system refuses is reported
+// in red with the system's reason, and the program stays.
 class SystemActionCountdown {
 public:
     SystemActionCountdown(PowerActions& power, AppState& state, const Clock& clock,
@@ -57,7 +58,7 @@ public:
     // Called right before the request is made, when the face already shows the last step (the button
     // disabled, or the suspend's report), so that the window can draw it first.
     std::function<void()> beforeRequest;
-    // Ends the program after an exit request.
+    // Ends the program after an accepted exit request.
     std::function<void()> endProgram;
 
     void tick();
@@ -72,6 +73,9 @@ public:
 
 private:
     void request();
+    // Shut down, restart or log off; the system's reason when it refused.
+    std::optional<QString> exitRequest();
+    void reportRefusal(const QString& reason);
 
     PowerActions& power_;
     AppState& state_;

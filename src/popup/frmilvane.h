@@ -62,7 +62,7 @@ public:
 signals:
     // The first button closed the popup: the tray window is to be shown.
     void trayWindowRequested();
-    // A shut down, restart or log off was requested: the program ends.
+    // The system accepted a shut down, restart or log off: the program ends.
     void programEndRequested();
 
 protected:

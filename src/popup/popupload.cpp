@@ -10,23 +10,23 @@ PopupLoad PopupLoad::compute(const AlertRecord& record, const QString& pendingLa
         load.command2Caption = PopupTexts::ShowMainWindow;
     load.dateLine = PopupTexts::dateLine(now);
 
-    // A system action is recognised by the text after the first seven characters, whatever they are.
     const QString& field = record.MessageField;
-    load.action = MessageContent::actionOfToken(Blanks::trim(field.mid(7)));
-    if (load.action != MessageContent::SystemAction::None) {
+    const MessageContent content = MessageContent::decode(field);
+    if (content.isSystemAction()) {
+        load.action = content.action;
         const QString name = PopupTexts::systemActionName(load.action);
         load.mode = Mode::SystemActionCountdown;
         load.message = PopupTexts::systemActionCounting(name, StartSteps);
         load.type = name + QLatin1Char('.');
         return load; // a token is never run as a command
     }
-    if (Blanks::trim(field.mid(7, 2)) == QStringLiteral("{:")) {
+    if (content.unknownAction) {
         load.mode = Mode::UnknownAction;
         return load;
     }
     if (!pendingLaunch.isEmpty()) {
         load.mode = Mode::FileCountdown;
-        load.fileShown = MessageContent::decode(field).text;
+        load.fileShown = content.text;
         load.command = pendingLaunch;
         load.message = PopupTexts::launchAtLoad(load.fileShown, StartSteps);
         load.type = PopupTexts::LaunchType;

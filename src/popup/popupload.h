@@ -18,7 +18,7 @@ struct PopupLoad {
         Message,               // no countdown
         FileCountdown,         // Timer1
         SystemActionCountdown, // Timer2
-        UnknownAction,         // "{:" and no known action: design texts, no countdown
+        UnknownAction,         // "Lancer:{:" and no known action: design texts, no countdown
     };
 
     Mode mode = Mode::Message;

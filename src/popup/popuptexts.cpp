@@ -54,6 +54,27 @@ QString suspendReport(const QTime& time) {
     return QStringLiteral("Ilvane a mis en veille le système à ") + FrenchDates::timeWithSeconds(time);
 }
 
+QString systemActionRefused(MessageContent::SystemAction action, const QString& reason) {
+    QString refused;
+    switch (action) {
+    case MessageContent::SystemAction::ShutDown:
+        refused = QStringLiteral("l'arrêt de l'ordinateur");
+        break;
+    case MessageContent::SystemAction::Restart:
+        refused = QStringLiteral("le redémarrage de l'ordinateur");
+        break;
+    case MessageContent::SystemAction::Disconnect:
+        refused = QStringLiteral("la déconnexion de l'utilisateur");
+        break;
+    case MessageContent::SystemAction::Sleep:
+        refused = QStringLiteral("la mise en veille de l'ordinateur");
+        break;
+    case MessageContent::SystemAction::None:
+        break;
+    }
+    return QStringLiteral("Le système a refusé ") + refused + QStringLiteral(" :") + LineBreak + reason;
+}
+
 QString launchAtLoad(const QString& file, int steps) {
     return LineBreak + QStringLiteral("Lancement de ") + LineBreak + file + LineBreak +
            QStringLiteral("dans :") + QString::number(steps);

@@ -33,6 +33,10 @@ QString systemActionNameByInitial(const QString& text);
 QString systemActionCounting(const QString& name, int steps);
 // "Ilvane a mis en veille le système à " + "hh:nn:ss".
 QString suspendReport(const QTime& time);
+// That the system refused the action, then a line break and the system's reason: "Le système a refusé
+// l'arrêt de l'ordinateur :", "... le redémarrage de l'ordinateur :", "... la déconnexion de
+// l'utilisateur :", "... la mise en veille de l'ordinateur :".
+QString systemActionRefused(MessageContent::SystemAction action, const QString& reason);
 
 // Line break, "Lancement de ", line break, the file, line break, "dans :" and the steps. The text at
 // load has no blank before the number; the ticks' texts have one.

@@ -14,7 +14,8 @@ public:
     virtual bool alertPopupOpen() const = 0;
     // A beep, then the popup shown modally for this alert; returns when it has closed.
     virtual void ShowAlertPopup(const DueAlert& alert) = 0;
-    // The program is ending (an exit request, or it quit while a popup was open): nothing more fires.
+    // The program is ending (an accepted exit request, or it quit while a popup was open): nothing more
+    // fires.
     virtual bool programEnding() const = 0;
 };
 

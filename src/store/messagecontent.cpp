@@ -8,6 +8,8 @@ MessageContent MessageContent::decode(const QString& messageField) {
         content.kind = Kind::ProgramLaunch;
         content.text = Blanks::trim(messageField.mid(ProgramPrefix.size()));
         content.action = actionOfToken(content.text);
+        content.unknownAction =
+            !content.isSystemAction() && messageField.mid(ProgramPrefix.size(), 2) == QStringLiteral("{:");
     } else if (messageField.startsWith(MediaPrefix)) {
         content.kind = Kind::MediaLaunch;
         content.text = Blanks::trim(messageField.mid(MediaPrefix.size()));

@@ -3,7 +3,11 @@
 #include <QString>
 
 // What a record's message field asks for: a message to show, a program or file to start, a media file
-// to play, or a system action.
+// to play, or a system action. This is the one place that tells them apart: the scheduler, the popup and
+// the editor all ask it.
+//
+// A system-action token acts only right after "Lancer:", where the editor stores it. A message that
+// happens to hold a token ("Rappel:{:ShutDown:}") is a message and is shown as such.
 struct MessageContent {
     enum class Kind { Message, ProgramLaunch, MediaLaunch };
     enum class SystemAction { None, ShutDown, Restart, Sleep, Disconnect };
@@ -12,6 +16,9 @@ struct MessageContent {
     // The message trimmed, or the path (or system-action token) after the prefix, trimmed.
     QString text;
     SystemAction action = SystemAction::None;
+    // "Lancer:" followed at once by "{:" but by none of the four tokens: a system action this program
+    // does not know. Its popup shows its design texts and nothing is run.
+    bool unknownAction = false;
 
     static MessageContent decode(const QString& messageField);
 

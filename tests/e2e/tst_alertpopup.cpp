@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "options/ilvanesettings.h"
+#include "support/fakelogin1.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -105,8 +106,7 @@ private slots:
     }
 
     void aSuspendCountdownReportsItsTime() {
-        IlvaneSandbox
-            sandbox; // its system bus leads nowhere: the request fails, the report shows all the same
+        IlvaneSandbox sandbox; // its system bus leads nowhere: the suspend is refused after the report
         prepare(sandbox,
                 {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Lancer:{:Sleep:}")}});
         QVERIFY2(sandbox.start(), qPrintable(sandbox.output()));
@@ -119,10 +119,12 @@ private slots:
         QVERIFY(!sandbox.visibleWindows(PopupTitle).isEmpty());
     }
 
-    // A shut-down alert of the start-up ends the program after its countdown, whether the request
-    // succeeded or not.
+    // A shut-down alert of the start-up ends the program once logind accepted the request.
     void aShutDownAlertEndsTheProgram() {
+        FakeLogin1 login1;
+        QVERIFY2(login1.start(), qPrintable(login1.failure()));
         IlvaneSandbox sandbox;
+        sandbox.environment().insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), login1.address());
         prepare(sandbox,
                 {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Lancer:{:ShutDown:}")},
                  {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Jamais montré")}});
@@ -131,6 +133,7 @@ private slots:
         QVERIFY2(sandbox.waitForExit(15000), "the program did not end after the shut-down request");
         QCOMPARE(sandbox.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(sandbox.process().exitCode(), 0);
+        QCOMPARE(login1.takeCalls(), QStringList{QStringLiteral("PowerOff quiet")});
     }
 };
 

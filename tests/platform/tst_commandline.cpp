@@ -56,6 +56,34 @@ private slots:
 
         QCOMPARE(CommandLine::resolve(QStringLiteral(" ")).kind, CommandLine::Kind::Nothing);
     }
+
+    // A program that is not there is reported by the name its writer meant: a path with blanks, written
+    // without quotes as the editor stores it, is one path.
+    void theNameOfAMissingProgram_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("missingName");
+        QTest::newRow("path with blanks")
+            << QStringLiteral(" /home/marie/mes programmes/mon jeu ") << QStringLiteral("/home/marie/mes")
+            << QStringLiteral("/home/marie/mes programmes/mon jeu");
+        QTest::newRow("path without blanks")
+            << QStringLiteral("/home/marie/jeu") << QStringLiteral("/home/marie/jeu")
+            << QStringLiteral("/home/marie/jeu");
+        QTest::newRow("quoted path and an argument")
+            << QStringLiteral("\"/home/marie/mon jeu\" --plein-écran")
+            << QStringLiteral("/home/marie/mon jeu") << QStringLiteral("/home/marie/mon jeu");
+        QTest::newRow("program by its name") << QStringLiteral("xdg-open \"/home/marie/Ma musique/a.mp3\"")
+                                             << QStringLiteral("xdg-open") << QStringLiteral("xdg-open");
+    }
+    void theNameOfAMissingProgram() {
+        QFETCH(QString, text);
+        QFETCH(QString, program);
+        QFETCH(QString, missingName);
+        const CommandLine line = CommandLine::resolve(text);
+        QCOMPARE(line.kind, CommandLine::Kind::Run);
+        QCOMPARE(line.program, program);
+        QCOMPARE(line.missingName, missingName);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)

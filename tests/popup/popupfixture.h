@@ -13,10 +13,10 @@
 // Power requests that record themselves and let the test look at the popup at the moment of the call.
 class WatchingPower final : public PowerActions {
 public:
-    std::optional<QString> powerOff() override { return call(QStringLiteral("PowerOff")); }
-    std::optional<QString> reboot() override { return call(QStringLiteral("Reboot")); }
-    std::optional<QString> suspend() override { return call(QStringLiteral("Suspend")); }
-    std::optional<QString> logOff() override { return call(QStringLiteral("LogOff")); }
+    [[nodiscard]] std::optional<QString> powerOff() override { return call(QStringLiteral("PowerOff")); }
+    [[nodiscard]] std::optional<QString> reboot() override { return call(QStringLiteral("Reboot")); }
+    [[nodiscard]] std::optional<QString> suspend() override { return call(QStringLiteral("Suspend")); }
+    [[nodiscard]] std::optional<QString> logOff() override { return call(QStringLiteral("LogOff")); }
 
     QStringList calls;
     std::function<void()> duringCall;
@@ -41,11 +41,13 @@ struct PopupFixture {
     AppState state;
     std::unique_ptr<AppContext> context;
 
-    explicit PopupFixture(Desktop* realDesktop = nullptr) {
+    // A real desktop or real power requests replace the fakes where given.
+    explicit PopupFixture(Desktop* realDesktop = nullptr, PowerActions* realPower = nullptr) {
         if (realDesktop)
             desktop = realDesktop;
-        platform = std::make_unique<Platform>(
-            Platform{fake.clock, fake.settings, fake.system, *desktop, fake.dialogs, fake.files, power});
+        PowerActions& powerActions = realPower ? *realPower : power;
+        platform = std::make_unique<Platform>(Platform{fake.clock, fake.settings, fake.system, *desktop,
+                                                       fake.dialogs, fake.files, powerActions});
         context = std::make_unique<AppContext>(AppContext{*platform, state});
         state.AppFolder = dir.path() + QLatin1Char('/');
         QDir().mkpath(state.skinFolder());

@@ -151,10 +151,20 @@ private slots:
             "Timer2");
         row("unknown action", "Tous", "Start", "Lancer:{:Hibernate:}", "{:Hibernate:}", underscores,
             "Inconnu", "");
-        // The action is told by the text after the seventh character, whatever comes before.
-        row("message ending in a token", "Tous", "Start", "Rappel:{:Sleep:}", "",
-            "Mise en veille du systeme" + CRLF + "dans : 10 secondes", "Mise en veille du systeme.",
-            "Timer2");
+        row("unknown action in another word", "Tous", "Start", "Lancer:{:Sleep:}!", "{:Sleep:}!", underscores,
+            "Inconnu", "");
+        // A token acts only after "Lancer:": a message that holds one is shown whole, with its kind.
+        row("message of seven characters and a token", "Tous", "Start", "Rappel:{:ShutDown:}", "",
+            "Rappel:{:ShutDown:}", "A tous les démarrages", "");
+        row("message ending in a token", "jours", "12:00", "Rappel:{:Sleep:}", "", "Rappel:{:Sleep:}",
+            "Tous les jours", "");
+        row("message of a token alone", "25/12/04", "14:30", "       {:Restart:}", "", "{:Restart:}",
+            "A une date et a une heure précises", "");
+        row("message with an unknown token", "samedis", "00:00", "Rappel:{:Dance:}", "", "Rappel:{:Dance:}",
+            "Tous les samedis  ", "");
+        row("media whose path is a token", "Tous", "Start", "Jouer: {:Sleep:}", "xdg-open \"{:Sleep:}\"",
+            CRLF + "Lancement de " + CRLF + "{:Sleep:}" + CRLF + "dans :10", "Lancement d'un programme",
+            "Timer1");
     }
 
     void textsOfEveryKind() {
@@ -177,6 +187,40 @@ private slots:
             QCOMPARE(timer(*popup, name)->isActive(), countdown == QLatin1String(name));
             QCOMPARE(timer(*popup, name)->interval(), 600);
         }
+    }
+
+    // A message that holds a token, opened as the scheduler opens a message (nothing pending), performs
+    // nothing however long it stays open, and its button only closes it.
+    void aMessageHoldingATokenPerformsNothing_data() {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("shut down") << QStringLiteral("Rappel:{:ShutDown:}");
+        QTest::newRow("restart") << QStringLiteral("Rappel:{:Restart:}");
+        QTest::newRow("suspend") << QStringLiteral("Rappel:{:Sleep:}");
+        QTest::newRow("log off") << QStringLiteral("Rappel:{:Disconnect:}");
+    }
+
+    void aMessageHoldingATokenPerformsNothing() {
+        QFETCH(QString, message);
+        PopupFixture f;
+        const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"), message);
+        QCOMPARE(popup->mode(), PopupLoad::Mode::Message);
+        QVERIFY(!timer(*popup, "Timer1")->isActive());
+        QVERIFY(!timer(*popup, "Timer2")->isActive());
+        for (int step = 0; step < 12; ++step) {
+            popup->Timer1_Timer();
+            popup->Timer2_Timer();
+        }
+        QVERIFY(f.power.calls.isEmpty());
+        QVERIFY(f.fake.desktop.commands.isEmpty());
+        QCOMPARE(popup->messageText(), message);
+        QPushButton* command1 = button(*popup, "Command1");
+        QCOMPARE(command1->text(), QStringLiteral("Ok"));
+        QVERIFY(command1->isEnabled());
+        QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
+        QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
+        command1->click();
+        QCOMPARE(tray.count(), 1);
+        QCOMPARE(end.count(), 0);
     }
 
     void command2FlipsTheStartUpChoice_data() {
@@ -374,7 +418,6 @@ private slots:
         QFETCH(QString, request);
         PopupFixture f;
         const bool suspend = request == QLatin1String("Suspend");
-        f.power.failure = QStringLiteral("refusé"); // refusals change nothing
         const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"), "Lancer:" + token, token);
         popup->setCommand1Caption(QStringLiteral("Annuler"));
         QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
@@ -410,6 +453,60 @@ private slots:
             QCOMPARE(shownDuringCall, name + CRLF + "dans : 0 secondes");
             QCOMPARE(end.count(), 1);
         }
+    }
+
+    // A request the system refuses is reported in red with its reason; the program stays, and "Ok" closes
+    // the popup as after any report.
+    void aRefusedSystemActionIsReported_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("report");
+        const QString reason = QStringLiteral("Access denied");
+        QTest::newRow("shut down") << "{:ShutDown:}"
+                                   << "PowerOff"
+                                   << "Le système a refusé l'arrêt de l'ordinateur :" + CRLF + reason;
+        QTest::newRow("restart") << "{:Restart:}"
+                                 << "Reboot"
+                                 << "Le système a refusé le redémarrage de l'ordinateur :" + CRLF + reason;
+        QTest::newRow("log off") << "{:Disconnect:}"
+                                 << "LogOff"
+                                 << "Le système a refusé la déconnexion de l'utilisateur :" + CRLF + reason;
+        QTest::newRow("suspend") << "{:Sleep:}"
+                                 << "Suspend"
+                                 << "Le système a refusé la mise en veille de l'ordinateur :" + CRLF + reason;
+    }
+
+    void aRefusedSystemActionIsReported() {
+        QFETCH(QString, token);
+        QFETCH(QString, request);
+        QFETCH(QString, report);
+        PopupFixture f;
+        f.power.failure = QStringLiteral("Access denied");
+        const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"), "Lancer:" + token, token);
+        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
+        QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
+        for (int step = 1; step <= 10; ++step)
+            popup->Timer2_Timer();
+
+        QCOMPARE(f.power.calls, QStringList{request});
+        QCOMPARE(end.count(), 0);
+        QCOMPARE(popup->messageText(), report);
+        QVERIFY(popup->messageIsFailure());
+        const auto text = popup->findChild<QPlainTextEdit*>(QStringLiteral("lblMESSAGE"));
+        QCOMPARE(text->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QVERIFY(text->font().bold());
+        QVERIFY(!timer(*popup, "Timer2")->isActive());
+        QCOMPARE(f.state.PendingLaunch, QString());
+        QPushButton* command1 = button(*popup, "Command1");
+        QVERIFY(command1->isEnabled());
+        QCOMPARE(command1->text(), QStringLiteral("Ok"));
+
+        popup->Timer2_Timer(); // a stray step: nothing is asked again
+        QCOMPARE(f.power.calls.size(), 1);
+        command1->click();
+        QCOMPARE(tray.count(), 1);
+        QCOMPARE(end.count(), 0);
     }
 
     void cancelDuringASystemActionPerformsNothing() {

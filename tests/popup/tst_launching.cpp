@@ -66,9 +66,18 @@ private slots:
         QVERIFY(!popup->messageIsFailure());
     }
 
+    // The report names the whole path of the missing program, blanks and all, in its text and in the
+    // system's reason.
+    void reportsAProgramThatIsMissing_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("path without blanks") << QStringLiteral("supprimé/jeu");
+        QTest::newRow("path with blanks") << QStringLiteral("mes programmes/supprimé/mon jeu");
+    }
+
     void reportsAProgramThatIsMissing() {
+        QFETCH(QString, relative);
         PopupFixture f(&desktop);
-        const QString program = f.dir.filePath(QStringLiteral("supprimé/jeu"));
+        const QString program = f.dir.filePath(relative);
         const auto popup =
             f.open(QStringLiteral("Tous"), QStringLiteral("Start"), "Lancer:" + program, program);
         runCountdown(*popup, 10);
@@ -76,7 +85,7 @@ private slots:
         const QString prefix = "Erreur lors du lancement du fichier :\r\n" + program + "\r\n";
         QVERIFY2(popup->messageText().startsWith(prefix), qPrintable(popup->messageText()));
         const QString reason = popup->messageText().mid(prefix.size());
-        QVERIFY2(reason.contains(QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(reason));
+        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOENT)) + " : " + program);
         QCOMPARE(f.state.PendingLaunch, QString());
     }
 

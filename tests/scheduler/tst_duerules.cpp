@@ -82,6 +82,8 @@ private slots:
         addRow("no day at start", "", "Start", "Rien", morning, "-");
         addRow("prefix in lower case is a message", "Tous", "Start", "lancer:/usr/bin/jeu", morning,
                "popup after=Option1");
+        addRow("a token after another prefix is a message", "Tous", "Start", "Rappel:{:ShutDown:}", morning,
+               "popup after=Option1");
 
         // Launches: rules 4 to 6, and a launch at start on a date.
         addRow("program at every start", "Tous", "Start", "Lancer:  /usr/bin/jeu  ", morning,
@@ -142,6 +144,8 @@ private slots:
                "-");
         addRow("impossible time", "25/12/04", "25:00", "Jamais", QDateTime(Sunday, QTime(1, 0)), "-");
         addRow("time without its zero", "25/12/04", "8:30", "Jamais", at0830, "-");
+        addRow("a token after another prefix is a message", "25/12/04", "08:30", "Rappel:{:Restart:}", at0830,
+               "popup noCommand2");
 
         // Launches: rules 4 to 6, and a launch every day.
         addRow("program on a date", "25/12/04", "08:30", "Lancer:/usr/bin/jeu", at0830,

@@ -134,6 +134,57 @@ private slots:
         QVERIFY(window->alertPopups().programEnding());
     }
 
+    // A refused request is reported in the popup, and once it is closed the start-up goes on with the
+    // alerts that follow.
+    void aRefusedExitRequestAmongTheStartAlertsShowsTheRest() {
+        writeProfile(
+            {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Lancer:{:ShutDown:}")},
+             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Après le refus")}});
+        fake->power.failure = QStringLiteral("Access denied");
+        inPopup = [this](frmIlvane* popup) {
+            if (popup->mode() == PopupLoad::Mode::SystemActionCountdown) {
+                for (int step = 1; step <= 10; ++step)
+                    popup->Timer2_Timer();
+                events << QStringLiteral("report ") + popup->messageText();
+            }
+            popup->Command1_Click();
+        };
+        QCOMPARE(start(), StartupSequence::Outcome::WentToTray);
+        const QString hide = QStringLiteral("Ne pas afficher ILVANE après les messages");
+        QCOMPARE(
+            events,
+            (QStringList{
+                QStringLiteral("popup Arrêt de l'ordinateur\r\ndans : 10 secondes | Annuler | %1 | "
+                               "pending={:ShutDown:}")
+                    .arg(hide),
+                QStringLiteral("report Le système a refusé l'arrêt de l'ordinateur :\r\nAccess denied"),
+                QStringLiteral("tray"), QStringLiteral("popup Après le refus | Ok | %1 | pending=").arg(hide),
+                QStringLiteral("tray"), QStringLiteral("select Option1")}));
+        QCOMPARE(fake->power.calls, QStringList{QStringLiteral("PowerOff")});
+        QVERIFY(!window->alertPopups().programEnding());
+        QVERIFY(window->scheduler().isActive());
+    }
+
+    // A message that holds a token is shown as the message it is: nothing pending, nothing performed.
+    void aMessageHoldingATokenIsOnlyShown() {
+        writeProfile(
+            {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Rappel:{:ShutDown:}")}});
+        inPopup = [this](frmIlvane* popup) {
+            for (int step = 1; step <= 12; ++step) {
+                popup->Timer1_Timer();
+                popup->Timer2_Timer();
+            }
+            popup->Command1_Click();
+        };
+        QCOMPARE(start(), StartupSequence::Outcome::WentToTray);
+        QCOMPARE(events,
+                 (QStringList{QStringLiteral("popup Rappel:{:ShutDown:} | Ok | Ne pas afficher ILVANE "
+                                             "après les messages | pending="),
+                              QStringLiteral("tray"), QStringLiteral("select Option1")}));
+        QVERIFY(fake->power.calls.isEmpty());
+        QVERIFY(!window->alertPopups().programEnding());
+    }
+
     void quittingWhileAPopupIsOpenShowsNoMore() {
         writeProfile({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Premier")},
                       {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Second")}});

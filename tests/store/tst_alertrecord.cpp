@@ -104,44 +104,71 @@ private slots:
         QCOMPARE(rdv.tooltip(), QStringLiteral("25/12/04 | 14:30 | Rendez-vous"));
     }
 
+    // The one classification of a message field: the scheduler, the popup and the editor all use it.
     void messageDecoding_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<Action>("action");
-        QTest::newRow("message") << QStringLiteral("  Bonjour  ") << Kind::Message
-                                 << QStringLiteral("Bonjour") << Action::None;
-        QTest::newRow("program") << QStringLiteral("Lancer:/usr/bin/jeu   ") << Kind::ProgramLaunch
-                                 << QStringLiteral("/usr/bin/jeu") << Action::None;
-        QTest::newRow("program, blank after prefix")
-            << QStringLiteral("Lancer: /usr/bin/jeu") << Kind::ProgramLaunch << QStringLiteral("/usr/bin/jeu")
-            << Action::None;
-        QTest::newRow("media") << QStringLiteral("Jouer:/home/m/réveil.mp3") << Kind::MediaLaunch
-                               << QStringLiteral("/home/m/réveil.mp3") << Action::None;
-        QTest::newRow("shut down") << QStringLiteral("Lancer:{:ShutDown:}") << Kind::ProgramLaunch
-                                   << QStringLiteral("{:ShutDown:}") << Action::ShutDown;
-        QTest::newRow("restart") << QStringLiteral("Lancer:{:Restart:}") << Kind::ProgramLaunch
-                                 << QStringLiteral("{:Restart:}") << Action::Restart;
-        QTest::newRow("sleep") << QStringLiteral("Lancer:{:Sleep:}") << Kind::ProgramLaunch
-                               << QStringLiteral("{:Sleep:}") << Action::Sleep;
-        QTest::newRow("log off") << QStringLiteral("Lancer:{:Disconnect:}") << Kind::ProgramLaunch
-                                 << QStringLiteral("{:Disconnect:}") << Action::Disconnect;
-        QTest::newRow("unknown token") << QStringLiteral("Lancer:{:Dance:}") << Kind::ProgramLaunch
-                                       << QStringLiteral("{:Dance:}") << Action::None;
-        QTest::newRow("prefix in lower case")
-            << QStringLiteral("lancer:x") << Kind::Message << QStringLiteral("lancer:x") << Action::None;
-        QTest::newRow("prefix alone")
-            << QStringLiteral("Jouer:") << Kind::MediaLaunch << QString() << Action::None;
+        QTest::addColumn<bool>("unknownAction");
+        auto row = [](const char* name, const QString& field, Kind kind, const QString& text, Action action,
+                      bool unknownAction = false) {
+            QTest::newRow(name) << field << kind << text << action << unknownAction;
+        };
+        row("message", QStringLiteral("  Bonjour  "), Kind::Message, QStringLiteral("Bonjour"), Action::None);
+        row("program", QStringLiteral("Lancer:/usr/bin/jeu   "), Kind::ProgramLaunch,
+            QStringLiteral("/usr/bin/jeu"), Action::None);
+        row("program, blank after prefix", QStringLiteral("Lancer: /usr/bin/jeu"), Kind::ProgramLaunch,
+            QStringLiteral("/usr/bin/jeu"), Action::None);
+        row("media", QStringLiteral("Jouer:/home/m/réveil.mp3"), Kind::MediaLaunch,
+            QStringLiteral("/home/m/réveil.mp3"), Action::None);
+        row("shut down", QStringLiteral("Lancer:{:ShutDown:}"), Kind::ProgramLaunch,
+            QStringLiteral("{:ShutDown:}"), Action::ShutDown);
+        row("restart", QStringLiteral("Lancer:{:Restart:}"), Kind::ProgramLaunch,
+            QStringLiteral("{:Restart:}"), Action::Restart);
+        row("sleep", QStringLiteral("Lancer:{:Sleep:}"), Kind::ProgramLaunch, QStringLiteral("{:Sleep:}"),
+            Action::Sleep);
+        row("log off", QStringLiteral("Lancer:{:Disconnect:}"), Kind::ProgramLaunch,
+            QStringLiteral("{:Disconnect:}"), Action::Disconnect);
+        row("token after blanks", QStringLiteral("Lancer:  {:Sleep:}  "), Kind::ProgramLaunch,
+            QStringLiteral("{:Sleep:}"), Action::Sleep);
+        row("unknown token", QStringLiteral("Lancer:{:Dance:}"), Kind::ProgramLaunch,
+            QStringLiteral("{:Dance:}"), Action::None, true);
+        row("unknown token after a blank", QStringLiteral("Lancer: {:Dance:}"), Kind::ProgramLaunch,
+            QStringLiteral("{:Dance:}"), Action::None);
+        row("token in another word", QStringLiteral("Lancer:{:ShutDown:}x"), Kind::ProgramLaunch,
+            QStringLiteral("{:ShutDown:}x"), Action::None, true);
+        row("prefix in lower case", QStringLiteral("lancer:x"), Kind::Message, QStringLiteral("lancer:x"),
+            Action::None);
+        row("prefix alone", QStringLiteral("Jouer:"), Kind::MediaLaunch, QString(), Action::None);
+
+        // A token acts only after "Lancer:": whatever else holds one is what it is.
+        row("message of seven characters and a token", QStringLiteral("Rappel:{:ShutDown:}"), Kind::Message,
+            QStringLiteral("Rappel:{:ShutDown:}"), Action::None);
+        row("message holding a token further on", QStringLiteral("Pense au {:Restart:}"), Kind::Message,
+            QStringLiteral("Pense au {:Restart:}"), Action::None);
+        row("token alone", QStringLiteral("{:Disconnect:}"), Kind::Message, QStringLiteral("{:Disconnect:}"),
+            Action::None);
+        row("seven blanks and a token", QStringLiteral("       {:Sleep:}"), Kind::Message,
+            QStringLiteral("{:Sleep:}"), Action::None);
+        row("prefix in lower case and a token", QStringLiteral("lancer:{:ShutDown:}"), Kind::Message,
+            QStringLiteral("lancer:{:ShutDown:}"), Action::None);
+        row("message with an unknown token", QStringLiteral("Rappel:{:Dance:}"), Kind::Message,
+            QStringLiteral("Rappel:{:Dance:}"), Action::None);
+        row("media whose path is a token", QStringLiteral("Jouer: {:Sleep:}"), Kind::MediaLaunch,
+            QStringLiteral("{:Sleep:}"), Action::None);
     }
     void messageDecoding() {
         QFETCH(QString, field);
         QFETCH(Kind, kind);
         QFETCH(QString, text);
         QFETCH(Action, action);
+        QFETCH(bool, unknownAction);
         const MessageContent content = MessageContent::decode(field);
         QCOMPARE(content.kind, kind);
         QCOMPARE(content.text, text);
         QCOMPARE(content.action, action);
+        QCOMPARE(content.unknownAction, unknownAction);
     }
 };
 

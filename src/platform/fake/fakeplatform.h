@@ -99,10 +99,10 @@ protected:
 
 class FakePowerActions final : public PowerActions {
 public:
-    std::optional<QString> powerOff() override { return record(QStringLiteral("PowerOff")); }
-    std::optional<QString> reboot() override { return record(QStringLiteral("Reboot")); }
-    std::optional<QString> suspend() override { return record(QStringLiteral("Suspend")); }
-    std::optional<QString> logOff() override { return record(QStringLiteral("LogOff")); }
+    [[nodiscard]] std::optional<QString> powerOff() override { return record(QStringLiteral("PowerOff")); }
+    [[nodiscard]] std::optional<QString> reboot() override { return record(QStringLiteral("Reboot")); }
+    [[nodiscard]] std::optional<QString> suspend() override { return record(QStringLiteral("Suspend")); }
+    [[nodiscard]] std::optional<QString> logOff() override { return record(QStringLiteral("LogOff")); }
     QStringList calls;
     std::optional<QString> failure;
 
