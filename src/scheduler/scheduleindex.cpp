@@ -4,6 +4,7 @@
 #include "store/blanks.h"
 
 #include <algorithm>
+#include <utility>
 
 ScheduleIndex::ScheduleIndex(const QList<AlertRecord>& records) : size_(records.size()) {
     for (const AlertRecord& record : records) {
@@ -40,6 +41,30 @@ QList<DueAlert> ScheduleIndex::dueAt(const QDateTime& second) const {
     return due;
 }
 
+QList<DueAlert> ScheduleIndex::dueWithin(const QDateTime& after, const QDateTime& upTo) const {
+    std::vector<std::pair<int, DueAlert>> found; // with the record's place in the file
+    for (QDate day = after.date(); day.isValid() && day <= upTo.date(); day = day.addDays(1)) {
+        // A minute is in the span when its first second is.
+        const int firstMinute =
+            day == after.date() ? after.time().hour() * 60 + after.time().minute() + 1 : 0;
+        const int lastMinute =
+            day == upTo.date() ? upTo.time().hour() * 60 + upTo.time().minute() : 24 * 60 - 1;
+        auto it = std::lower_bound(byMinute_.begin(), byMinute_.end(), firstMinute, ByMinute());
+        for (; it != byMinute_.end() && it->minute <= lastMinute; ++it) {
+            const QDateTime second(day, QTime(it->minute / 60, it->minute % 60), after.timeSpec());
+            if (auto alert = DueRules::atSecond(timed_.at(it->timed), second))
+                found.emplace_back(it->timed, *alert);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<DueAlert> due;
+    due.reserve(qsizetype(found.size()));
+    for (auto& [place, alert] : found)
+        due.append(std::move(alert));
+    return due;
+}
+
 std::optional<QDateTime> ScheduleIndex::nextDueSecond(const QDateTime& after) const {
     const QDate day = after.date();
     const QTime time = after.time();
@@ -49,9 +74,10 @@ std::optional<QDateTime> ScheduleIndex::nextDueSecond(const QDateTime& after) co
     for (; it != byMinute_.end(); ++it) {
         if (!today.matches(it->day))
             continue;
-        const QDateTime candidate(day, QTime(it->minute / 60, it->minute % 60));
-        // A minute that the change to summer time skips is no candidate.
-        if (candidate.isValid() && candidate > after && candidate.time().minute() == it->minute % 60)
+        const QTime minute(it->minute / 60, it->minute % 60);
+        const QDateTime candidate(day, minute, after.timeSpec());
+        // Given a local time rather than a reading, a minute that summer time skips is no candidate.
+        if (candidate.isValid() && candidate > after && candidate.time() == minute)
             return candidate;
     }
     return std::nullopt;

@@ -13,7 +13,8 @@
 // records that can be due while the program runs, in file order, indexed by the minute of the day at
 // whose first second each can be due, so that evaluating a second and finding the next one to wake for
 // never walk through the whole profile. Records that never fire on a running program (start alerts,
-// fields that hold no time) are counted but not kept.
+// fields that hold no time) are counted but not kept. The seconds it is given and gives back are readings
+// of the wall clock (see WallClockReadings), to which no change of summer time happens.
 class ScheduleIndex {
 public:
     ScheduleIndex() = default;
@@ -24,6 +25,10 @@ public:
 
     // The alerts due at the second that begins at `second`, in file order.
     QList<DueAlert> dueAt(const QDateTime& second) const;
+
+    // The alerts due at any second after `after` and up to `upTo`, in file order: those of a span of
+    // readings that the clock passes at once.
+    QList<DueAlert> dueWithin(const QDateTime& after, const QDateTime& upTo) const;
 
     // The first second after `after` and on its day at which an alert can be due; nothing when no alert
     // is left that day.

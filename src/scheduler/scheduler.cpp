@@ -5,6 +5,7 @@
 #include "scheduler/alertfiring.h"
 #include "scheduler/duerules.h"
 #include "scheduler/waketimer.h"
+#include "scheduler/wallclockreadings.h"
 #include "scheduler/wallclockwatch.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
@@ -21,11 +22,7 @@ constexpr qint64 AlertComingAheadMs = 300;
 // A difference between the wall clock's and the steady clock's progress beyond this is a jump.
 constexpr qint64 JumpToleranceMs = 1000;
 
-QDateTime startOfSecond(const QDateTime& time) {
-    return QDateTime::fromMSecsSinceEpoch(time.toMSecsSinceEpoch() - time.toMSecsSinceEpoch() % 1000);
-}
-
-// The next second after `after` at which the clock window can come up: every hour, every half hour, and
+// The next reading after `after` at which the clock window can come up: every hour, every half hour, and
 // the clock minute of every hour in case it is neither.
 QDateTime nextClockSecond(const QDateTime& after, const QString& clockMinute) {
     QList<int> minutes{0, 30};
@@ -42,8 +39,8 @@ QDateTime nextClockSecond(const QDateTime& after, const QString& clockMinute) {
             day = day.addDays(1);
         }
         for (const int m : minutes) {
-            const QDateTime candidate(day, QTime(hour, m));
-            if (candidate.isValid() && candidate > after && (!best.isValid() || candidate < best))
+            const QDateTime candidate = WallClockReadings::reading(day, QTime(hour, m));
+            if (candidate > after && (!best.isValid() || candidate < best))
                 best = candidate;
         }
     }
@@ -80,8 +77,8 @@ void Scheduler::start() {
     if (active_)
         return;
     active_ = true;
-    // The seconds that passed while inactive are not caught up.
-    const QDateTime previous = startOfSecond(context_.platform.clock.now()).addSecs(-1);
+    // The seconds that passed while inactive are not caught up; those evaluated before stay evaluated.
+    const QDateTime previous = WallClockReadings::secondOf(context_.platform.clock.now().addMSecs(-1000));
     if (!evaluatedUpTo_.isValid() || evaluatedUpTo_ < previous)
         evaluatedUpTo_ = previous;
     lastWallMs_.reset();
@@ -116,7 +113,10 @@ void Scheduler::wake() {
     if (!active_)
         return;
     const QDateTime now = context_.platform.clock.now();
-    const QDateTime second = startOfSecond(now);
+    const QDateTime second = WallClockReadings::secondOf(now);
+    // The reading of the second before this one; after the clocks went forward, the last one before the
+    // skipped span.
+    const QDateTime previous = WallClockReadings::secondOf(now.addMSecs(-1000));
 
     const qint64 wallMs = now.toMSecsSinceEpoch();
     const qint64 steady = steadyMs();
@@ -124,21 +124,28 @@ void Scheduler::wake() {
         lastWallMs_ && qAbs((wallMs - *lastWallMs_) - (steady - lastSteadyMs_)) > JumpToleranceMs;
     lastWallMs_ = wallMs;
     lastSteadyMs_ = steady;
-    if (!evaluatedUpTo_.isValid() || jumped)
-        evaluatedUpTo_ = second.addSecs(-1);
+    // A jump ahead passes its seconds by; after a jump back, the seconds up to the latest one evaluated
+    // were evaluated all the same, so that nothing fires twice for its date and time.
+    if (!evaluatedUpTo_.isValid() || (jumped && evaluatedUpTo_ < previous))
+        evaluatedUpTo_ = previous;
 
-    // Seconds that a late wake missed, with the alerts as they were then.
+    // Seconds that a late wake missed, with the alerts as they were then. A second that the clocks going
+    // forward skipped is due at the first second after the span, with the whole span.
     bool clock = false;
-    for (QDateTime s = nextCandidateAfter(evaluatedUpTo_); s < second; s = nextCandidateAfter(s)) {
-        clock = evaluate(s) || clock;
-        evaluatedUpTo_ = s;
+    for (QDateTime due = nextCandidateAfter(evaluatedUpTo_); due <= previous;
+         due = nextCandidateAfter(evaluatedUpTo_)) {
+        const QDateTime shown = WallClockReadings::firstShownFrom(due);
+        clock = evaluate(due.addSecs(-1), shown) || clock;
+        evaluatedUpTo_ = shown;
     }
-    if (evaluatedUpTo_ < second.addSecs(-1))
-        evaluatedUpTo_ = second.addSecs(-1);
+    if (evaluatedUpTo_ < previous)
+        evaluatedUpTo_ = previous;
 
     refreshProfile();
+    // Normally this one second; right after the clocks went forward, the span they skipped as well; when
+    // the clocks went back, nothing until they show a reading not evaluated yet.
     if (second > evaluatedUpTo_) {
-        clock = evaluate(second) || clock;
+        clock = evaluate(evaluatedUpTo_, second) || clock;
         evaluatedUpTo_ = second;
         emit evaluated();
     }
@@ -165,13 +172,20 @@ void Scheduler::refreshProfile() {
     alerts_ = ScheduleIndex(contents.records);
 }
 
-bool Scheduler::evaluate(const QDateTime& second) {
-    queue_.append(alerts_.dueAt(second));
-    return clockSwitchedOn() && DueRules::clockDue(second, context_.state.ClockMinute);
+bool Scheduler::evaluate(const QDateTime& after, const QDateTime& upTo) {
+    queue_.append(alerts_.dueWithin(after, upTo));
+    if (!clockSwitchedOn())
+        return false;
+    const QString& clockMinute = context_.state.ClockMinute;
+    for (QDateTime s = nextClockSecond(after, clockMinute); s.isValid() && s <= upTo;
+         s = nextClockSecond(s, clockMinute))
+        if (DueRules::clockDue(s, clockMinute))
+            return true;
+    return false;
 }
 
 QDateTime Scheduler::nextCandidateAfter(const QDateTime& second, bool* alertDue) const {
-    QDateTime next = QDateTime(second.date().addDays(1), QTime(0, 0)); // the date changes
+    QDateTime next = WallClockReadings::reading(second.date().addDays(1), QTime(0, 0)); // the date changes
     const auto alert = alerts_.nextDueSecond(second);
     if (alert && *alert < next)
         next = *alert;
@@ -185,9 +199,13 @@ QDateTime Scheduler::nextCandidateAfter(const QDateTime& second, bool* alertDue)
 
 void Scheduler::plan() {
     bool alertDue = false;
-    plannedWake_ = nextCandidateAfter(evaluatedUpTo_, &alertDue);
-    qint64 ms = context_.platform.clock.now().msecsTo(plannedWake_) + WakeMarginMs;
-    wakeIsEarly_ = alertComing && alertDue && ms > AlertComingAheadMs;
+    const QDateTime next = nextCandidateAfter(evaluatedUpTo_, &alertDue);
+    // The wake comes at the change of summer time on the way too: the readings jump there.
+    const QDateTime now = context_.platform.clock.now();
+    const WallClockReadings::Arrival arrival = WallClockReadings::arrivalOf(next, now);
+    plannedWake_ = arrival.instant;
+    qint64 ms = now.msecsTo(plannedWake_) + WakeMarginMs;
+    wakeIsEarly_ = alertComing && alertDue && arrival.showsReading && ms > AlertComingAheadMs;
     if (wakeIsEarly_)
         ms -= AlertComingAheadMs;
     timer_->startIn(qMax<qint64>(0, ms));

@@ -21,9 +21,14 @@ class WallClockWatch;
 // triggers the clock window at its times.
 //
 // It never polls: it sleeps until the next second at which an alert or the clock can be due (or the
-// next midnight), and wakes early when the profile file changes, when the profile is switched and when
-// the wall clock jumps. Each wall-clock second is evaluated once, right after it begins. The file is
-// decoded again only when it changed.
+// next midnight, or the next change of summer time), and wakes early when the profile file changes, when
+// the profile is switched and when the wall clock jumps. Each wall-clock second is evaluated once, right
+// after it begins. The file is decoded again only when it changed.
+//
+// Alerts are due by the local clock's readings, so each reading is evaluated at most once: when the clock
+// is set back, or goes back an hour in autumn, nothing fires until it shows a reading later than the
+// latest one evaluated. The hour that spring's change skips is evaluated at the first second after it,
+// its alerts with those of that second, in file order.
 //
 // Alerts due in one second fire one after the other in file order. Alerts that come due while an alert
 // popup is open wait, in order, until it closes; the clock window comes up meanwhile all the same.
@@ -61,7 +66,7 @@ public:
     // Evaluates the present second if it has not been, and plans the next wake.
     void wake();
 
-    // The second the scheduler sleeps until (invalid while inactive).
+    // The instant the scheduler sleeps until (invalid while inactive).
     QDateTime plannedWake() const { return plannedWake_; }
     const ScheduleIndex& alerts() const { return alerts_; }
     qsizetype waitingAlerts() const { return queue_.size(); }
@@ -75,9 +80,10 @@ signals:
 private:
     void wakeSoon();
     void refreshProfile();
-    // Queues the alerts due at this second; true when the clock is due then.
-    bool evaluate(const QDateTime& second);
-    // The next second after this one at which an alert or the clock can be due, or the next midnight;
+    // Queues the alerts due at the readings after `after` up to `upTo`; true when the clock is due at
+    // one of them.
+    bool evaluate(const QDateTime& after, const QDateTime& upTo);
+    // The next reading after this one at which an alert or the clock can be due, or the next midnight;
     // alertDue tells whether an alert is due then.
     QDateTime nextCandidateAfter(const QDateTime& second, bool* alertDue = nullptr) const;
     void plan();
@@ -93,7 +99,7 @@ private:
 
     bool active_ = false;
     bool draining_ = false;
-    QDateTime evaluatedUpTo_; // every second up to this one has been evaluated
+    QDateTime evaluatedUpTo_; // the latest reading evaluated: none up to it is evaluated again
     QDateTime plannedWake_;
     bool wakeIsEarly_ = false; // the timer runs for alertComing, before plannedWake_
     std::optional<qint64> lastWallMs_;

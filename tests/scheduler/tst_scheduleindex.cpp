@@ -1,5 +1,6 @@
 #include "scheduler/duerules.h"
 #include "scheduler/scheduleindex.h"
+#include "scheduler/wallclockreadings.h"
 
 #include <QTest>
 
@@ -80,6 +81,46 @@ private slots:
             }
             QCOMPARE(index.nextDueSecond(QDateTime(Saturday, after)), expected);
         }
+    }
+
+    // A span of readings that the clock passes at once (the hour that spring skips) holds the alerts of
+    // each of its seconds, in file order.
+    void dueWithinASpanIsWhatTheRulesFindAtItsSecondsInFileOrder_data() {
+        QTest::addColumn<QDateTime>("after");
+        QTest::addColumn<QDateTime>("upTo");
+        QTest::addColumn<QStringList>("due");
+        const auto reading = [](const QDate& day, int h, int m, int s = 0) {
+            return WallClockReadings::reading(day, QTime(h, m, s));
+        };
+        QTest::newRow("one second") << reading(Saturday, 8, 29, 59) << reading(Saturday, 8, 30)
+                                    << QStringList{QStringLiteral("Noël"), QStringLiteral("Marché"),
+                                                   QStringLiteral("Jouer:/musique/a.mp3")};
+        QTest::newRow("the second after")
+            << reading(Saturday, 8, 30) << reading(Saturday, 8, 30, 1) << QStringList();
+        QTest::newRow("a morning") << reading(Saturday, 8, 0) << reading(Saturday, 12, 0)
+                                   << QStringList{QStringLiteral("Midi"), QStringLiteral("Noël"),
+                                                  QStringLiteral("Marché"),
+                                                  QStringLiteral("Jouer:/musique/a.mp3"),
+                                                  QStringLiteral("Lancer:{:Sleep:}")};
+        QTest::newRow("across midnight")
+            << reading(Saturday, 23, 0) << reading(Saturday.addDays(1), 8, 29, 30)
+            << QStringList{QStringLiteral("Pas aujourd'hui"), QStringLiteral("Demain"),
+                           QStringLiteral("Lancer:/usr/bin/jeu")};
+    }
+
+    void dueWithinASpanIsWhatTheRulesFindAtItsSecondsInFileOrder() {
+        QFETCH(QDateTime, after);
+        QFETCH(QDateTime, upTo);
+        QFETCH(QStringList, due);
+        const QList<AlertRecord> profile = mixedProfile();
+        QList<DueAlert> expected;
+        for (const AlertRecord& r : profile)
+            for (QDateTime s = after.addSecs(1); s <= upTo; s = s.addSecs(1))
+                if (auto alert = DueRules::atSecond(r, s))
+                    expected.append(*alert);
+        const QList<DueAlert> found = ScheduleIndex(profile).dueWithin(after, upTo);
+        QCOMPARE(found, expected);
+        QCOMPARE(messages(found), due);
     }
 };
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
+
 namespace {
 
 const QDate Saturday(2004, 12, 25);
@@ -22,6 +24,31 @@ QDateTime on(const QDate& day, int h, int m, int s = 0, int ms = 0) {
 QDateTime at(int h, int m, int s = 0, int ms = 0) {
     return on(Saturday, h, m, s, ms);
 }
+
+// Paris local time, given by its offset from UTC, so that either pass of the hour that autumn repeats can
+// be named: 1 for winter time (CET), 2 for summer time (CEST).
+QDateTime paris(const QDate& day, int h, int m, int offsetHours, int s = 0) {
+    return QDateTime(day, QTime(h, m, s), Qt::OffsetFromUTC, offsetHours * 3600).toLocalTime();
+}
+
+QString describe(const QDateTime& instant) {
+    const QDateTime local = instant.toLocalTime();
+    return local.toString(QStringLiteral("dd/MM HH:mm:ss")) +
+           (local.offsetFromUtc() == 7200 ? QStringLiteral(" CEST") : QStringLiteral(" CET"));
+}
+
+// Whether the local time follows the rules of Paris around the changes of 2024.
+bool parisRules() {
+    return QDateTime(QDate(2024, 3, 31), QTime(1, 59, 59)).offsetFromUtc() == 3600 &&
+           QDateTime(QDate(2024, 3, 31), QTime(3, 0)).offsetFromUtc() == 7200 &&
+           paris(QDate(2024, 10, 27), 2, 59, 2, 59).addSecs(1).offsetFromUtc() == 3600;
+}
+
+// What happens to the wall clock while the scheduler runs.
+struct ClockStep {
+    enum Kind { RunUntil, SetTo } kind; // time passes; the clock is set (a jump)
+    QDateTime to;
+};
 
 // The scheduler's sleep, left to the test: it only records what was asked.
 class ManualWakeTimer final : public WakeTimer {
@@ -80,6 +107,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(ClockStep)
+
 class TestScheduler : public QObject {
     Q_OBJECT
 
@@ -110,6 +139,25 @@ class TestScheduler : public QObject {
         QCOMPARE(timer->requested, 0); // the first evaluation comes at once
         scheduler->wake();
     }
+    // Lets time pass up to `end`, the scheduler waking whenever it asked to, as with its real timer.
+    void runUntil(const QDateTime& end) {
+        for (int wakes = 0; timer->armed; ++wakes) {
+            QVERIFY2(wakes < 1000, "the scheduler keeps waking");
+            const QDateTime next = fake->clock.now().addMSecs(timer->requested);
+            if (next > end)
+                break;
+            fake->clock.set(next);
+            timer->armed = false;
+            timer->onTimeout();
+        }
+        fake->clock.set(end);
+    }
+    // The wall clock is set, the steady clock runs on; told by the kernel, the scheduler wakes at once.
+    void setClockTo(const QDateTime& time) {
+        steadyLag += fake->clock.now().msecsTo(time);
+        fake->clock.set(time);
+        scheduler->wake();
+    }
 
 private slots:
     void init() {
@@ -135,6 +183,12 @@ private slots:
     }
 
     void cleanup() { scheduler.reset(); }
+
+    void initTestCase() {
+        // The changes of summer time below are those of Paris, wherever the tests run.
+        qputenv("TZ", "Europe/Paris");
+        ::tzset();
+    }
 
     void firesOnceAtItsSecondAndSleepsInBetween() {
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
@@ -457,15 +511,140 @@ private slots:
         QCOMPARE(shower->messages(), fired);
     }
 
-    void clockSetBackFiresTheSecondAgain() {
+    // Set back, the clock shows seconds already evaluated again: the next wake is planned for the first
+    // second after them, and the alert does not fire a second time.
+    void clockSetBackDoesNotFireTheSecondAgain() {
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
         startAt(at(8, 29, 59));
         wakeAt(at(8, 30, 0, 2));
         steadyLag = -3600000; // the clock goes back one hour
         wakeAt(at(7, 30, 0, 2));
-        QCOMPARE(scheduler->plannedWake(), at(8, 0));
+        QCOMPARE(scheduler->plannedWake(), at(9, 0));
         wakeAt(at(8, 30, 0, 2));
-        QCOMPARE(shower->shown.size(), 2);
+        QCOMPARE(shower->shown.size(), 1);
+    }
+
+    // Whatever the wall clock does, an alert fires at most once for its date and time, and the clock
+    // window comes up at most once for its reading: set back, the clock evaluates nothing again up to
+    // the latest second already evaluated; the hour that autumn repeats fires nothing a second time; the
+    // hour that spring skips fires at the first second after it, with that second's alerts, in file order.
+    void eachDateAndTimeFiresOnce_data() {
+        QTest::addColumn<QStringList>("profile"); // "date;time;message", in file order
+        QTest::addColumn<QString>("clockMinute"); // empty: the clock window is switched off
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QList<ClockStep>>("steps");
+        QTest::addColumn<QStringList>("events");
+
+        const QDate thursday(2024, 11, 14), friday(2024, 11, 15), saturday(2024, 11, 16);
+        QTest::newRow("set back 10 min over an alert")
+            << QStringList{QStringLiteral("14/11/24;08:30;Rendez-vous"),
+                           QStringLiteral("jours;08:40;Plus tard")}
+            << QString() << paris(thursday, 8, 29, 1)
+            << QList<ClockStep>{{ClockStep::RunUntil, paris(thursday, 8, 35, 1)},
+                                {ClockStep::SetTo, paris(thursday, 8, 25, 1)},
+                                {ClockStep::RunUntil, paris(thursday, 8, 50, 1)}}
+            << QStringList{QStringLiteral("Rendez-vous 14/11 08:30:00 CET"),
+                           QStringLiteral("Plus tard 14/11 08:40:00 CET")};
+        QTest::newRow("set back across midnight")
+            << QStringList{QStringLiteral("jours;23:58;Chaque soir"),
+                           QStringLiteral("samedis;00:02;Samedi matin"),
+                           QStringLiteral("16/11/24;00:10;Après")}
+            << QStringLiteral("00") << paris(friday, 23, 50, 1)
+            << QList<ClockStep>{{ClockStep::RunUntil, paris(saturday, 0, 5, 1)},
+                                {ClockStep::SetTo, paris(friday, 23, 55, 1)},
+                                {ClockStep::RunUntil, paris(saturday, 0, 15, 1)}}
+            << QStringList{QStringLiteral("Chaque soir 15/11 23:58:00 CET"),
+                           QStringLiteral("horloge 16/11 00:00:00 CET"),
+                           QStringLiteral("Samedi matin 16/11 00:02:00 CET"),
+                           QStringLiteral("Après 16/11 00:10:00 CET")};
+
+        const QDate autumn(2024, 10, 27);
+        const QStringList autumnNight{QStringLiteral("27/10/24;02:00;Deux heures"),
+                                      QStringLiteral("dimanches;02:30;Deux heures et demie"),
+                                      QStringLiteral("jours;02:59;Presque trois heures"),
+                                      QStringLiteral("27/10/24;03:00;Trois heures")};
+        QTest::newRow("autumn, the repeated hour")
+            << autumnNight << QStringLiteral("30") << paris(autumn, 1, 50, 2)
+            << QList<ClockStep>{{ClockStep::RunUntil, paris(autumn, 3, 10, 1)}}
+            << QStringList{QStringLiteral("horloge 27/10 02:00:00 CEST"),
+                           QStringLiteral("Deux heures 27/10 02:00:00 CEST"),
+                           QStringLiteral("horloge 27/10 02:30:00 CEST"),
+                           QStringLiteral("Deux heures et demie 27/10 02:30:00 CEST"),
+                           QStringLiteral("Presque trois heures 27/10 02:59:00 CEST"),
+                           QStringLiteral("horloge 27/10 03:00:00 CET"),
+                           QStringLiteral("Trois heures 27/10 03:00:00 CET")};
+        QTest::newRow("autumn, started in the repeated hour")
+            << autumnNight << QStringLiteral("30") << paris(autumn, 2, 15, 1)
+            << QList<ClockStep>{{ClockStep::RunUntil, paris(autumn, 3, 10, 1)}}
+            << QStringList{QStringLiteral("horloge 27/10 02:30:00 CET"),
+                           QStringLiteral("Deux heures et demie 27/10 02:30:00 CET"),
+                           QStringLiteral("Presque trois heures 27/10 02:59:00 CET"),
+                           QStringLiteral("horloge 27/10 03:00:00 CET"),
+                           QStringLiteral("Trois heures 27/10 03:00:00 CET")};
+
+        const QDate spring(2024, 3, 31);
+        QTest::newRow("spring, the skipped hour")
+            << QStringList{QStringLiteral("31/03/24;01:59;Avant"),
+                           QStringLiteral("jours;02:59;Presque trois heures"),
+                           QStringLiteral("31/03/24;02:00;Deux heures"),
+                           QStringLiteral("31/03/24;03:00;Trois heures"),
+                           QStringLiteral("dimanches;02:30;Deux heures et demie"),
+                           QStringLiteral("31/03/24;03:01;Après")}
+            << QStringLiteral("30") << paris(spring, 1, 50, 1)
+            << QList<ClockStep>{{ClockStep::RunUntil, paris(spring, 3, 40, 2)}}
+            << QStringList{QStringLiteral("Avant 31/03 01:59:00 CET"),
+                           QStringLiteral("horloge 31/03 03:00:00 CEST"),
+                           QStringLiteral("Presque trois heures 31/03 03:00:00 CEST"),
+                           QStringLiteral("Deux heures 31/03 03:00:00 CEST"),
+                           QStringLiteral("Trois heures 31/03 03:00:00 CEST"),
+                           QStringLiteral("Deux heures et demie 31/03 03:00:00 CEST"),
+                           QStringLiteral("Après 31/03 03:01:00 CEST"),
+                           QStringLiteral("horloge 31/03 03:30:00 CEST")};
+        QTest::newRow("spring, every day at a time of the skipped hour")
+            << QStringList{QStringLiteral("jours;02:30;Tous les jours")} << QString()
+            << paris(spring.addDays(-1), 23, 0, 1)
+            << QList<ClockStep>{{ClockStep::RunUntil, paris(spring.addDays(1), 3, 0, 2)}}
+            << QStringList{QStringLiteral("Tous les jours 31/03 03:00:00 CEST"),
+                           QStringLiteral("Tous les jours 01/04 02:30:00 CEST")};
+    }
+
+    void eachDateAndTimeFiresOnce() {
+        QFETCH(QStringList, profile);
+        QFETCH(QString, clockMinute);
+        QFETCH(QDateTime, start);
+        QFETCH(QList<ClockStep>, steps);
+        QFETCH(QStringList, events);
+        if (!parisRules())
+            QSKIP("The time zone Europe/Paris is not installed");
+
+        QList<AlertRow> rows;
+        for (const QString& row : profile) {
+            const QStringList fields = row.split(QLatin1Char(';'));
+            rows.append({fields[0], fields[1], fields[2]});
+        }
+        writeProfile(rows);
+        state->ClockMinute = clockMinute.isEmpty() ? QStringLiteral("00") : clockMinute;
+        scheduler->clockSwitchedOn = [on = !clockMinute.isEmpty()] {
+            return on;
+        };
+        QStringList happened;
+        shower->whileOpen = [&](int index) {
+            happened << shower->shown[index].alert.record.MessageField.trimmed() + QLatin1Char(' ') +
+                            describe(fake->clock.now());
+        };
+        connect(scheduler.get(), &Scheduler::clockDue, this,
+                [&] { happened << QStringLiteral("horloge ") + describe(fake->clock.now()); });
+
+        startAt(start);
+        for (const ClockStep& step : steps) {
+            if (step.kind == ClockStep::RunUntil)
+                runUntil(step.to);
+            else
+                setClockTo(step.to);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(happened, events);
     }
 
     void waitsForAPopupThatAnotherWindowOpened() {
