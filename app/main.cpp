@@ -15,7 +15,6 @@
 #include "tray/trayicons.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -31,7 +30,7 @@ int main(int argc, char* argv[]) {
     const QString appFolder = AppFolder::locate();
 
     // One program per user: a second start brings the first one's window up and ends.
-    SingleInstance instance(SingleInstance::keyFor(QFileInfo(locations.userFile).absolutePath(), appFolder));
+    SingleInstance instance(appFolder);
     if (!instance.claim()) {
         if (!instance.askRunningToShow())
             std::fprintf(stderr, "Ilvane est déjà lancé pour cet utilisateur.\n");
