@@ -81,6 +81,8 @@ private slots:
         QVERIFY2(second->waitForFinished(30000), "the second copy runs beside the first");
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(second->readAll());
+        QVERIFY2(said.contains(QStringLiteral("ilvane: Ilvane est déjà lancé")), qPrintable(said));
 
         QVERIFY(!sandbox.waitForWindow(MainTitle, 10000).isEmpty());
         QVERIFY(sandbox.isRunning());
