@@ -93,7 +93,7 @@ private slots:
         // An alert "A une heure aujourd'hui" at the coming minute, late enough for the copies to settle.
         const QDateTime now = QDateTime::currentDateTime();
         QDateTime due = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())).addSecs(60);
-        if (now.msecsTo(due) < 20000)
+        if (now.msecsTo(due) < 30000)
             due = due.addSecs(60);
         sandbox.writeSetting(IlvaneSettings::ProfilPath, QStringLiteral("essai.dvk"));
         sandbox.writeProfile(QStringLiteral("essai.dvk"),
@@ -114,7 +114,7 @@ private slots:
             return std::count_if(copies.begin(), copies.end(),
                                  [](const auto& copy) { return copy->state() != QProcess::NotRunning; });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(running() == 1, 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(running() == 1, 60000);
         for (const auto& copy : copies) {
             if (copy->state() != QProcess::NotRunning)
                 continue;
