@@ -11,30 +11,34 @@
 #include "store/appcontext.h"
 #include "store/appfolder.h"
 #include "store/appstate.h"
+#include "tray/programend.h"
 #include "tray/singleinstance.h"
+#include "tray/stopsignals.h"
 #include "tray/trayicons.h"
 
 #include <QApplication>
-#include <QFileInfo>
-
-#include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Every end of the program says why on standard error, whichever way it comes.
+    ProgramEnd::reportUnaskedEnds();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ilvane"));
     QApplication::setApplicationVersion(QStringLiteral(ILVANE_VERSION_TEXT));
     QApplication::setWindowIcon(IlvaneIcons::active());
     // The program lives on in the tray when its windows are closed; it ends only by its own ways out.
-    QApplication::setQuitOnLastWindowClosed(false);
+    ProgramEnd::onlyOnRequest();
+    StopSignals stopSignals;
 
     const IniSettingsStore::Locations locations = IniSettingsStore::Locations::fromEnvironment();
     const QString appFolder = AppFolder::locate();
 
     // One program per user: a second start brings the first one's window up and ends.
-    SingleInstance instance(SingleInstance::keyFor(QFileInfo(locations.userFile).absolutePath(), appFolder));
+    SingleInstance instance(appFolder);
     if (!instance.claim()) {
-        if (!instance.askRunningToShow())
-            std::fprintf(stderr, "Ilvane est déjà lancé pour cet utilisateur.\n");
+        ProgramEnd::say(
+            instance.askRunningToShow()
+                ? QStringLiteral("Ilvane est déjà lancé pour cet utilisateur ; sa fenêtre est ramenée devant")
+                : QStringLiteral("Ilvane est déjà lancé pour cet utilisateur, mais ne répond pas"));
         return 0;
     }
 
@@ -51,15 +55,24 @@ int main(int argc, char* argv[]) {
 
     frmPrincipal window(context);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &frmPrincipal::showMainWindow);
-    QObject::connect(&window, &frmPrincipal::programEndRequested, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&window, &frmPrincipal::programEndRequested, &app, &ProgramEnd::request);
+    window.alertPopups().endProgram = [] {
+        ProgramEnd::request(QStringLiteral("fin demandée par l'arrêt, le redémarrage ou la fermeture de "
+                                           "session d'une ilvane"));
+    };
     // The main window exists from the start, hidden: the start alerts come up on their own and the window
     // shows afterwards, unless the tray took over.
     window.winId();
     window.runStartup({appFolder, QApplication::applicationDirPath(), QStringLiteral(ILVANE_VERSION_TEXT)});
     // A shut down, restart or log off among the start alerts ends the program at once.
-    if (window.alertPopups().programEnding())
+    if (window.alertPopups().programEnding()) {
+        ProgramEnd::say(QStringLiteral("fin pendant le démarrage"));
         return 0;
+    }
     if (!window.wentToTray())
         window.show();
-    return app.exec();
+    const int code = app.exec();
+    // Reached only when the loop ended without a request: say so rather than end in silence.
+    ProgramEnd::say(QStringLiteral("la boucle d'événements s'est arrêtée sans demande"));
+    return code;
 }

@@ -415,8 +415,8 @@ void frmPrincipal::showInactiveState(bool inactive) {
     editor_->setInactiveLook(inactive);
 }
 
-void frmPrincipal::endProgram() {
-    emit programEndRequested();
+void frmPrincipal::endProgram(const QString& why) {
+    emit programEndRequested(why);
 }
 
 void frmPrincipal::cmdClose_Click() {
@@ -442,10 +442,10 @@ void frmPrincipal::cmdEND_Click() {
         if (answer != Dialogs::Answer::Yes)
             return;
     }
-    trayActions_->leave(true);
+    trayActions_->leave(TrayActions::Leaving::QuitButton);
 }
 
 void frmPrincipal::closeEvent(QCloseEvent* event) {
     event->accept();
-    trayActions_->leave(false);
+    trayActions_->leave(TrayActions::Leaving::CloseBox);
 }

@@ -83,8 +83,8 @@ public:
     void cmdEND_Click();
 
 signals:
-    // The program is to end now.
-    void programEndRequested();
+    // The program is to end now, for this reason.
+    void programEndRequested(const QString& why);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,7 +115,7 @@ private:
 
     // TrayHost (the scheduling timer and the caption are shared with the start-up's requests)
     void showInactiveState(bool inactive) override;
-    void endProgram() override;
+    void endProgram(const QString& why) override;
 
     void buildWindow();
     QWidget* buildTimeFrames();

@@ -1,41 +1,64 @@
 #include "tray/singleinstance.h"
 
+#include "tray/lockplace.h"
+
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace {
 const QString ObjectPath = QStringLiteral("/Ilvane");
 const QString Interface = QStringLiteral("org.dorvak.Ilvane");
+
+// The folder with every symbolic link resolved; as written when it does not exist.
+QString canonicalFolder(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
 } // namespace
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent) {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    lockPath_ = runtime + QStringLiteral("/ilvane-") + key + QStringLiteral(".lock");
+SingleInstance::SingleInstance(const QString& programFolder, QObject* parent) : QObject(parent) {
+    const uint user = geteuid();
+    const QString folder = canonicalFolder(programFolder);
+    const QString key = keyFor(user, folder);
+    const QString lockFolder = LockPlace::forUser(user, folder);
+    if (!lockFolder.isEmpty())
+        lockPath_ = lockFolder + QStringLiteral("/.ilvane-") + key + QStringLiteral(".lock");
     serviceName_ = Interface + QStringLiteral(".i") + key;
 }
 
 SingleInstance::~SingleInstance() {
-    if (registered_) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (exported_)
         bus.unregisterObject(ObjectPath);
+    if (registered_)
         bus.unregisterService(serviceName_);
-    }
 }
 
-QString SingleInstance::keyFor(const QString& settingsFolder, const QString& dataFolder) {
-    const QByteArray both =
-        QDir::cleanPath(settingsFolder).toUtf8() + '\n' + QDir::cleanPath(dataFolder).toUtf8();
+QString SingleInstance::keyFor(uint user, const QString& programFolder) {
+    const QByteArray both = QByteArray::number(user) + '\n' + canonicalFolder(programFolder).toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(both, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 bool SingleInstance::claim() {
+    if (!takeLock())
+        return false;
+    if (!takeBusName()) {
+        lock_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool SingleInstance::takeLock() {
+    if (lockPath_.isEmpty())
+        return true;
     lock_ = std::make_unique<QLockFile>(lockPath_);
     // A lock left by a program that died is taken over: QLockFile checks whether its owner still runs.
     lock_->setStaleLockTime(0);
@@ -43,11 +66,21 @@ bool SingleInstance::claim() {
         lock_.reset();
         return false;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.registerObject(ObjectPath, this, QDBusConnection::ExportScriptableSlots))
-        registered_ = bus.registerService(serviceName_);
-    // Without a session bus the lock alone keeps the alerts from firing twice.
     return true;
+}
+
+bool SingleInstance::takeBusName() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return true;
+    // The object first, so that a later start that finds the name can call it at once.
+    exported_ = bus.registerObject(ObjectPath, this, QDBusConnection::ExportScriptableSlots);
+    registered_ = bus.registerService(serviceName_);
+    if (!registered_ && exported_) {
+        bus.unregisterObject(ObjectPath);
+        exported_ = false;
+    }
+    return registered_;
 }
 
 bool SingleInstance::askRunningToShow() {

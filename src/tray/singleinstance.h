@@ -7,26 +7,31 @@
 #include <memory>
 
 // Makes sure that one user's alerts are driven by one running program. The first program to start holds
-// a lock file in the user's runtime folder and answers on the session bus; a later start finds the lock
-// taken, asks the running program to bring its main window up, and ends.
+// a lock file in a folder private to the user (LockPlace) and owns a name on the session bus; a later
+// start finds either taken, asks the running program to bring its main window up, and ends.
 //
-// The key names what is guarded: the user's settings and data folders. For a real user there is one of
-// each; a test session with folders of its own gets a program of its own.
+// The key names what is guarded: the user and the program's folder, by its canonical path, so that the
+// folder reached through a symbolic link is the same program. The bus name is the second guard: a copy
+// started without the desktop's runtime folder keeps its lock elsewhere, and still meets the first copy
+// there when both share the session bus.
 class SingleInstance final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.dorvak.Ilvane")
 public:
-    explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+    // The guard for this user's program on the given folder.
+    explicit SingleInstance(const QString& programFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The key for a settings folder and a data folder.
-    static QString keyFor(const QString& settingsFolder, const QString& dataFolder);
+    // The key for a user and a program's folder.
+    static QString keyFor(uint user, const QString& programFolder);
 
-    // True when this program is the only one: it then holds the lock and answers later starts.
+    // True when this program is the only one: it then holds the lock and the bus name, and answers later
+    // starts. Without a private folder for the lock, or without a session bus, the other guard decides.
     bool claim();
     // Asks the program that holds the lock to show its main window; false when it could not be reached.
     bool askRunningToShow();
 
+    // The lock file; empty when no folder private to the user was found.
     QString lockPath() const { return lockPath_; }
     QString serviceName() const { return serviceName_; }
 
@@ -38,8 +43,11 @@ signals:
     void showRequested();
 
 private:
+    bool takeLock();
+    bool takeBusName();
     QString lockPath_;
     QString serviceName_;
     std::unique_ptr<QLockFile> lock_;
+    bool exported_ = false;
     bool registered_ = false;
 };

@@ -58,16 +58,28 @@ void TrayActions::clockEntryClicked(bool on) {
 }
 
 void TrayActions::Quitter() {
-    leave(true);
+    leave(Leaving::TrayMenu);
 }
 
-void TrayActions::leave(bool repaintScreen) {
+QString TrayActions::reasonOf(Leaving way) {
+    switch (way) {
+    case Leaving::QuitButton:
+        return QStringLiteral("fin demandée par \"Quitter\" de la fenêtre principale");
+    case Leaving::TrayMenu:
+        return QStringLiteral("fin demandée par \"Quitter\" du menu de l'icône");
+    case Leaving::CloseBox:
+        break;
+    }
+    return QStringLiteral("fin demandée par la fermeture de la fenêtre principale");
+}
+
+void TrayActions::leave(Leaving way) {
     tray_.Unload();
     context_.state.OsFamily = context_.platform.system.osFamily();
     // Only the 9x family of Windows needs its screen repainted after the icon is gone.
-    if (repaintScreen && context_.state.OsFamily == QStringLiteral("9x"))
+    if (way != Leaving::CloseBox && context_.state.OsFamily == QStringLiteral("9x"))
         context_.platform.desktop.runCommandLine(
             QStringLiteral("C:\\windows\\rundll32.exe user,repaintscreen"),
             Desktop::WindowMode::MinimisedWithFocus);
-    host_.endProgram();
+    host_.endProgram(reasonOf(way));
 }

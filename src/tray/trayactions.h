@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 struct AppContext;
 class ClockPopup;
@@ -24,9 +25,14 @@ public:
     // "Quitter": leaves without asking, whatever is still planned for today.
     void Quitter();
 
+    // The ways of leaving: the main window's "&Quitter", the tray menu's "Quitter", the main window's close
+    // box.
+    enum class Leaving { QuitButton, TrayMenu, CloseBox };
     // The leaving steps: the icon goes, the screen is repainted where the system needs it, the program
-    // ends. The close box does not repaint.
-    void leave(bool repaintScreen);
+    // ends, saying which way it was left. The close box does not repaint.
+    void leave(Leaving way);
+    // The reason that the end of the program gives for a way of leaving.
+    static QString reasonOf(Leaving way);
 
     // The three lines that say how to resume an inactive program.
     static QString inactiveNotice();

@@ -14,6 +14,6 @@ public:
     virtual void showMainWindow() = 0;
     // Marks the main window inactive ("I N A C T I F", the picture of the paused program) or active.
     virtual void showInactiveState(bool inactive) = 0;
-    // Ends the program at once: nothing needs saving.
-    virtual void endProgram() = 0;
+    // Ends the program at once, for the reason given: nothing needs saving.
+    virtual void endProgram(const QString& why) = 0;
 };

@@ -163,6 +163,29 @@ private slots:
         }
     }
 
+    // The end of the program says which way it was left (the line on standard error).
+    void eachWayOfLeavingGivesItsReason_data() {
+        QTest::addColumn<int>("way"); // 0 quit button, 1 tray menu, 2 close box
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("quit button") << 0 << QStringLiteral("\"Quitter\" de la fenêtre principale");
+        QTest::newRow("tray menu") << 1 << QStringLiteral("\"Quitter\" du menu de l'icône");
+        QTest::newRow("close box") << 2 << QStringLiteral("fermeture de la fenêtre principale");
+    }
+    void eachWayOfLeavingGivesItsReason() {
+        QFETCH(int, way);
+        QFETCH(QString, reason);
+        start();
+        if (way == 0)
+            clickQuit();
+        else if (way == 1)
+            chooseInTray(QStringLiteral("Quitter"));
+        else
+            window->close();
+        QCOMPARE(ended->size(), 1);
+        const QString given = ended->first().first().toString();
+        QVERIFY2(given.contains(reason), qPrintable(given));
+    }
+
     void theRepaintCommandFailingDoesNotStopTheEnd() {
         start();
         fake->system.family = QStringLiteral("9x");
