@@ -87,6 +87,10 @@ for _ in $(seq 300); do
 done
 [ -n "$icon" ] || { cat "$work/program.log" >&2; fail "no tray icon within 30 s"; }
 say "the installed program's tray icon shows (window $icon)"
+# The desktop matches the program's windows to its entry by the class of their WM_CLASS.
+wm_class=$(grep '^StartupWMClass=' /usr/share/applications/com.dorvak.Ilvane.desktop | cut -d= -f2)
+xprop -id "$icon" WM_CLASS | grep -q ", \"$wm_class\"\$" ||
+  fail "the program's WM_CLASS ($(xprop -id "$icon" WM_CLASS)) is not StartupWMClass=$wm_class"
 ls "$home/.local/share/ilvane/skin/"*.drs >/dev/null 2>&1 || fail "the new user got no sample skin"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
