@@ -29,6 +29,8 @@ constexpr QtOption QtOptions[] = {
     {"display", true},
     {"name", true},
     {"geometry", true},
+    {"title", true},
+    {"icon", true},
     {"style", true},
     {"stylesheet", true},
     {"widgetcount", false},
