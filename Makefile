@@ -4,14 +4,22 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 
+PACKAGE_BUILD ?= build-package
+PREFIX ?= /usr/local
+
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 
-.PHONY: run test deps build build-test build-fuzz bench fuzz clean
+.PHONY: run test deps deps-package deps-test build build-test build-fuzz install package package-test bench fuzz clean
 
+# What each use needs: `make run` installs only what building and running need.
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh run
+deps-package:
+	@scripts/install-deps.sh package
+deps-test:
+	@scripts/install-deps.sh test
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -25,19 +33,37 @@ endif
 	@$(MAKE) --no-print-directory build
 	@scripts/run.sh $(BUILD)/app/ilvane
 
-build-test: deps
+build-test: deps-test
 	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DILVANE_SANITIZE=ON -DILVANE_WERROR=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 
-build-fuzz: deps
+build-fuzz: deps-test
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DILVANE_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 test: build-test build-fuzz
 	@scripts/test-session.sh scripts/run-tests.sh $(TEST_BUILD) $(FUZZ_BUILD)
+	@$(MAKE) --no-print-directory package-test
+
+# The program, its desktop entry, icons, metadata and sample skins under PREFIX (DESTDIR honoured).
+install: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target ilvane -- --no-print-directory
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# The Debian package, a release build: $(PACKAGE_BUILD)/ilvane_<version>_<arch>.deb.
+package: deps-package
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DILVANE_TESTS=OFF >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target ilvane -- --no-print-directory
+	@rm -f $(PACKAGE_BUILD)/ilvane_*.deb
+	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(PACKAGE_BUILD)/ilvane_*.deb
+
+# The package installed, started and removed for real (as root; skipped otherwise).
+package-test: package deps-test
+	@scripts/test-session.sh scripts/package-test.sh $(PACKAGE_BUILD)
 
 # Every benchmark and whole-process measurement, figures printed.
-bench: deps
+bench: deps-test
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DILVANE_TESTS=OFF -DILVANE_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@scripts/test-session.sh bench/run-all.sh $(BENCH_BUILD)
@@ -51,4 +77,4 @@ fuzz: build-fuzz
 	done
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(TEST_BUILD) $(PACKAGE_BUILD) build-bench build-fuzz

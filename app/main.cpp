@@ -1,3 +1,4 @@
+#include "commandlineoptions.h"
 #include "editor/frmprincipal.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
@@ -19,10 +20,16 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // "--help", "--version" and a mistaken option are answered before any display is needed.
+    if (const auto exitCode =
+            CommandLineOptions::answerEarly(argc, argv, QStringLiteral(ILVANE_VERSION_TEXT)))
+        return *exitCode;
     // Every end of the program says why on standard error, whichever way it comes.
     ProgramEnd::reportUnaskedEnds();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ilvane"));
+    // The installed desktop entry, icons and metadata all carry this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.dorvak.Ilvane"));
     QApplication::setApplicationVersion(QStringLiteral(ILVANE_VERSION_TEXT));
     QApplication::setWindowIcon(IlvaneIcons::active());
     // The program lives on in the tray when its windows are closed; it ends only by its own ways out.

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build, the tests and the benchmarks need and this machine
-# lacks. Runs apt-get through sudo when not root. Quiet when everything is present.
+# Installs, from Debian's packages, what this machine lacks for one use, and nothing more:
+#   run      building and running the program (make run, make install)
+#   package  the above, and making the Debian package (make package)
+#   test     everything: the tests, the fuzzing, the package test and the benchmarks (make test, make bench)
+# Runs apt-get through sudo when not root. Quiet when everything is present.
 set -euo pipefail
 
-packages=(
-  cmake make g++ clang libclang-rt-dev
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libbenchmark-dev libxcb1-dev pkgconf
-  xvfb xauth trayer xdotool x11-utils imagemagick dbus dbus-x11 fonts-dejavu-core xdg-utils
+use=${1:-test}
+run=(cmake make g++ qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev xdg-utils)
+# dpkg-shlibdeps works out the package's run-time dependencies; CPack asks `file` which files to give it.
+package=(dpkg-dev file)
+test=(
+  clang libclang-rt-dev                                     # fuzzing
+  libbenchmark-dev libxcb1-dev pkgconf                      # benchmarks
+  xvfb xauth trayer xdotool x11-utils imagemagick dbus dbus-x11 fonts-dejavu-core  # a desktop session
+  desktop-file-utils appstream                              # the installed files' checkers
 )
+case $use in
+  run) packages=("${run[@]}") ;;
+  package) packages=("${run[@]}" "${package[@]}") ;;
+  test) packages=("${run[@]}" "${package[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

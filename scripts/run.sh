@@ -12,12 +12,4 @@ fi
 if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=xcb
 fi
-# The program's folder (as the program finds it) gets the sample skins the first time, so that the options'
-# Skin page has something to offer; a skin folder that exists already is the user's and is left alone.
-app_folder=${ILVANE_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/ilvane}
-samples="$(cd "$(dirname "$0")/.." && pwd)/resources/skins"
-if [ ! -e "$app_folder/skin" ] && [ -d "$samples" ]; then
-  mkdir -p "$app_folder/skin"
-  cp "$samples"/*.drs "$app_folder/skin/"
-fi
 exec "$binary"

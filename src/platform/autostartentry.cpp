@@ -67,7 +67,7 @@ QByteArray build(const QString& programPath) {
                                         "Name=Ilvane\n"
                                         "Comment=Rappels et alertes Ilvane\n"
                                         "Exec=%1\n"
-                                        "Icon=ilvane\n"
+                                        "Icon=com.dorvak.Ilvane\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(escapeValue(quoteArgument(programPath)));

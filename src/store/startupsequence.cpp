@@ -11,6 +11,7 @@
 #include "store/appstate.h"
 #include "store/maincaption.h"
 #include "store/profilefile.h"
+#include "store/sampleskins.h"
 
 StartupSequence::StartupSequence(AppContext& context, StartupHost& host, Environment environment)
     : context_(context), host_(host), environment_(std::move(environment)) {}
@@ -36,6 +37,9 @@ StartupSequence::Outcome StartupSequence::run() {
     // 1-2. The program's folder, and its address in the settings.
     state.AppFolder = AppFolder::withSeparator(environment_.appFolder);
     settings.setAdresse(environment_.appFolder);
+    // A new user's skin folder starts with the sample skins that come with the program.
+    SampleSkins::seed(platform.files, environment_.appFolder,
+                      SampleSkins::folderFor(environment_.programFolder));
 
     // 3-4. The active profile: the stored one, else the user's own, created when missing.
     state.ProfileFileName = usableProfileName(settings.profil());

@@ -8,6 +8,8 @@
 namespace IlvaneIcons {
 
 QIcon active();
+// The sizes at which the program's icon (active()) is installed into the icon theme, besides the SVG.
+inline constexpr int InstalledSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 QIcon inactive();
 // The clock popup's buttons: a window (open the main window) and a cross (close).
 QIcon openWindow();

@@ -3,6 +3,7 @@
 #include "options/ilvanesettings.h"
 #include "platform/systeminfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -21,6 +22,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.appFolder() + profile), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(sandbox.readFile(sandbox.appFolder() + profile), QByteArray("0\r\n"), 5000);
         QCOMPARE(sandbox.readSetting(IlvaneSettings::ProfilPath), profile);
+        // The sample skins come along, so that the options' Skin page has something to offer.
+        const QStringList samples =
+            QDir(QStringLiteral(ILVANE_TEST_DATA "/../../resources/skins")).entryList({"*.drs"}, QDir::Files);
+        QVERIFY(!samples.isEmpty());
+        QCOMPARE(QDir(sandbox.appFolder() + QStringLiteral("skin")).entryList(QDir::Files), samples);
 
         QStringList mainWindows;
         QTRY_VERIFY_WITH_TIMEOUT(!(mainWindows = sandbox.windows(QStringLiteral("Ilvane Premium"))).isEmpty(),

@@ -1,5 +1,9 @@
 #include "platform/autostartentry.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The start-at-log-in entry names the program so that the desktop starts exactly it, and the program
@@ -33,6 +37,37 @@ private slots:
         const QByteArray entry = AutostartEntry::build(path);
         QVERIFY2(QString::fromUtf8(entry).split(QLatin1Char('\n')).contains(exec), entry.constData());
         QCOMPARE(AutostartEntry::programPath(entry), std::optional<QString>(path));
+    }
+
+    // The desktop's own checker accepts the entry, whatever the path, and the entry shows the installed
+    // icon.
+    void theDesktopAcceptsTheEntry_data() {
+        execLine_data();
+        QTest::newRow("the installed program") << QStringLiteral("ilvane") << QStringLiteral("Exec=ilvane");
+    }
+    void theDesktopAcceptsTheEntry() {
+        QFETCH(QString, path);
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        if (validator.isEmpty())
+            QSKIP("desktop-file-validate is missing (Debian package desktop-file-utils; make test installs "
+                  "it)");
+        const QByteArray entry = AutostartEntry::build(path);
+        QVERIFY(QString::fromUtf8(entry)
+                    .split(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Icon=com.dorvak.Ilvane")));
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("ilvane.desktop")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(entry);
+        file.close();
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(validator, {file.fileName()});
+        QVERIFY(check.waitForFinished(60000));
+        const QByteArray said = check.readAll();
+        QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, said.constData());
+        QVERIFY2(said.isEmpty(), said.constData()); // not even a warning
     }
 
     void readsWhatOtherProgramsWrite_data() {

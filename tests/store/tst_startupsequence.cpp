@@ -6,6 +6,7 @@
 #include "store/startupsequence.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,9 +66,8 @@ class TestStartupSequence : public QObject {
 
     QString folder() const { return dir.path() + QStringLiteral("/ilvane"); }
 
-    StartupSequence::Outcome runStartup() {
-        StartupSequence startup(*context, *host,
-                                {folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+    StartupSequence::Outcome runStartup(const QString& programFolder = QStringLiteral("/usr/lib/ilvane")) {
+        StartupSequence startup(*context, *host, {folder(), programFolder, QStringLiteral("5.2.1")});
         return startup.run();
     }
 
@@ -117,6 +117,26 @@ private slots:
                      QStringLiteral("HKEY_CLASSES_ROOT\\.drs\\=drsfile"),
                      QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Dorvak\\Ilvane\\=5.2.1"),
                  }));
+    }
+
+    // The installed program's sample skins fill a new user's skin folder; a second start finds the folder
+    // and copies nothing again.
+    void aNewUserGetsTheSampleSkins() {
+        const QString prefix = dir.filePath(QStringLiteral("usr"));
+        QDir().mkpath(prefix + QStringLiteral("/bin"));
+        QDir().mkpath(prefix + QStringLiteral("/share/ilvane/skins"));
+        QFile sample(prefix + QStringLiteral("/share/ilvane/skins/Nuit.drs"));
+        QVERIFY(sample.open(QIODevice::WriteOnly));
+        sample.write("0,0,128\r\n");
+        sample.close();
+
+        runStartup(prefix + QStringLiteral("/bin"));
+        QCOMPARE(fake->files.readAll(folder() + QStringLiteral("/skin/Nuit.drs")).data,
+                 QByteArray("0,0,128\r\n"));
+
+        QVERIFY(fake->files.remove(folder() + QStringLiteral("/skin/Nuit.drs")) == std::nullopt);
+        runStartup(prefix + QStringLiteral("/bin"));
+        QVERIFY(QDir(folder() + QStringLiteral("/skin")).isEmpty());
     }
 
     void noUserNameGivesTheCommonProfile() {
