@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 QString systemErrorText(int errorNumber) {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
@@ -81,6 +84,56 @@ QByteArray throughLinks(const QByteArray& path) {
     return target;
 }
 
+// The names of temporary copies. The program's own: a prefix that no other program uses, then the six
+// letters and digits that mkostemp puts in place of "XXXXXX".
+constexpr char temporaryPrefix[] = ".ilvane-tmp-";
+constexpr qsizetype randomLength = 6;
+
+bool isRandomCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isOwnTemporary(const QByteArray& name) {
+    const QByteArray prefix(temporaryPrefix);
+    return name.size() == prefix.size() + randomLength && name.startsWith(prefix) &&
+           std::all_of(name.cbegin() + prefix.size(), name.cend(), isRandomCharacter);
+}
+
+// Earlier versions' copy of the data file `target`: "." + target + "." + six random characters. Backups
+// and other programs' files can look the same ("a.dvk.backup"), so the six characters must hold a digit,
+// a capital and a small letter, which a word seldom does and most random draws do.
+std::optional<QByteArray> earlierTemporaryTarget(const QByteArray& name) {
+    const qsizetype dot = name.size() - randomLength - 1;
+    if (dot < 2 || !name.startsWith('.') || name[dot] != '.')
+        return std::nullopt;
+    const QByteArray random = name.mid(dot + 1);
+    const auto has = [&](auto test) {
+        return std::any_of(random.cbegin(), random.cend(), test);
+    };
+    if (!std::all_of(random.cbegin(), random.cend(), isRandomCharacter) ||
+        !has([](char c) { return c >= '0' && c <= '9'; }) ||
+        !has([](char c) { return c >= 'A' && c <= 'Z'; }) ||
+        !has([](char c) { return c >= 'a' && c <= 'z'; }))
+        return std::nullopt;
+    return name.mid(1, dot - 1);
+}
+
+bool isOrdinaryFile(const QByteArray& path) {
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Removes an ordinary file unless a write in progress holds it locked.
+bool removeUnlessHeld(const QByteArray& path) {
+    const Descriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    return ::unlink(path.constData()) == 0;
+}
+
 } // namespace
 
 FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray& data) {
@@ -92,10 +145,9 @@ FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray
     const mode_t mode = hadFile ? (existing.st_mode & 07777) : 0644;
 
     // The new content goes to a hidden file beside the target, so that the rename stays on one file system.
-    QByteArray temporary = target;
-    const qsizetype slash = temporary.lastIndexOf('/');
-    temporary.insert(slash + 1, '.');
-    temporary.append(".XXXXXX");
+    // Its name says whose it is, so that a copy left by a crash can be removed at the next start.
+    QByteArray temporary = target.left(target.lastIndexOf('/') + 1) + temporaryPrefix;
+    temporary.append(randomLength, 'X');
 
     auto fail = [&](int err, bool removeTemporary) -> FileError {
         if (removeTemporary)
@@ -109,6 +161,10 @@ FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray
     if (fd.get() < 0)
         return fail(errno, false);
     ::fchmod(fd.get(), mode);
+    // Locked until it has been renamed: the removal of leftover copies passes over a write in progress.
+    // The lock lasts as long as a descriptor of the file is open; `held` keeps one past the close below.
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    const Descriptor held(::dup(fd.get()));
 
     if (int err = injectedFailure(WriteStep::Write))
         return fail(err, true);
@@ -132,6 +188,29 @@ FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray
 
     syncFolderOf(target);
     return std::nullopt;
+}
+
+QStringList LinuxFileSystem::removeLeftoverTemporaries(const QString& folder,
+                                                       const DataFileNames& dataFiles) {
+    const QByteArray native = nativePath(folder);
+    std::vector<QByteArray> names;
+    if (DIR* listing = ::opendir(native.constData())) {
+        while (const dirent* entry = ::readdir(listing))
+            names.emplace_back(entry->d_name);
+        ::closedir(listing);
+    }
+    const QByteArray base = native.endsWith('/') ? native : native + '/';
+    QStringList removed;
+    for (const QByteArray& name : names) {
+        bool leftover = isOwnTemporary(name);
+        if (!leftover) {
+            const auto target = earlierTemporaryTarget(name);
+            leftover = target && dataFiles(QFile::decodeName(*target)) && isOrdinaryFile(base + *target);
+        }
+        if (leftover && removeUnlessHeld(base + name))
+            removed.append(QFile::decodeName(name));
+    }
+    return removed;
 }
 
 namespace {

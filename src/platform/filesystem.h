@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // A file operation's outcome: empty on success, else the system's description of the failure.
@@ -14,10 +16,21 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // Replaces the file's content as one step: the data goes to a new file in the same folder, is flushed
-    // to disk and renamed over the old one. On failure the old file is untouched. A symbolic link is
-    // written through: the file it leads to is replaced, the link stays.
+    // Replaces the file's content as one step: the data goes to a new hidden file in the same folder (a
+    // temporary copy, named ".ilvane-tmp-" and six random letters and digits), is flushed to disk and
+    // renamed over the old one. On failure the old file is untouched. A symbolic link is written through:
+    // the file it leads to is replaced, the link stays.
     virtual FileError writeAtomically(const QString& path, const QByteArray& data) = 0;
+
+    // Which names in a folder are data files of the program ("*.dvk" among the profiles, say).
+    using DataFileNames = std::function<bool(const QString& name)>;
+    // Removes the temporary copies that writes cut short by a crash left in the folder, and nothing else:
+    // an ordinary file whose name is exactly that of a temporary copy and that no write in progress
+    // holds. Earlier versions named the copy "." + the data file's name + "." + six random characters,
+    // which other programs' names can resemble: such a name counts only when the data file beside it
+    // exists and is one of `dataFiles`, and its six characters mix digits, capitals and small letters as
+    // random ones mostly do. Returns the names removed.
+    virtual QStringList removeLeftoverTemporaries(const QString& folder, const DataFileNames& dataFiles) = 0;
 
     // No data file of the program comes near this size; a larger file is refused rather than loaded.
     static constexpr qint64 MaxReadBytes = 64 * 1024 * 1024;
@@ -47,6 +60,7 @@ public:
 class LinuxFileSystem : public FileSystem {
 public:
     FileError writeAtomically(const QString& path, const QByteArray& data) override;
+    QStringList removeLeftoverTemporaries(const QString& folder, const DataFileNames& dataFiles) override;
     ReadResult readAll(const QString& path) const override;
     ReadResult readStart(const QString& path, qint64 bytes) const override;
     FileError createIfMissing(const QString& path) override;

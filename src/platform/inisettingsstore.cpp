@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMap>
 #include <QStandardPaths>
 
 namespace {
@@ -144,4 +145,18 @@ bool IniSettingsStore::remove(const QString& path) {
     if (!settings.removeValue(parsed->key, parsed->name))
         return false;
     return !files_.writeAtomically(file, settings.serialise());
+}
+
+void IniSettingsStore::removeLeftoverTemporaries() {
+    QMap<QString, QStringList> dataFilesByFolder;
+    for (const QString& file :
+         {locations_.userFile, locations_.classesFile, locations_.machineFile, locations_.autostartFile}) {
+        if (file.isEmpty())
+            continue;
+        const QFileInfo info(file);
+        dataFilesByFolder[info.absolutePath()].append(info.fileName());
+    }
+    for (auto it = dataFilesByFolder.cbegin(); it != dataFilesByFolder.cend(); ++it)
+        files_.removeLeftoverTemporaries(it.key(),
+                                         [&](const QString& name) { return it.value().contains(name); });
 }

@@ -28,6 +28,8 @@ public:
     std::optional<QString> read(const QString& path) const override;
     bool write(const QString& path, const QString& value) override;
     bool remove(const QString& path) override;
+    // In the folders of the settings files and of the autostart file.
+    void removeLeftoverTemporaries() override;
 
 private:
     QString fileForRoot(const QString& root) const;
