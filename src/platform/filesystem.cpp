@@ -28,6 +28,13 @@ QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);
 }
 
+// Every data file lies in a folder the program knows. A relative path means that none is known (a user
+// without a home folder): writing there would put the file wherever the program was started, perhaps
+// at the root of the file system, so such a write is refused as if the folder did not exist.
+FileError refusedUnlessAbsolute(const QString& path) {
+    return path.startsWith(QLatin1Char('/')) ? std::nullopt : FileError(systemErrorText(ENOENT));
+}
+
 // Closes a descriptor when it goes out of scope, unless released.
 class Descriptor {
 public:
@@ -137,6 +144,8 @@ bool removeUnlessHeld(const QByteArray& path) {
 } // namespace
 
 FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray& data) {
+    if (FileError refused = refusedUnlessAbsolute(path))
+        return refused;
     const QByteArray target = throughLinks(nativePath(path));
     struct stat existing {};
     const bool hadFile = ::stat(target.constData(), &existing) == 0;
@@ -266,6 +275,8 @@ FileSystem::ReadResult LinuxFileSystem::readStart(const QString& path, qint64 by
 }
 
 FileError LinuxFileSystem::createIfMissing(const QString& path) {
+    if (FileError refused = refusedUnlessAbsolute(path))
+        return refused;
     const QByteArray native = nativePath(path);
     // Not blocking, as a named pipe put there meanwhile would block the opening.
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
@@ -291,12 +302,16 @@ bool LinuxFileSystem::isFile(const QString& path) const {
 }
 
 FileError LinuxFileSystem::remove(const QString& path) {
+    if (FileError refused = refusedUnlessAbsolute(path))
+        return refused;
     if (::unlink(nativePath(path).constData()) != 0)
         return systemErrorText(errno);
     return std::nullopt;
 }
 
 FileError LinuxFileSystem::rename(const QString& from, const QString& to) {
+    if (FileError refused = refusedUnlessAbsolute(to))
+        return refused;
     if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
         return systemErrorText(errno);
     return std::nullopt;

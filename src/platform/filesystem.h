@@ -11,7 +11,8 @@
 using FileError = std::optional<QString>;
 
 // The file operations of the program's data files (profiles, settings, the autostart entry). Every write
-// of a data file goes through writeAtomically, which never leaves a half-written file behind.
+// of a data file goes through writeAtomically, which never leaves a half-written file behind. Data files
+// have absolute paths: a write, creation, deletion or renaming given a relative one is refused.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;

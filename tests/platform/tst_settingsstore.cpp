@@ -20,8 +20,8 @@ class TestSettingsStore : public QObject {
         l.classesFile = dir.filePath(QStringLiteral("config/ilvane/classes.ini"));
         l.machineFile = dir.filePath(QStringLiteral("etc/ilvane/machine.ini"));
         l.autostartFile = dir.filePath(QStringLiteral("config/autostart/ilvane.desktop"));
-        l.desktopFolder = dir.filePath(QStringLiteral("Bureau"));
-        l.documentsFolder = QString();
+        l.userDirsFile = dir.filePath(QStringLiteral("config/user-dirs.dirs"));
+        l.home = dir.filePath(QStringLiteral("home"));
         return l;
     }
 
@@ -133,6 +133,10 @@ private slots:
     }
 
     void shellFoldersAreTheDesktopsOwn() {
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Bureau"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config"))));
+        QCOMPARE(files.writeAtomically(locations().userDirsFile, "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"),
+                 std::nullopt);
         IniSettingsStore store(files, locations());
         const QString desktop =
             QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\shell "
@@ -140,9 +144,19 @@ private slots:
         const QString personal =
             QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\explorer\\shell "
                            "folders\\Personal");
-        QCOMPARE(store.read(desktop), locations().desktopFolder);
-        QCOMPARE(store.read(personal), std::nullopt); // no documents folder known
+        QCOMPARE(store.read(desktop), dir.filePath(QStringLiteral("home/Bureau")));
+        QCOMPARE(store.read(personal), std::nullopt); // no documents folder there
         QVERIFY(!store.write(desktop, QStringLiteral("/tmp")));
+
+        // The user moves the desktop folder while the program runs: the next look-up finds it.
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Nouveau bureau"))));
+        QCOMPARE(
+            files.writeAtomically(locations().userDirsFile, "XDG_DESKTOP_DIR=\"$HOME/Nouveau bureau\"\n"),
+            std::nullopt);
+        QCOMPARE(store.read(desktop), dir.filePath(QStringLiteral("home/Nouveau bureau")));
+        // Without a line of its own the documents folder is "Documents" in the home, once it exists.
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Documents"))));
+        QCOMPARE(store.read(personal), dir.filePath(QStringLiteral("home/Documents")));
     }
 
     void junkLinesAreIgnoredAndKept() {
