@@ -296,6 +296,11 @@ bool LinuxFileSystem::exists(const QString& path) const {
     return errno != ENOENT && errno != ENOTDIR;
 }
 
+bool LinuxFileSystem::knownToExist(const QString& path) const {
+    struct stat info {};
+    return ::stat(nativePath(path).constData(), &info) == 0;
+}
+
 bool LinuxFileSystem::isFile(const QString& path) const {
     struct stat info {};
     return ::stat(nativePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);

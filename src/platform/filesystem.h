@@ -52,6 +52,9 @@ public:
 
     // Whether anything is at the path, unless the system says nothing is.
     virtual bool exists(const QString& path) const = 0;
+    // Whether the system shows something at the path; false also when it cannot tell (a name too long
+    // for the file system, a folder on the way that may not be searched), where making a file says why.
+    virtual bool knownToExist(const QString& path) const = 0;
     virtual bool isFile(const QString& path) const = 0;
     virtual FileError remove(const QString& path) = 0;
     virtual FileError rename(const QString& from, const QString& to) = 0;
@@ -66,6 +69,7 @@ public:
     ReadResult readStart(const QString& path, qint64 bytes) const override;
     FileError createIfMissing(const QString& path) override;
     bool exists(const QString& path) const override;
+    bool knownToExist(const QString& path) const override;
     bool isFile(const QString& path) const override;
     FileError remove(const QString& path) override;
     FileError rename(const QString& from, const QString& to) override;
