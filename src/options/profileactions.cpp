@@ -53,9 +53,10 @@ bool ProfileActions::createProfile() {
     if (!answer || Blanks::trim(*answer).isEmpty())
         return false;
 
-    // The name is used as typed, blanks included.
+    // The name is used as typed, blanks included. Only a file that is surely there is kept from harm: a
+    // name the system cannot look up (too long, say) goes on to the creation, which tells what is wrong.
     const QString path = context_.state.AppFolder + *answer + extension();
-    switch (checkName(*answer, context_.platform.files.exists(path))) {
+    switch (checkName(*answer, context_.platform.files.knownToExist(path))) {
     case NameProblem::Unusable:
         dialogs.messageBox({unusableNameText(*answer), Dialogs::defaultTitle(), Dialogs::Icon::Critical});
         return false;

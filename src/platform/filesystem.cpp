@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 QString systemErrorText(int errorNumber) {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
@@ -23,6 +26,13 @@ namespace {
 
 QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);
+}
+
+// Every data file lies in a folder the program knows. A relative path means that none is known (a user
+// without a home folder): writing there would put the file wherever the program was started, perhaps
+// at the root of the file system, so such a write is refused as if the folder did not exist.
+FileError refusedUnlessAbsolute(const QString& path) {
+    return path.startsWith(QLatin1Char('/')) ? std::nullopt : FileError(systemErrorText(ENOENT));
 }
 
 // Closes a descriptor when it goes out of scope, unless released.
@@ -81,9 +91,61 @@ QByteArray throughLinks(const QByteArray& path) {
     return target;
 }
 
+// The names of temporary copies. The program's own: a prefix that no other program uses, then the six
+// letters and digits that mkostemp puts in place of "XXXXXX".
+constexpr char temporaryPrefix[] = ".ilvane-tmp-";
+constexpr qsizetype randomLength = 6;
+
+bool isRandomCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isOwnTemporary(const QByteArray& name) {
+    const QByteArray prefix(temporaryPrefix);
+    return name.size() == prefix.size() + randomLength && name.startsWith(prefix) &&
+           std::all_of(name.cbegin() + prefix.size(), name.cend(), isRandomCharacter);
+}
+
+// Earlier versions' copy of the data file `target`: "." + target + "." + six random characters. Backups
+// and other programs' files can look the same ("a.dvk.backup"), so the six characters must hold a digit,
+// a capital and a small letter, which a word seldom does and most random draws do.
+std::optional<QByteArray> earlierTemporaryTarget(const QByteArray& name) {
+    const qsizetype dot = name.size() - randomLength - 1;
+    if (dot < 2 || !name.startsWith('.') || name[dot] != '.')
+        return std::nullopt;
+    const QByteArray random = name.mid(dot + 1);
+    const auto has = [&](auto test) {
+        return std::any_of(random.cbegin(), random.cend(), test);
+    };
+    if (!std::all_of(random.cbegin(), random.cend(), isRandomCharacter) ||
+        !has([](char c) { return c >= '0' && c <= '9'; }) ||
+        !has([](char c) { return c >= 'A' && c <= 'Z'; }) ||
+        !has([](char c) { return c >= 'a' && c <= 'z'; }))
+        return std::nullopt;
+    return name.mid(1, dot - 1);
+}
+
+bool isOrdinaryFile(const QByteArray& path) {
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Removes an ordinary file unless a write in progress holds it locked.
+bool removeUnlessHeld(const QByteArray& path) {
+    const Descriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    return ::unlink(path.constData()) == 0;
+}
+
 } // namespace
 
 FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray& data) {
+    if (FileError refused = refusedUnlessAbsolute(path))
+        return refused;
     const QByteArray target = throughLinks(nativePath(path));
     struct stat existing {};
     const bool hadFile = ::stat(target.constData(), &existing) == 0;
@@ -92,10 +154,9 @@ FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray
     const mode_t mode = hadFile ? (existing.st_mode & 07777) : 0644;
 
     // The new content goes to a hidden file beside the target, so that the rename stays on one file system.
-    QByteArray temporary = target;
-    const qsizetype slash = temporary.lastIndexOf('/');
-    temporary.insert(slash + 1, '.');
-    temporary.append(".XXXXXX");
+    // Its name says whose it is, so that a copy left by a crash can be removed at the next start.
+    QByteArray temporary = target.left(target.lastIndexOf('/') + 1) + temporaryPrefix;
+    temporary.append(randomLength, 'X');
 
     auto fail = [&](int err, bool removeTemporary) -> FileError {
         if (removeTemporary)
@@ -109,6 +170,10 @@ FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray
     if (fd.get() < 0)
         return fail(errno, false);
     ::fchmod(fd.get(), mode);
+    // Locked until it has been renamed: the removal of leftover copies passes over a write in progress.
+    // The lock lasts as long as a descriptor of the file is open; `held` keeps one past the close below.
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    const Descriptor held(::dup(fd.get()));
 
     if (int err = injectedFailure(WriteStep::Write))
         return fail(err, true);
@@ -132,6 +197,29 @@ FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray
 
     syncFolderOf(target);
     return std::nullopt;
+}
+
+QStringList LinuxFileSystem::removeLeftoverTemporaries(const QString& folder,
+                                                       const DataFileNames& dataFiles) {
+    const QByteArray native = nativePath(folder);
+    std::vector<QByteArray> names;
+    if (DIR* listing = ::opendir(native.constData())) {
+        while (const dirent* entry = ::readdir(listing))
+            names.emplace_back(entry->d_name);
+        ::closedir(listing);
+    }
+    const QByteArray base = native.endsWith('/') ? native : native + '/';
+    QStringList removed;
+    for (const QByteArray& name : names) {
+        bool leftover = isOwnTemporary(name);
+        if (!leftover) {
+            const auto target = earlierTemporaryTarget(name);
+            leftover = target && dataFiles(QFile::decodeName(*target)) && isOrdinaryFile(base + *target);
+        }
+        if (leftover && removeUnlessHeld(base + name))
+            removed.append(QFile::decodeName(name));
+    }
+    return removed;
 }
 
 namespace {
@@ -187,6 +275,8 @@ FileSystem::ReadResult LinuxFileSystem::readStart(const QString& path, qint64 by
 }
 
 FileError LinuxFileSystem::createIfMissing(const QString& path) {
+    if (FileError refused = refusedUnlessAbsolute(path))
+        return refused;
     const QByteArray native = nativePath(path);
     // Not blocking, as a named pipe put there meanwhile would block the opening.
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
@@ -206,18 +296,27 @@ bool LinuxFileSystem::exists(const QString& path) const {
     return errno != ENOENT && errno != ENOTDIR;
 }
 
+bool LinuxFileSystem::knownToExist(const QString& path) const {
+    struct stat info {};
+    return ::stat(nativePath(path).constData(), &info) == 0;
+}
+
 bool LinuxFileSystem::isFile(const QString& path) const {
     struct stat info {};
     return ::stat(nativePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 FileError LinuxFileSystem::remove(const QString& path) {
+    if (FileError refused = refusedUnlessAbsolute(path))
+        return refused;
     if (::unlink(nativePath(path).constData()) != 0)
         return systemErrorText(errno);
     return std::nullopt;
 }
 
 FileError LinuxFileSystem::rename(const QString& from, const QString& to) {
+    if (FileError refused = refusedUnlessAbsolute(to))
+        return refused;
     if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
         return systemErrorText(errno);
     return std::nullopt;

@@ -27,112 +27,144 @@ QString unescape(QStringView text) {
     return BackslashEscapes::unescape(text, LineEnds);
 }
 
-// The position of the first '=' that is not escaped by a backslash, or -1.
-qsizetype unescapedEquals(const QString& line) {
+// The position of the first '=' that is not escaped by a backslash, or -1. Both are single bytes in any
+// encoding a settings file may hold, so the bytes are searched as they are.
+qsizetype unescapedEquals(const QByteArray& line) {
     for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == QLatin1Char('\\'))
+        if (line[i] == '\\')
             ++i;
-        else if (line[i] == QLatin1Char('='))
+        else if (line[i] == '=')
             return i;
     }
     return -1;
 }
 
+QByteArray withoutCarriageReturn(const QByteArray& text) {
+    return text.endsWith('\r') ? text.chopped(1) : text;
+}
+
 } // namespace
+
+IniSettingsFile::Line IniSettingsFile::readLine(const QByteArray& text,
+                                                const std::optional<QString>& section) {
+    Line line;
+    line.text = text;
+    const QByteArray bytes = withoutCarriageReturn(text);
+    const QString trimmed = QString::fromUtf8(bytes).trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')))
+        return line; // a blank line or a comment
+    if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+        line.kind = Line::Kind::Section;
+        line.key = trimmed.mid(1, trimmed.size() - 2);
+        return line;
+    }
+    const qsizetype eq = unescapedEquals(bytes);
+    if (eq <= 0 || !section)
+        return line;
+    const QString name = unescape(QString::fromUtf8(bytes.left(eq)).trimmed());
+    line.kind = Line::Kind::Entry;
+    line.key = *section;
+    line.name = name == defaultValueName ? QString() : name;
+    line.value = unescape(QString::fromUtf8(bytes.mid(eq + 1)));
+    line.equals = eq;
+    return line;
+}
 
 IniSettingsFile IniSettingsFile::parse(const QByteArray& text) {
     IniSettingsFile file;
-    Section* current = nullptr;
-    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (i == lines.size() - 1 && line.isEmpty())
-            break; // the final line end
-        const QString trimmed = line.trimmed();
-        QStringList& junk = current ? current->junk : file.leadingJunk_;
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) ||
-            trimmed.startsWith(QLatin1Char('#'))) {
-            junk.append(line);
-        } else if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-            const QString key = trimmed.mid(1, trimmed.size() - 2);
-            current = file.findSection(key);
-            if (!current) {
-                file.sections_.append(Section{key, {}, {}});
-                current = &file.sections_.last();
-            }
-        } else if (const qsizetype eq = unescapedEquals(line); eq > 0 && current) {
-            const QString name = unescape(QStringView(line).left(eq).trimmed());
-            const QString value = unescape(QStringView(line).mid(eq + 1));
-            file.setValue(current->key, name == defaultValueName ? QString() : name, value);
-        } else {
-            junk.append(line);
-        }
+    std::optional<QString> section;
+    const QList<QByteArray> pieces = text.split('\n');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const bool ended = i + 1 < pieces.size();
+        if (!ended && pieces[i].isEmpty())
+            break; // after the final line end
+        Line line = readLine(pieces[i], section);
+        line.ended = ended;
+        if (line.kind == Line::Kind::Section)
+            section = line.key;
+        file.lines_.append(line);
     }
     return file;
 }
 
 QByteArray IniSettingsFile::serialise() const {
-    QString out;
-    for (const QString& line : leadingJunk_)
-        out += line + QLatin1Char('\n');
-    for (const Section& section : sections_) {
-        if (section.entries.isEmpty() && section.junk.isEmpty())
-            continue;
-        out += QLatin1Char('[') + section.key + QStringLiteral("]\n");
-        for (const Entry& entry : section.entries) {
-            QString name = escape(storedName(entry.name));
-            name.replace(QLatin1Char('='), QStringLiteral("\\="));
-            // A name that begins as a section or a comment does would read back as one.
-            if (name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char(';')) ||
-                name.startsWith(QLatin1Char('#')))
-                name.prepend(QLatin1Char('\\'));
-            out += name + QLatin1Char('=') + escape(entry.value) + QLatin1Char('\n');
-        }
-        for (const QString& line : section.junk)
-            out += line + QLatin1Char('\n');
+    QByteArray out;
+    for (const Line& line : lines_) {
+        out += line.text;
+        if (line.ended)
+            out += '\n';
     }
-    return out.toUtf8();
+    return out;
 }
 
-IniSettingsFile::Section* IniSettingsFile::findSection(const QString& key) {
-    for (Section& section : sections_)
-        if (sameName(section.key, key))
-            return &section;
-    return nullptr;
+QByteArray IniSettingsFile::entryText(const QString& name, const QString& value) {
+    QString text = escape(storedName(name));
+    text.replace(QLatin1Char('='), QStringLiteral("\\="));
+    // A name that begins as a section or a comment does would read back as one.
+    if (text.startsWith(QLatin1Char('[')) || text.startsWith(QLatin1Char(';')) ||
+        text.startsWith(QLatin1Char('#')))
+        text.prepend(QLatin1Char('\\'));
+    return text.toUtf8() + '=' + escape(value).toUtf8();
 }
 
-const IniSettingsFile::Section* IniSettingsFile::findSection(const QString& key) const {
-    return const_cast<IniSettingsFile*>(this)->findSection(key);
+void IniSettingsFile::insertLine(qsizetype at, Line line) {
+    // A new line ends as the line before it does; a last line without an end gains one.
+    if (at > 0) {
+        Line& before = lines_[at - 1];
+        if (before.text.endsWith('\r'))
+            line.text += '\r';
+        before.ended = true;
+    }
+    lines_.insert(at, line);
+}
+
+qsizetype IniSettingsFile::findEntry(const QString& key, const QString& name) const {
+    for (qsizetype i = lines_.size() - 1; i >= 0; --i) {
+        const Line& line = lines_[i];
+        if (line.kind == Line::Kind::Entry && sameName(line.key, key) && sameName(line.name, name))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype IniSettingsFile::insertionPoint(const QString& key) const {
+    for (qsizetype i = lines_.size() - 1; i >= 0; --i) {
+        const Line& line = lines_[i];
+        if (line.kind != Line::Kind::Other && sameName(line.key, key))
+            return i + 1;
+    }
+    return -1;
 }
 
 std::optional<QString> IniSettingsFile::value(const QString& key, const QString& name) const {
-    if (const Section* section = findSection(key))
-        for (const Entry& entry : section->entries)
-            if (sameName(entry.name, name))
-                return entry.value;
-    return std::nullopt;
+    const qsizetype i = findEntry(key, name);
+    return i < 0 ? std::nullopt : std::optional<QString>(lines_[i].value);
 }
 
 void IniSettingsFile::setValue(const QString& key, const QString& name, const QString& value) {
-    Section* section = findSection(key);
-    if (!section) {
-        sections_.append(Section{key, {}, {}});
-        section = &sections_.last();
+    // The entry there keeps its name as it is spelt and spaced, and the new value follows its "=", unless
+    // the line would then read as something else ("[a=" given "b]" is a section): then it is written anew.
+    if (const qsizetype i = findEntry(key, name); i >= 0) {
+        Line& line = lines_[i];
+        const QByteArray end = line.text.endsWith('\r') ? QByteArray("\r") : QByteArray();
+        Line changed = readLine(line.text.left(line.equals + 1) + escape(value).toUtf8() + end, line.key);
+        if (changed.kind != Line::Kind::Entry)
+            changed = readLine(entryText(line.name, value) + end, line.key);
+        changed.ended = line.ended;
+        line = changed;
+        return;
     }
-    for (Entry& entry : section->entries) {
-        if (sameName(entry.name, name)) {
-            entry.value = value;
-            return;
-        }
+
+    qsizetype at = insertionPoint(key);
+    if (at < 0) {
+        at = lines_.size();
+        insertLine(at++, readLine('[' + key.toUtf8() + ']', std::nullopt));
     }
-    section->entries.append(Entry{name, value});
+    insertLine(at, readLine(entryText(name, value), lines_[at - 1].key));
 }
 
 bool IniSettingsFile::removeValue(const QString& key, const QString& name) {
-    Section* section = findSection(key);
-    if (!section)
-        return false;
-    return section->entries.removeIf([&](const Entry& e) { return sameName(e.name, name); }) > 0;
+    return lines_.removeIf([&](const Line& line) {
+        return line.kind == Line::Kind::Entry && sameName(line.key, key) && sameName(line.name, name);
+    }) > 0;
 }

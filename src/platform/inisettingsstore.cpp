@@ -4,11 +4,12 @@
 #include "platform/filesystem.h"
 #include "platform/inisettingsfile.h"
 #include "platform/settingspath.h"
+#include "platform/userfolders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
+#include <QMap>
 
 namespace {
 
@@ -23,17 +24,6 @@ const QString documentsFolderPath =
 
 bool samePath(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString environmentFolder(const char* name, const QString& fallback) {
-    const QString value = qEnvironmentVariable(name);
-    return QDir::isAbsolutePath(value) ? value : fallback;
-}
-
-// A folder the XDG user-dirs name, when it is known and exists.
-QString existingFolder(QStandardPaths::StandardLocation location) {
-    const QString folder = QStandardPaths::writableLocation(location);
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
 }
 
 // Serialises read-modify-write cycles of one settings file between running programs.
@@ -53,8 +43,7 @@ private:
 } // namespace
 
 IniSettingsStore::Locations IniSettingsStore::Locations::fromEnvironment() {
-    const QString configHome =
-        environmentFolder("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+    const QString configHome = UserFolders::configHome();
     QString machineConfig = QStringLiteral("/etc/xdg");
     for (const QString& folder : qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'))) {
         if (QDir::isAbsolutePath(folder)) {
@@ -63,12 +52,14 @@ IniSettingsStore::Locations IniSettingsStore::Locations::fromEnvironment() {
         }
     }
     Locations locations;
+    locations.machineFile = machineConfig + QStringLiteral("/ilvane/machine.ini");
+    if (configHome.isEmpty())
+        return locations;
     locations.userFile = configHome + QStringLiteral("/ilvane/user.ini");
     locations.classesFile = configHome + QStringLiteral("/ilvane/classes.ini");
-    locations.machineFile = machineConfig + QStringLiteral("/ilvane/machine.ini");
     locations.autostartFile = configHome + QStringLiteral("/autostart/ilvane.desktop");
-    locations.desktopFolder = existingFolder(QStandardPaths::DesktopLocation);
-    locations.documentsFolder = existingFolder(QStandardPaths::DocumentsLocation);
+    locations.userDirsFile = configHome + QStringLiteral("/user-dirs.dirs");
+    locations.home = UserFolders::home();
     return locations;
 }
 
@@ -91,9 +82,13 @@ std::optional<QString> IniSettingsStore::read(const QString& path) const {
         return entry.error ? std::nullopt : AutostartEntry::programPath(entry.data);
     }
     if (samePath(path, desktopFolderPath) || samePath(path, documentsFolderPath)) {
-        const QString& folder =
-            samePath(path, desktopFolderPath) ? locations_.desktopFolder : locations_.documentsFolder;
-        return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+        const bool desktop = samePath(path, desktopFolderPath);
+        const auto userDirs = files_.readAll(locations_.userDirsFile);
+        const QString folder = UserFolders::userDirectory(
+            userDirs.error ? QByteArray() : userDirs.data,
+            desktop ? QStringLiteral("DESKTOP") : QStringLiteral("DOCUMENTS"), locations_.home,
+            desktop ? QStringLiteral("Desktop") : QStringLiteral("Documents"));
+        return !folder.isEmpty() && QFileInfo(folder).isDir() ? std::optional<QString>(folder) : std::nullopt;
     }
     const auto parsed = SettingsPath::parse(path);
     const QString file = parsed ? fileForRoot(parsed->root) : QString();
@@ -107,6 +102,8 @@ std::optional<QString> IniSettingsStore::read(const QString& path) const {
 
 bool IniSettingsStore::write(const QString& path, const QString& value) {
     if (samePath(path, runEntryPath)) {
+        if (locations_.autostartFile.isEmpty())
+            return false;
         QDir().mkpath(QFileInfo(locations_.autostartFile).absolutePath());
         return !files_.writeAtomically(locations_.autostartFile, AutostartEntry::build(value));
     }
@@ -129,7 +126,7 @@ bool IniSettingsStore::write(const QString& path, const QString& value) {
 
 bool IniSettingsStore::remove(const QString& path) {
     if (samePath(path, runEntryPath))
-        return !files_.remove(locations_.autostartFile);
+        return !locations_.autostartFile.isEmpty() && !files_.remove(locations_.autostartFile);
     const auto parsed = SettingsPath::parse(path);
     const QString file = parsed ? fileForRoot(parsed->root) : QString();
     if (file.isEmpty())
@@ -144,4 +141,18 @@ bool IniSettingsStore::remove(const QString& path) {
     if (!settings.removeValue(parsed->key, parsed->name))
         return false;
     return !files_.writeAtomically(file, settings.serialise());
+}
+
+void IniSettingsStore::removeLeftoverTemporaries() {
+    QMap<QString, QStringList> dataFilesByFolder;
+    for (const QString& file :
+         {locations_.userFile, locations_.classesFile, locations_.machineFile, locations_.autostartFile}) {
+        if (file.isEmpty())
+            continue;
+        const QFileInfo info(file);
+        dataFilesByFolder[info.absolutePath()].append(info.fileName());
+    }
+    for (auto it = dataFilesByFolder.cbegin(); it != dataFilesByFolder.cend(); ++it)
+        files_.removeLeftoverTemporaries(it.key(),
+                                         [&](const QString& name) { return it.value().contains(name); });
 }

@@ -17,4 +17,6 @@ public:
     virtual bool write(const QString& path, const QString& value) = 0;
     // Deletes the value. False when it could not be deleted.
     virtual bool remove(const QString& path) = 0;
+    // Removes what writes cut short by a crash left beside the store's files (a store kept in files does).
+    virtual void removeLeftoverTemporaries() {}
 };

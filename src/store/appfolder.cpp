@@ -1,22 +1,31 @@
 #include "store/appfolder.h"
 
+#include "platform/userfolders.h"
+
 #include <QDir>
-#include <QStandardPaths>
 
 namespace AppFolder {
 
-QString locate() {
+QString path() {
     QString folder = qEnvironmentVariable("ILVANE_HOME");
-    if (folder.isEmpty())
-        folder =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ilvane");
-    folder = QDir::cleanPath(QDir(folder).absolutePath());
-    QDir().mkpath(folder);
+    if (folder.isEmpty()) {
+        const QString dataHome = UserFolders::dataHome();
+        if (dataHome.isEmpty())
+            return {};
+        folder = dataHome + QStringLiteral("/ilvane");
+    }
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+QString locate() {
+    const QString folder = path();
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
     return folder;
 }
 
 QString withSeparator(const QString& folder) {
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 } // namespace AppFolder

@@ -5,6 +5,7 @@
 #include "platform/filesystem.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
+#include "platform/settingsstore.h"
 #include "platform/systeminfo.h"
 #include "store/appcontext.h"
 #include "store/appfolder.h"
@@ -15,6 +16,15 @@
 
 StartupSequence::StartupSequence(AppContext& context, StartupHost& host, Environment environment)
     : context_(context), host_(host), environment_(std::move(environment)) {}
+
+namespace {
+
+// The profiles among the program folder's files.
+bool isProfileFileName(const QString& name) {
+    return name.endsWith(QStringLiteral(".dvk"));
+}
+
+} // namespace
 
 QString StartupSequence::defaultProfileName(const QString& userName) {
     return userName.isEmpty() ? QStringLiteral("ilvanes.dvk") : userName + QStringLiteral(".dvk");
@@ -33,6 +43,11 @@ StartupSequence::Outcome StartupSequence::run() {
     Platform& platform = context_.platform;
     AppState& state = context_.state;
     IlvaneSettings settings(platform.settings);
+
+    // Before anything is read: the temporary copies that writes cut short by a crash left behind.
+    if (!environment_.appFolder.isEmpty())
+        platform.files.removeLeftoverTemporaries(environment_.appFolder, isProfileFileName);
+    platform.settings.removeLeftoverTemporaries();
 
     // 1-2. The program's folder, and its address in the settings.
     state.AppFolder = AppFolder::withSeparator(environment_.appFolder);

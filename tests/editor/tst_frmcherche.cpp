@@ -4,6 +4,7 @@
 #include "editor/choosermode.h"
 #include "editor/frmcherche.h"
 #include "options/ilvanesettings.h"
+#include "platform/inisettingsstore.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -247,6 +248,47 @@ private slots:
             QCOMPARE(chooser.folder(), resolve(shown));
         }
         QCOMPARE(chooser.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // The desktop and documents folders are looked up at the click, through the program's own settings
+    // store: a folder the user moved since the program started (xdg-user-dirs) is found where it is now.
+    void theShortcutsFindFoldersWhereTheyAreNow_data() {
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("desktop") << "Desktop" << QByteArray("DESKTOP");
+        QTest::newRow("documents") << "Mydocs" << QByteArray("DOCUMENTS");
+    }
+    void theShortcutsFindFoldersWhereTheyAreNow() {
+        QFETCH(QString, shortcut);
+        QFETCH(QByteArray, kind);
+        const QString home = f->dir.filePath(QStringLiteral("maison"));
+        const QString userDirs = home + QStringLiteral("/.config/user-dirs.dirs");
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.config")));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/avant")));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/après")));
+        const auto name = [&](const QByteArray& folder) {
+            return "XDG_" + kind + "_DIR=\"$HOME/" + folder + "\"\n";
+        };
+        QVERIFY(!f->fake.files.writeAtomically(userDirs, name("avant")));
+
+        const QByteArray savedHome = qgetenv("HOME");
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("XDG_CONFIG_HOME");
+        IniSettingsStore settings(f->fake.files, IniSettingsStore::Locations::fromEnvironment());
+        qputenv("HOME", savedHome);
+        if (!savedConfig.isEmpty())
+            qputenv("XDG_CONFIG_HOME", savedConfig);
+        Platform platform{f->fake.clock,   settings,      f->fake.system, f->fake.desktop,
+                          f->fake.dialogs, f->fake.files, f->fake.power};
+        AppContext context{platform, f->state};
+
+        frmCherche chooser(context, nullptr, true);
+        chooser.show();
+        QVERIFY(!f->fake.files.writeAtomically(userDirs, name("après")));
+        QTest::mouseClick(child<QLabel>(&chooser, shortcut.toLatin1()), Qt::LeftButton);
+        QVERIFY(f->fake.dialogs.messages.isEmpty());
+        QCOMPARE(chooser.folder(), home + QStringLiteral("/après"));
     }
 
     void aFolderThatCannotBeOpenedIsReported() {

@@ -9,6 +9,7 @@
 #include <QTreeView>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +150,54 @@ private slots:
         QCOMPARE(f.fake.dialogs.messages[0].title, QStringLiteral("Erreur"));
         QVERIFY(!QFile::exists(f.folder() + "Travail.dvk"));
         QVERIFY(!listed(f).contains(QStringLiteral("Travail.dvk")));
+    }
+
+    // A name that cannot become a profile file gets the reason: an existing profile is kept from harm, any
+    // other failure is the system's own description.
+    void aNameThatCannotBeCreatedSaysWhy_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("folderMode"); // of the program's folder; 0: as it is
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("an existing profile") << "Travail" << 0
+                                             << "Impossible de créer un fichier \"Travail.dvk\",\r\n"
+                                                "un profil Ilvane porte déjà ce nom.\r\n"
+                                                "Choisissez un autre nom pour ne pas effacer ses ilvanes."
+                                             << Dialogs::defaultTitle();
+        QTest::newRow("too long") << QString(300, QLatin1Char('a')) << 0 << systemErrorText(ENAMETOOLONG)
+                                  << "Erreur";
+        QTest::newRow("an unwritable folder") << "Famille" << 0555 << systemErrorText(EACCES) << "Erreur";
+        QTest::newRow("a folder that may not be searched")
+            << "Famille" << 0666 << systemErrorText(EACCES) << "Erreur";
+    }
+    void aNameThatCannotBeCreatedSaysWhy() {
+        QFETCH(QString, answer);
+        QFETCH(int, folderMode);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        MainWindowFixture f;
+        startWithTwoProfiles(f);
+        const QStringList before = listed(f);
+        const QByteArray work = f.fake.files.readAll(f.folder() + "Travail.dvk").data;
+        f.fake.dialogs.inputs.push_back(answer);
+        if (folderMode) {
+            // Permissions do not hold back the superuser: the folder's refusal is then the file system's.
+            if (::geteuid() == 0) {
+                f.fake.files.failAt = LinuxFileSystem::WriteStep::CreateTemporary;
+                f.fake.files.errorNumber = EACCES;
+            }
+            QVERIFY(QFile::setPermissions(f.dir.path(), QFile::Permissions::fromInt(folderMode)));
+        }
+        f.click(QStringLiteral("cmdNewSession"));
+        QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(f.fake.dialogs.messages.size(), 1);
+        QCOMPARE(f.fake.dialogs.messages[0].text, message);
+        QCOMPARE(f.fake.dialogs.messages[0].title, title);
+        QCOMPARE(f.fake.dialogs.messages[0].icon, Dialogs::Icon::Critical);
+        QCOMPARE(listed(f), before);
+        QCOMPARE(f.fake.files.readAll(f.folder() + "Travail.dvk").data, work);
+        QVERIFY(!QFile::exists(f.folder() + answer + ".dvk") || answer == QStringLiteral("Travail"));
     }
 
     void theProfileInUseIsNeverDeleted() {

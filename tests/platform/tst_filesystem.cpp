@@ -8,8 +8,11 @@
 
 #include "support/writesteps.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using Step = LinuxFileSystem::WriteStep;
 
@@ -75,6 +78,80 @@ private slots:
         QCOMPARE(error, QStringLiteral("No space left on device"));
         QCOMPARE(files.readAll(path).data, QByteArray("the old list"));
         QCOMPARE(folderEntries(), QStringList{QStringLiteral("a.dvk")}); // no temporary file left behind
+    }
+
+    // A temporary copy left by a killed write is removed at the next start; nothing else in the folder is,
+    // however much its name looks like one. The folder holds the profile bureau.dvk and a notes.txt.
+    void onlyLeftoverTemporariesAreRemoved_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        const QString file = QStringLiteral("file");
+        QTest::newRow("own copy") << QStringLiteral(".ilvane-tmp-a1B2c3") << file << true;
+        QTest::newRow("own copy, letters only") << QStringLiteral(".ilvane-tmp-abcdef") << file << true;
+        QTest::newRow("earlier copy of a profile") << QStringLiteral(".bureau.dvk.a1B2c3") << file << true;
+
+        QTest::newRow("five random") << QStringLiteral(".ilvane-tmp-a1B2c") << file << false;
+        QTest::newRow("seven random") << QStringLiteral(".ilvane-tmp-a1B2c3d") << file << false;
+        QTest::newRow("not a letter") << QStringLiteral(".ilvane-tmp-a1B2c!") << file << false;
+        QTest::newRow("not hidden") << QStringLiteral("ilvane-tmp-a1B2c3") << file << false;
+        QTest::newRow("more after it") << QStringLiteral(".ilvane-tmp-a1B2c3.bak") << file << false;
+        QTest::newRow("own name, a folder")
+            << QStringLiteral(".ilvane-tmp-a1B2c3") << QStringLiteral("folder") << false;
+        QTest::newRow("own name, a link")
+            << QStringLiteral(".ilvane-tmp-a1B2c3") << QStringLiteral("link") << false;
+        QTest::newRow("a word after a profile") << QStringLiteral(".bureau.dvk.backup") << file << false;
+        QTest::newRow("a capitalised word") << QStringLiteral(".bureau.dvk.Backup") << file << false;
+        QTest::newRow("no capital") << QStringLiteral(".bureau.dvk.a1b2c3") << file << false;
+        QTest::newRow("no such profile") << QStringLiteral(".absent.dvk.a1B2c3") << file << false;
+        QTest::newRow("not a data file") << QStringLiteral(".notes.txt.a1B2c3") << file << false;
+        QTest::newRow("earlier name, not hidden") << QStringLiteral("bureau.dvk.a1B2c3") << file << false;
+        QTest::newRow("earlier name, a folder")
+            << QStringLiteral(".bureau.dvk.a1B2c3") << QStringLiteral("folder") << false;
+    }
+    void onlyLeftoverTemporariesAreRemoved() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        LinuxFileSystem files;
+        QCOMPARE(files.writeAtomically(dir.filePath(QStringLiteral("bureau.dvk")), "0\r\n"), std::nullopt);
+        QCOMPARE(files.writeAtomically(dir.filePath(QStringLiteral("notes.txt")), "mes notes"), std::nullopt);
+        const QString path = dir.filePath(name);
+        if (kind == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == QStringLiteral("link"))
+            QVERIFY(QFile::link(QStringLiteral("notes.txt"), path));
+        else
+            QCOMPARE(files.writeAtomically(path, "left behind"), std::nullopt);
+        const QStringList before = folderEntries();
+
+        const auto isProfile = [](const QString& file) {
+            return file.endsWith(QStringLiteral(".dvk"));
+        };
+        QCOMPARE(files.removeLeftoverTemporaries(dir.path(), isProfile),
+                 removed ? QStringList{name} : QStringList{});
+        QCOMPARE(QFileInfo::exists(path), !removed);
+        QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("bureau.dvk"))), true);
+        QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("notes.txt"))), true);
+        if (kind == QStringLiteral("folder"))
+            QCOMPARE(folderEntries(), before);
+    }
+
+    // A second program that starts while the first is writing leaves the first one's copy alone.
+    void aCopyHeldByAWriteInProgressStays() {
+        const QString path = dir.filePath(QStringLiteral(".ilvane-tmp-Xy12ab"));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        LinuxFileSystem files;
+        const auto any = [](const QString&) {
+            return true;
+        };
+        QCOMPARE(files.removeLeftoverTemporaries(dir.path(), any), QStringList());
+        QVERIFY(QFileInfo::exists(path));
+        ::close(fd); // the writer is gone
+        QCOMPARE(files.removeLeftoverTemporaries(dir.path(), any), QStringList{QFileInfo(path).fileName()});
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void readingReportsWhatIsWrong() {

@@ -2,7 +2,9 @@
 #include "platform/inisettingsfile.h"
 #include "platform/inisettingsstore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,8 +20,8 @@ class TestSettingsStore : public QObject {
         l.classesFile = dir.filePath(QStringLiteral("config/ilvane/classes.ini"));
         l.machineFile = dir.filePath(QStringLiteral("etc/ilvane/machine.ini"));
         l.autostartFile = dir.filePath(QStringLiteral("config/autostart/ilvane.desktop"));
-        l.desktopFolder = dir.filePath(QStringLiteral("Bureau"));
-        l.documentsFolder = QString();
+        l.userDirsFile = dir.filePath(QStringLiteral("config/user-dirs.dirs"));
+        l.home = dir.filePath(QStringLiteral("home"));
         return l;
     }
 
@@ -131,6 +133,10 @@ private slots:
     }
 
     void shellFoldersAreTheDesktopsOwn() {
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Bureau"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config"))));
+        QCOMPARE(files.writeAtomically(locations().userDirsFile, "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"),
+                 std::nullopt);
         IniSettingsStore store(files, locations());
         const QString desktop =
             QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\shell "
@@ -138,9 +144,19 @@ private slots:
         const QString personal =
             QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\explorer\\shell "
                            "folders\\Personal");
-        QCOMPARE(store.read(desktop), locations().desktopFolder);
-        QCOMPARE(store.read(personal), std::nullopt); // no documents folder known
+        QCOMPARE(store.read(desktop), dir.filePath(QStringLiteral("home/Bureau")));
+        QCOMPARE(store.read(personal), std::nullopt); // no documents folder there
         QVERIFY(!store.write(desktop, QStringLiteral("/tmp")));
+
+        // The user moves the desktop folder while the program runs: the next look-up finds it.
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Nouveau bureau"))));
+        QCOMPARE(
+            files.writeAtomically(locations().userDirsFile, "XDG_DESKTOP_DIR=\"$HOME/Nouveau bureau\"\n"),
+            std::nullopt);
+        QCOMPARE(store.read(desktop), dir.filePath(QStringLiteral("home/Nouveau bureau")));
+        // Without a line of its own the documents folder is "Documents" in the home, once it exists.
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Documents"))));
+        QCOMPARE(store.read(personal), dir.filePath(QStringLiteral("home/Documents")));
     }
 
     void junkLinesAreIgnoredAndKept() {
@@ -161,6 +177,74 @@ private slots:
         QCOMPARE(again.value(QStringLiteral("SOFTWARE\\Dorvak\\Ilvane"), QStringLiteral("Dem")),
                  QStringLiteral("1"));
         QVERIFY(file.serialise().contains("this line means nothing"));
+    }
+
+    // A settings file edited by hand keeps every byte the program does not change, in its place: comments,
+    // blank lines, spacing, line ends and a value in Latin-1 ("café" with the byte E9).
+    void aChangeKeepsEveryOtherByte_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<std::optional<QString>>("value"); // nothing: the value is deleted
+        QTest::addColumn<QByteArray>("before");            // the bytes that change, in the fixture
+        QTest::addColumn<QByteArray>("after");
+        for (const QByteArray& lineEnd : {QByteArray("\n"), QByteArray("\r\n")}) {
+            const auto lines = [&](QByteArray text) {
+                return text.replace("\n", lineEnd);
+            };
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(lineEnd == "\n" ? name : qPrintable(name + QStringLiteral(", CR LF")));
+            };
+            row("a value spaced by hand")
+                << userValue(QStringLiteral("profil")) << std::optional<QString>(QStringLiteral("Marie.dvk"))
+                << lines("  Profil   =  bureau.dvk\n") << lines("  Profil   =Marie.dvk\n");
+            row("a value after a Latin-1 one")
+                << userValue(QStringLiteral("DorClock")) << std::optional<QString>(QStringLiteral("100"))
+                << lines("DorClock=130\n") << lines("DorClock=100\n");
+            row("a new value in the section")
+                << userValue(QStringLiteral("Dem")) << std::optional<QString>(QStringLiteral("1"))
+                << lines("DorClock=130\n") << lines("DorClock=130\nDem=1\n");
+            row("a new key") << QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Neuf\\Valeur")
+                             << std::optional<QString>(QStringLiteral("é")) << lines("\tNom = valeur\t\n")
+                             << lines("\tNom = valeur\t\n[SOFTWARE\\Neuf]\nValeur=\xc3\xa9\n");
+            row("a value deleted") << userValue(QStringLiteral("dorclock")) << std::optional<QString>()
+                                   << lines("DorClock=130\n") << QByteArray();
+        }
+    }
+    void aChangeKeepsEveryOtherByte() {
+        QFETCH(QString, path);
+        QFETCH(std::optional<QString>, value);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFile fixture(QStringLiteral(ILVANE_TEST_DATA "/settings/hand-edited.ini"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QByteArray original = fixture.readAll();
+        if (before.contains("\r\n"))
+            original.replace("\n", "\r\n");
+        QCOMPARE(original.count(before), 1);
+        QVERIFY(original.contains("skin=caf\xe9.drs"));
+        QVERIFY(QDir().mkpath(QFileInfo(locations().userFile).absolutePath()));
+        QCOMPARE(files.writeAtomically(locations().userFile, original), std::nullopt);
+
+        IniSettingsStore store(files, locations());
+        const auto skin = store.read(userValue(QStringLiteral("skin")));
+        QVERIFY(value ? store.write(path, *value) : store.remove(path));
+
+        QByteArray expected = original;
+        expected.replace(before, after);
+        QCOMPARE(files.readAll(locations().userFile).data, expected);
+        QCOMPARE(store.read(path), value);
+        QCOMPARE(store.read(userValue(QStringLiteral("skin"))), skin);
+    }
+
+    // A changed value whose line would read back as something else is written anew.
+    void aChangedLineStaysAValue() {
+        const QString key = QStringLiteral("SOFTWARE\\Dorvak\\Ilvane");
+        IniSettingsFile file = IniSettingsFile::parse("[SOFTWARE\\Dorvak\\Ilvane]\n  [a = 1\nDem=1\n");
+        QCOMPARE(file.value(key, QStringLiteral("[a")), QStringLiteral(" 1"));
+        file.setValue(key, QStringLiteral("[A"), QStringLiteral("b]"));
+        QCOMPARE(file.serialise(), QByteArray("[SOFTWARE\\Dorvak\\Ilvane]\n\\[a=b]\nDem=1\n"));
+        const IniSettingsFile again = IniSettingsFile::parse(file.serialise());
+        QCOMPARE(again.value(key, QStringLiteral("[a")), QStringLiteral("b]"));
+        QCOMPARE(again.value(key, QStringLiteral("Dem")), QStringLiteral("1"));
     }
 
     // An escaped line whose name begins as a section or a comment does: once the file is written back,

@@ -1,5 +1,6 @@
 #include "options/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
+#include "platform/inisettingsstore.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
@@ -137,6 +138,53 @@ private slots:
         QVERIFY(fake->files.remove(folder() + QStringLiteral("/skin/Nuit.drs")) == std::nullopt);
         runStartup(prefix + QStringLiteral("/bin"));
         QVERIFY(QDir(folder() + QStringLiteral("/skin")).isEmpty());
+    }
+
+    // A save killed half-way left temporary copies beside a profile and beside the settings files: the
+    // next start removes them, and nothing else in those folders.
+    void copiesLeftByACrashAreRemovedAtStart() {
+        const QString config = dir.path() + QStringLiteral("/config");
+        IniSettingsStore::Locations locations;
+        locations.userFile = config + QStringLiteral("/ilvane/user.ini");
+        locations.classesFile = config + QStringLiteral("/ilvane/classes.ini");
+        locations.machineFile = dir.path() + QStringLiteral("/etc/ilvane/machine.ini");
+        locations.autostartFile = config + QStringLiteral("/autostart/ilvane.desktop");
+        IniSettingsStore settings(fake->files, locations);
+        Platform platform{fake->clock,   settings,    fake->system, fake->desktop,
+                          fake->dialogs, fake->files, fake->power};
+        AppContext withFiles{platform, *state};
+        QVERIFY(settings.write(profilPath, QStringLiteral("bureau.dvk")));
+        QVERIFY(settings.write(
+            QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Ilvane"),
+            QStringLiteral("/usr/bin/ilvane")));
+        QVERIFY(!ProfileFile(fake->files, folder() + QStringLiteral("/bureau.dvk")).CreateEmptyProfile());
+
+        const QStringList leftovers{
+            folder() + QStringLiteral("/.ilvane-tmp-Ab12cd"),
+            folder() + QStringLiteral("/.bureau.dvk.x7Y2kQ"), // an earlier version's copy
+            config + QStringLiteral("/ilvane/.ilvane-tmp-zz99ZZ"),
+            config + QStringLiteral("/ilvane/.user.ini.Q1w2E3"),
+            config + QStringLiteral("/autostart/.ilvane-tmp-0a0B0c"),
+        };
+        const QStringList kept{
+            folder() + QStringLiteral("/.bureau.dvk.backup"),
+            folder() + QStringLiteral("/.notes.txt.x7Y2kQ"),
+            folder() + QStringLiteral("/notes.txt"),
+            config + QStringLiteral("/ilvane/.user.ini.backup"),
+            config + QStringLiteral("/autostart/.autre.desktop.Q1w2E3"),
+            config + QStringLiteral("/autostart/autre.desktop"),
+        };
+        for (const QString& path : leftovers + kept)
+            QVERIFY(!fake->files.writeAtomically(path, "x"));
+
+        StartupSequence startup(withFiles, *host,
+                                {folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        QCOMPARE(startup.run(), StartupSequence::Outcome::WentToTray);
+        for (const QString& path : leftovers)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        for (const QString& path : kept)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(state->ProfileFileName, QStringLiteral("bureau.dvk"));
     }
 
     void noUserNameGivesTheCommonProfile() {
