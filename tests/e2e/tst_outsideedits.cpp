@@ -1,111 +1,8 @@
-#include "harness.h"
+#include "windowdriving.h"
 
-#include "editor/alerteditor.h"
-#include "editor/frmkill.h"
-#include "editor/frmprincipal.h"
-#include "options/ilvanesettings.h"
-#include "platform/fake/fakeplatform.h"
-#include "store/alertlistframe.h"
-#include "store/appcontext.h"
-#include "store/appstate.h"
-
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QRegularExpression>
-#include <QTest>
-#include <QTreeView>
 
 namespace {
-
-// Where the controls of the program's windows stand: the same windows, built here from the same code on
-// the same display, laid out but never shown.
-class LayoutProbe {
-public:
-    LayoutProbe() {
-        state.AppFolder = dir.path() + QLatin1Char('/');
-        main = std::make_unique<frmPrincipal>(context);
-        main->setAttribute(Qt::WA_DontShowOnScreen);
-        main->alertEditor()->selectKind(ScheduleKind::AtEveryStart);
-        main->alertList().setRows({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("x")}});
-        main->show();
-    }
-    static QPoint centreOf(QWidget* root, const char* name) {
-        auto* widget = root->findChild<QWidget*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        settle();
-        QPoint point = widget->rect().center();
-        if (widget->inherits("QCheckBox"))
-            point.setX(8);
-        return widget->mapTo(root, point);
-    }
-    static void settle() {
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
-    }
-    QPoint inMain(const char* name) const { return centreOf(main.get(), name); }
-    QPoint row(int index) const {
-        settle();
-        QTreeView* list = main->alertListFrame()->listView();
-        QRect first = list->visualRect(main->alertList().index(0, 0));
-        first.moveTop(first.top() + index * first.height());
-        return list->viewport()->mapTo(main.get(), first.center());
-    }
-    QPoint inConfirmation(const AlertRow& row, const char* name) {
-        frmKill window(state, row);
-        window.setAttribute(Qt::WA_DontShowOnScreen);
-        window.show();
-        return centreOf(&window, name);
-    }
-
-private:
-    QTemporaryDir dir;
-    FakePlatform fake;
-    AppState state;
-    AppContext context{fake.platform, state};
-    std::unique_ptr<frmPrincipal> main;
-};
-
-void click(const QString& window, QPoint at) {
-    IlvaneSandbox::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                            QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                            QStringLiteral("1")});
-    QTest::qWait(200);
-}
-
-void type(const QString& text) {
-    IlvaneSandbox::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-    QTest::qWait(100);
-}
-
-QString waitForTitle(const IlvaneSandbox& sandbox, const QString& title, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    do {
-        for (const QString& id : sandbox.visibleWindows(QRegularExpression::escape(title)))
-            if (sandbox.windowTitle(id) == title)
-                return id;
-        QTest::qWait(50);
-    } while (!deadline.hasExpired());
-    return {};
-}
-
-QByteArray field(const QString& text, int width) {
-    QByteArray bytes = text.toLatin1().left(width);
-    return bytes + QByteArray(width - bytes.size(), ' ');
-}
-
-QByteArray recordBytes(const AlertRow& row) {
-    return field(row.date, 9) + field(row.time, 5) + field(row.message, 300);
-}
-
-// The header and the records of a file holding these rows.
-QByteArray profileBytes(const QList<AlertRow>& rows) {
-    QByteArray bytes = recordBytes({QString::number(rows.size()), {}, {}});
-    for (const AlertRow& row : rows)
-        bytes += recordBytes(row);
-    return bytes;
-}
 
 // Another program adds an alert as a script would: after the last record, with the header's count raised,
 // written in place.
@@ -177,7 +74,8 @@ private slots:
         // Saved as a start alert: it comes up at the next start, not in this one.
         QTRY_VERIFY2_WITH_TIMEOUT(fileHolds({un, fromScript, trois}),
                                   qPrintable(IlvaneSandbox::screenshot(QStringLiteral("outside-edit-saved")) +
-                                             sandbox->output() + QString::fromLatin1(sandbox->readFile(profile).simplified())),
+                                             sandbox->output() +
+                                             QString::fromLatin1(sandbox->readFile(profile).simplified())),
                                   5000);
 
         // The script's alert is the list's second row: deleting that row takes it out of the file.
