@@ -19,6 +19,17 @@
 // one, whole.
 class TestCrashSafety : public QObject {
     Q_OBJECT
+
+    // Starts a program rewriting the profile over and over, and kills it at a random moment.
+    static void killRewriteMidway(const QString& path) {
+        QProcess rewriter;
+        rewriter.start(QStringLiteral(PROFILE_REWRITER), {path});
+        QVERIFY(rewriter.waitForReadyRead(10000));
+        QThread::usleep(QRandomGenerator::global()->bounded(20000));
+        ::kill(pid_t(rewriter.processId()), SIGKILL);
+        QVERIFY(rewriter.waitForFinished(10000));
+    }
+
 private slots:
     void killedDuringRewritesLeavesAWholeList() {
         QTemporaryDir dir;
@@ -33,12 +44,9 @@ private slots:
 
         int sawA = 0, sawB = 0;
         for (int round = 0; round < 300; ++round) {
-            QProcess rewriter;
-            rewriter.start(QStringLiteral(PROFILE_REWRITER), {path});
-            QVERIFY(rewriter.waitForReadyRead(10000));
-            QThread::usleep(QRandomGenerator::global()->bounded(20000));
-            ::kill(pid_t(rewriter.processId()), SIGKILL);
-            QVERIFY(rewriter.waitForFinished(10000));
+            killRewriteMidway(path);
+            if (QTest::currentTestFailed())
+                return;
 
             const QByteArray onDisk = files.readAll(path).data;
             if (onDisk == listA)
@@ -73,12 +81,9 @@ private slots:
 
         int killed = 0;
         for (int round = 0; round < 300 && entries().size() < own.size() + 3; ++round) {
-            QProcess rewriter;
-            rewriter.start(QStringLiteral(PROFILE_REWRITER), {path});
-            QVERIFY(rewriter.waitForReadyRead(10000));
-            QThread::usleep(QRandomGenerator::global()->bounded(20000));
-            ::kill(pid_t(rewriter.processId()), SIGKILL);
-            QVERIFY(rewriter.waitForFinished(10000));
+            killRewriteMidway(path);
+            if (QTest::currentTestFailed())
+                return;
             ++killed;
         }
         const QStringList leftovers = entries().size() > own.size() ? entries() : QStringList();

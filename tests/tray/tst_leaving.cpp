@@ -35,6 +35,16 @@ class TestLeaving : public TrayWindowTest {
         return {QStringLiteral("25/12/04"), time, QStringLiteral("Rendez-vous")};
     }
 
+    // 0: the quit button, 1: the tray menu's "Quitter", 2: the close box.
+    void leaveBy(int way) {
+        if (way == 0)
+            clickQuit();
+        else if (way == 1)
+            chooseInTray(QStringLiteral("Quitter"));
+        else
+            window->close();
+    }
+
 private slots:
     void init() { resetAt(QDateTime(QDate(2004, 12, 25), QTime(14, 30, 10))); }
     void cleanup() {
@@ -147,12 +157,7 @@ private slots:
         start();
         // The family is asked again when leaving.
         fake->system.family = family;
-        if (way == 0)
-            clickQuit();
-        else if (way == 1)
-            chooseInTray(QStringLiteral("Quitter"));
-        else
-            window->close();
+        leaveBy(way);
         QCOMPARE(ended->size(), 1);
         if (repainted) {
             QCOMPARE(fake->desktop.commands,
@@ -175,12 +180,7 @@ private slots:
         QFETCH(int, way);
         QFETCH(QString, reason);
         start();
-        if (way == 0)
-            clickQuit();
-        else if (way == 1)
-            chooseInTray(QStringLiteral("Quitter"));
-        else
-            window->close();
+        leaveBy(way);
         QCOMPARE(ended->size(), 1);
         const QString given = ended->first().first().toString();
         QVERIFY2(given.contains(reason), qPrintable(given));
