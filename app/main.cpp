@@ -71,8 +71,9 @@ int main(int argc, char* argv[]) {
     // shows afterwards, unless the tray took over.
     window.winId();
     window.runStartup({appFolder, QApplication::applicationDirPath(), QStringLiteral(ILVANE_VERSION_TEXT)});
-    // A shut down, restart or log off among the start alerts ends the program at once.
-    if (window.alertPopups().programEnding()) {
+    // A shut down, restart or log off among the start alerts ends the program at once, and so does a stop
+    // signal that came while the start-up's windows were up.
+    if (window.alertPopups().programEnding() || ProgramEnd::requested()) {
         ProgramEnd::say(QStringLiteral("fin pendant le démarrage"));
         return 0;
     }

@@ -129,9 +129,18 @@ void reportUnaskedEnds() {
     }
 }
 
+namespace {
+std::atomic<bool> endRequested{false};
+} // namespace
+
 void request(const QString& why) {
     say(why);
+    endRequested = true;
     QCoreApplication::exit(0);
+}
+
+bool requested() {
+    return endRequested.load();
 }
 
 void say(const QString& why) {

@@ -20,6 +20,10 @@ void reportUnaskedEnds();
 // Says why, then leaves every running event loop; the program ends with the code 0.
 void request(const QString& why);
 
+// Whether request() was called: an end asked for while the start-up still runs (a stop signal while a
+// start alert or a message box is up) must keep the main event loop from starting at all.
+bool requested();
+
 // Writes "ilvane: " and the reason on one line, unless a reason was written already.
 void say(const QString& why);
 

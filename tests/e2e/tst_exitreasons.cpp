@@ -1,5 +1,11 @@
 #include "harness.h"
 
+#include "options/ilvanesettings.h"
+#include "store/alertrecord.h"
+
+#include <QDir>
+#include <QFile>
+
 #include <QRegularExpression>
 #include <QTest>
 
@@ -62,6 +68,23 @@ private slots:
         QCOMPARE(::kill(pid_t(sandbox->process().processId()), number), 0);
         const QString line = endingLine();
         QVERIFY2(line.startsWith(QStringLiteral("ilvane: ")) && line.contains(name), qPrintable(line));
+    }
+
+    // The stop comes while the start-up waits on a message box (here: a profile too large to be rewritten):
+    // the program ends there, instead of going on into its main loop as if nothing had been asked.
+    void aStopSignalDuringTheStartUpEndsIt() {
+        sandbox = std::make_unique<IlvaneSandbox>();
+        sandbox->writeSetting(IlvaneSettings::ProfilPath, QStringLiteral("gros.dvk"));
+        QFile profile(sandbox->appFolder() + QStringLiteral("gros.dvk"));
+        QVERIFY(QDir().mkpath(sandbox->appFolder()) && profile.open(QIODevice::WriteOnly));
+        profile.write(QByteArray("40000").leftJustified(AlertRecord::Size, ' '));
+        profile.close();
+        QVERIFY2(sandbox->start(), qPrintable(sandbox->output()));
+        QVERIFY2(!sandbox->waitForWindow(QStringLiteral("^Ilvane$"), 20000).isEmpty(),
+                 qPrintable(sandbox->output()));
+        QCOMPARE(::kill(pid_t(sandbox->process().processId()), SIGTERM), 0);
+        const QString line = endingLine();
+        QVERIFY2(line.contains(QStringLiteral("SIGTERM")), qPrintable(line));
     }
 
     void quitterInTheTrayMenuSaysSo() {
