@@ -10,6 +10,7 @@
 #include "editor/listtitlesorting.h"
 #include "editor/profilefollower.h"
 #include "options/frameoptions.h"
+#include "options/ilvanesettings.h"
 #include "options/pictures.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "popup/alertpopuppresenter.h"
 #include "popup/frmilvane.h"
+#include "popup/missedalertswindow.h"
 #include "scheduler/alertfiring.h"
 #include "scheduler/duerules.h"
 #include "scheduler/scheduler.h"
@@ -31,6 +33,7 @@
 #include "tray/trayicon.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,6 +134,39 @@ void frmPrincipal::connectSubsystems() {
         return frameOptions_->dorClockChecked();
     };
     connect(scheduler_, &Scheduler::clockDue, clockPopup_, &ClockPopup::showAfresh);
+    connectMissedAlerts();
+}
+
+void frmPrincipal::connectMissedAlerts() {
+    if (const auto previous = IlvaneSettings(context_.platform.settings).derniereSeconde())
+        scheduler_->setPreviousRunEnd(*previous);
+    scheduler_->keepEvaluated = [this](const QDateTime& reading) {
+        keepEvaluatedSecond(reading);
+    };
+    connect(scheduler_, &Scheduler::missed, this, &frmPrincipal::listMissedAlerts);
+    // The end of the program keeps what was evaluated last, or, inactive, the moment it ended.
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { keepEvaluatedSecond(scheduler_->readingToKeep()); });
+}
+
+MissedAlertsWindow* frmPrincipal::missedAlertsWindow() const {
+    return missed_;
+}
+
+void frmPrincipal::keepEvaluatedSecond(const QDateTime& reading) {
+    IlvaneSettings settings(context_.platform.settings);
+    if (reading.isValid())
+        settings.setDerniereSeconde(reading);
+    else
+        settings.removeDerniereSeconde();
+}
+
+void frmPrincipal::listMissedAlerts(const QList<ScheduleIndex::Occurrence>& alerts) {
+    if (!missed_)
+        missed_ = new MissedAlertsWindow(this);
+    missed_->add(MissedAlerts::rowsOf(alerts));
+    missed_->show();
+    missed_->raise();
 }
 
 frmPrincipal::~frmPrincipal() = default;

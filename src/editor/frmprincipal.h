@@ -1,6 +1,7 @@
 #pragma once
 
 #include "options/optionshost.h"
+#include "scheduler/scheduleindex.h"
 #include "store/alertlistmodel.h"
 #include "store/startupsequence.h"
 #include "tray/trayhost.h"
@@ -26,6 +27,7 @@ class TrayIcon;
 class frameOptions;
 class frmHelp;
 class frmSmall;
+class MissedAlertsWindow;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -72,6 +74,8 @@ public:
 
     // The tray window with the icon and its menu, and the clock popup.
     frmSmall& trayWindow() { return *tray_; }
+    // The window of missed alerts while it is open.
+    MissedAlertsWindow* missedAlertsWindow() const;
     ClockPopup& clockPopup() { return *clockPopup_; }
 
     // Brings the window on screen, in front (the tray's "Ouvrir", the clock's open button, a second start).
@@ -129,6 +133,10 @@ private:
     void showHelp();
     void showAbout();
     void showAboutFromTray();
+    // The scheduler's missed alerts, kept across runs by the last second it evaluated.
+    void connectMissedAlerts();
+    void keepEvaluatedSecond(const QDateTime& reading);
+    void listMissedAlerts(const QList<ScheduleIndex::Occurrence>& alerts);
 
     AppContext& context_;
     AlertListModel alerts_;
@@ -153,6 +161,7 @@ private:
     QPushButton* cmdAbout_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
     QPointer<frmHelp> help_;
+    QPointer<MissedAlertsWindow> missed_;
     OptionsHooks optionsHooks_;
 
     frmSmall* tray_ = nullptr;
