@@ -22,6 +22,7 @@
 #include "scheduler/alertfiring.h"
 #include "scheduler/duerules.h"
 #include "scheduler/scheduler.h"
+#include "scheduler/snoozes.h"
 #include "scheduler/todaylist.h"
 #include "store/alertlistframe.h"
 #include "store/appcontext.h"
@@ -84,6 +85,12 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
     };
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, scheduler_,
             &Scheduler::alertPopupClosed, Qt::QueuedConnection);
+    snoozes_ = new Snoozes(context_, *firing_, {}, this);
+    popups_->snooze = [this](const AlertRecord& record, int minutes) {
+        snoozes_->snooze(record, minutes);
+    };
+    connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, snoozes_,
+            &Snoozes::alertPopupClosed, Qt::QueuedConnection);
     optionsHooks_.showAlertPopupModally = [this] {
         popups_->showForCurrentRecord();
     };
@@ -376,10 +383,12 @@ void frmPrincipal::hideEvent(QHideEvent* event) {
 
 void frmPrincipal::stopSchedulerTimer() {
     scheduler_->stop();
+    snoozes_->stop();
 }
 
 void frmPrincipal::startSchedulerTimer() {
     scheduler_->start();
+    snoozes_->start();
 }
 
 void frmPrincipal::disableNtSystemActions() {

@@ -20,6 +20,7 @@ class EditorController;
 class ListTitleSorting;
 class ProfileFollower;
 class Scheduler;
+class Snoozes;
 class ClockLabelTicker;
 class ClockPopup;
 class TrayActions;
@@ -64,6 +65,8 @@ public:
     // The alerts that fire: the scheduler, how a due alert is fired (with the editor's selections) and the
     // alert popups (with the tray window and the end of the program after an exit request).
     Scheduler& scheduler() { return *scheduler_; }
+    // The alerts whose popup asked to come again later.
+    Snoozes& snoozes() { return *snoozes_; }
     AlertFiring& alertFiring() { return *firing_; }
     AlertPopupPresenter& alertPopups() { return *popups_; }
     // The options panel, shown in place of the editor while open.
@@ -153,6 +156,7 @@ private:
     AlertPopupPresenter* popups_ = nullptr;
     std::unique_ptr<AlertFiring> firing_;
     Scheduler* scheduler_ = nullptr;
+    Snoozes* snoozes_ = nullptr;
 
     QFrame* FrameFirst_ = nullptr;
     frameOptions* frameOptions_ = nullptr;
