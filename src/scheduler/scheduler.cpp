@@ -94,6 +94,7 @@ void Scheduler::start() {
 }
 
 void Scheduler::stop() {
+    const bool wasActive = active_;
     active_ = false;
     wakeIsEarly_ = false;
     timer_->stop();
@@ -101,7 +102,8 @@ void Scheduler::stop() {
     plannedWake_ = QDateTime();
     missedAfter_ = QDateTime();
     kept_ = QDateTime();
-    if (keepEvaluated)
+    // The start-up's stop, before anything ran, keeps what the previous run left.
+    if (wasActive && keepEvaluated)
         keepEvaluated(QDateTime());
 }
 

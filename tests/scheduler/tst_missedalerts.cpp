@@ -99,6 +99,10 @@ class TestMissedAlerts : public QObject {
         run->scheduler->steadyMs = [this] {
             return fake->clock.now().toMSecsSinceEpoch() - steadyLag;
         };
+        // The start-up stops the scheduler before its start alerts: what the previous run kept stays.
+        const auto kept = IlvaneSettings(fake->settings).derniereSeconde();
+        run->scheduler->stop();
+        QCOMPARE(IlvaneSettings(fake->settings).derniereSeconde(), kept);
         run->scheduler->start();
         run->scheduler->wake();
     }
