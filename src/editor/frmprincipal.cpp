@@ -10,6 +10,7 @@
 #include "editor/listtitlesorting.h"
 #include "editor/profilefollower.h"
 #include "options/frameoptions.h"
+#include "options/ilvanesettings.h"
 #include "options/pictures.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -17,9 +18,11 @@
 #include "platform/platform.h"
 #include "popup/alertpopuppresenter.h"
 #include "popup/frmilvane.h"
+#include "popup/missedalertswindow.h"
 #include "scheduler/alertfiring.h"
 #include "scheduler/duerules.h"
 #include "scheduler/scheduler.h"
+#include "scheduler/snoozes.h"
 #include "scheduler/todaylist.h"
 #include "store/alertlistframe.h"
 #include "store/appcontext.h"
@@ -31,6 +34,7 @@
 #include "tray/trayicon.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,6 +85,12 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
     };
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, scheduler_,
             &Scheduler::alertPopupClosed, Qt::QueuedConnection);
+    snoozes_ = new Snoozes(context_, *firing_, {}, this);
+    popups_->snooze = [this](const AlertRecord& record, int minutes) {
+        snoozes_->snooze(record, minutes);
+    };
+    connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, snoozes_,
+            &Snoozes::alertPopupClosed, Qt::QueuedConnection);
     optionsHooks_.showAlertPopupModally = [this] {
         popups_->showForCurrentRecord();
     };
@@ -131,6 +141,39 @@ void frmPrincipal::connectSubsystems() {
         return frameOptions_->dorClockChecked();
     };
     connect(scheduler_, &Scheduler::clockDue, clockPopup_, &ClockPopup::showAfresh);
+    connectMissedAlerts();
+}
+
+void frmPrincipal::connectMissedAlerts() {
+    if (const auto previous = IlvaneSettings(context_.platform.settings).derniereSeconde())
+        scheduler_->setPreviousRunEnd(*previous);
+    scheduler_->keepEvaluated = [this](const QDateTime& reading) {
+        keepEvaluatedSecond(reading);
+    };
+    connect(scheduler_, &Scheduler::missed, this, &frmPrincipal::listMissedAlerts);
+    // The end of the program keeps what was evaluated last, or, inactive, the moment it ended.
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { keepEvaluatedSecond(scheduler_->readingToKeep()); });
+}
+
+MissedAlertsWindow* frmPrincipal::missedAlertsWindow() const {
+    return missed_;
+}
+
+void frmPrincipal::keepEvaluatedSecond(const QDateTime& reading) {
+    IlvaneSettings settings(context_.platform.settings);
+    if (reading.isValid())
+        settings.setDerniereSeconde(reading);
+    else
+        settings.removeDerniereSeconde();
+}
+
+void frmPrincipal::listMissedAlerts(const QList<ScheduleIndex::Occurrence>& alerts) {
+    if (!missed_)
+        missed_ = new MissedAlertsWindow(this);
+    missed_->add(MissedAlerts::rowsOf(alerts));
+    missed_->show();
+    missed_->raise();
 }
 
 frmPrincipal::~frmPrincipal() = default;
@@ -340,10 +383,12 @@ void frmPrincipal::hideEvent(QHideEvent* event) {
 
 void frmPrincipal::stopSchedulerTimer() {
     scheduler_->stop();
+    snoozes_->stop();
 }
 
 void frmPrincipal::startSchedulerTimer() {
     scheduler_->start();
+    snoozes_->start();
 }
 
 void frmPrincipal::disableNtSystemActions() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "options/optionshost.h"
+#include "scheduler/scheduleindex.h"
 #include "store/alertlistmodel.h"
 #include "store/startupsequence.h"
 #include "tray/trayhost.h"
@@ -19,6 +20,7 @@ class EditorController;
 class ListTitleSorting;
 class ProfileFollower;
 class Scheduler;
+class Snoozes;
 class ClockLabelTicker;
 class ClockPopup;
 class TrayActions;
@@ -26,6 +28,7 @@ class TrayIcon;
 class frameOptions;
 class frmHelp;
 class frmSmall;
+class MissedAlertsWindow;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -62,6 +65,8 @@ public:
     // The alerts that fire: the scheduler, how a due alert is fired (with the editor's selections) and the
     // alert popups (with the tray window and the end of the program after an exit request).
     Scheduler& scheduler() { return *scheduler_; }
+    // The alerts whose popup asked to come again later.
+    Snoozes& snoozes() { return *snoozes_; }
     AlertFiring& alertFiring() { return *firing_; }
     AlertPopupPresenter& alertPopups() { return *popups_; }
     // The options panel, shown in place of the editor while open.
@@ -72,6 +77,8 @@ public:
 
     // The tray window with the icon and its menu, and the clock popup.
     frmSmall& trayWindow() { return *tray_; }
+    // The window of missed alerts while it is open.
+    MissedAlertsWindow* missedAlertsWindow() const;
     ClockPopup& clockPopup() { return *clockPopup_; }
 
     // Brings the window on screen, in front (the tray's "Ouvrir", the clock's open button, a second start).
@@ -129,6 +136,10 @@ private:
     void showHelp();
     void showAbout();
     void showAboutFromTray();
+    // The scheduler's missed alerts, kept across runs by the last second it evaluated.
+    void connectMissedAlerts();
+    void keepEvaluatedSecond(const QDateTime& reading);
+    void listMissedAlerts(const QList<ScheduleIndex::Occurrence>& alerts);
 
     AppContext& context_;
     AlertListModel alerts_;
@@ -145,6 +156,7 @@ private:
     AlertPopupPresenter* popups_ = nullptr;
     std::unique_ptr<AlertFiring> firing_;
     Scheduler* scheduler_ = nullptr;
+    Snoozes* snoozes_ = nullptr;
 
     QFrame* FrameFirst_ = nullptr;
     frameOptions* frameOptions_ = nullptr;
@@ -153,6 +165,7 @@ private:
     QPushButton* cmdAbout_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
     QPointer<frmHelp> help_;
+    QPointer<MissedAlertsWindow> missed_;
     OptionsHooks optionsHooks_;
 
     frmSmall* tray_ = nullptr;

@@ -1,6 +1,7 @@
 #include "options/ilvanesettings.h"
 
 #include "platform/settingsstore.h"
+#include "scheduler/wallclockreadings.h"
 #include "store/blanks.h"
 
 std::optional<QString> IlvaneSettings::profil() const {
@@ -37,6 +38,31 @@ bool IlvaneSettings::demIsOn(const std::optional<QString>& value) {
     bool isNumber = false;
     const double number = text.toDouble(&isNumber);
     return isNumber && number != 0.0;
+}
+
+namespace {
+const QString ReadingFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+}
+
+std::optional<QDateTime> IlvaneSettings::derniereSeconde() const {
+    const std::optional<QString> value = store_.read(DerniereSecondePath);
+    if (!value)
+        return std::nullopt;
+    // Read as a date and a time apart, so that no change of summer time has a say.
+    const QStringList parts = value->trimmed().split(QLatin1Char(' '));
+    if (parts.size() != 2)
+        return std::nullopt;
+    const QDate date = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(parts[1], QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return WallClockReadings::reading(date, time);
+}
+bool IlvaneSettings::setDerniereSeconde(const QDateTime& reading) {
+    return store_.write(DerniereSecondePath, reading.toString(ReadingFormat));
+}
+bool IlvaneSettings::removeDerniereSeconde() {
+    return store_.remove(DerniereSecondePath);
 }
 
 std::optional<QString> IlvaneSettings::dorClock() const {

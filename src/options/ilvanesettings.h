@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -18,6 +19,8 @@ public:
     static inline const QString SkinPath = UserKey + QStringLiteral("skin");
     static inline const QString DemPath = UserKey + QStringLiteral("Dem");
     static inline const QString DorClockPath = UserKey + QStringLiteral("DorClock");
+    // Beside the values above: the last second the program evaluated, for the missed alerts.
+    static inline const QString DerniereSecondePath = UserKey + QStringLiteral("DerniereSeconde");
     static inline const QString RunEntryPath =
         QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Ilvane");
     static inline const QString AdressePath = MachineKey + QStringLiteral("Adresse");
@@ -60,6 +63,12 @@ public:
     // Characters 2 and 3 of the trimmed value; nothing when the value is absent or they are no minute
     // from "00" to "59" (a clock minute of "" or "x" would show the half-hour choice and never come).
     static std::optional<QString> dorClockMinute(const std::optional<QString>& value);
+
+    // The last wall-clock reading the scheduler evaluated, as "yyyy-MM-dd hh:mm:ss". Absent, or not such
+    // a text: nothing is known of the previous run (the program was inactive when it ended abruptly).
+    std::optional<QDateTime> derniereSeconde() const;
+    bool setDerniereSeconde(const QDateTime& reading);
+    bool removeDerniereSeconde();
 
     // The program started at log-in (the autostart entry). Absent: not started.
     std::optional<QString> runEntry() const;

@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "popup/frmilvane.h"
+#include "popup/popupsnooze.h"
 #include "popup/popuptexts.h"
 #include "store/appcontext.h"
 
@@ -27,6 +28,12 @@ void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
         popup.hideCommand2();
     if (alert.cancelCaption)
         popup.setCommand1Caption(PopupTexts::Cancel);
+    // A message may come again later; a file or a system action never does.
+    if (snooze && popup.mode() == PopupLoad::Mode::Message) {
+        PopupSnooze::offer(popup, [this, record = popup.alert()](int minutes) { snooze(record, minutes); });
+    }
+    if (alert.snoozed)
+        PopupSnooze::markDelayed(popup);
     context_.platform.desktop.beep();
     run(popup);
 }

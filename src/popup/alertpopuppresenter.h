@@ -22,6 +22,9 @@ public:
     // running event loop. An alert of the start-up fires before the main loop runs: whoever starts that
     // loop asks programEnding() first.
     std::function<void()> endProgram;
+    // Brings the popup of this alert back after a delay in minutes (a message popup's "Rappeler dans").
+    // Unset, message popups offer no snooze.
+    std::function<void(const AlertRecord& record, int minutes)> snooze;
     // An exit request was accepted, or the program quit while a popup was open: no further popup opens.
     bool programEnding() const override { return programEnding_; }
 

@@ -22,6 +22,7 @@ struct DueAlert {
     bool hideCommand2 = false;  // the start-up choice is hidden on alerts that fire while running
     EditorChoice selectBefore = EditorChoice::None;
     EditorChoice selectAfter = EditorChoice::None;
+    bool snoozed = false; // it comes again after the delay its popup asked for
 
     bool operator==(const DueAlert&) const = default;
 };

@@ -41,8 +41,9 @@ QList<DueAlert> ScheduleIndex::dueAt(const QDateTime& second) const {
     return due;
 }
 
-QList<DueAlert> ScheduleIndex::dueWithin(const QDateTime& after, const QDateTime& upTo) const {
-    std::vector<std::pair<int, DueAlert>> found; // with the record's place in the file
+std::vector<ScheduleIndex::Found> ScheduleIndex::findWithin(const QDateTime& after,
+                                                            const QDateTime& upTo) const {
+    std::vector<Found> found; // in the order of their seconds
     for (QDate day = after.date(); day.isValid() && day <= upTo.date(); day = day.addDays(1)) {
         // A minute is in the span when its first second is.
         const int firstMinute =
@@ -53,16 +54,32 @@ QList<DueAlert> ScheduleIndex::dueWithin(const QDateTime& after, const QDateTime
         for (; it != byMinute_.end() && it->minute <= lastMinute; ++it) {
             const QDateTime second(day, QTime(it->minute / 60, it->minute % 60), after.timeSpec());
             if (auto alert = DueRules::atSecond(timed_.at(it->timed), second))
-                found.emplace_back(it->timed, *alert);
+                found.push_back({it->timed, {second, std::move(*alert)}});
         }
     }
+    return found;
+}
+
+QList<DueAlert> ScheduleIndex::dueWithin(const QDateTime& after, const QDateTime& upTo) const {
+    std::vector<Found> found = findWithin(after, upTo);
     std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const Found& a, const Found& b) { return a.place < b.place; });
     QList<DueAlert> due;
     due.reserve(qsizetype(found.size()));
-    for (auto& [place, alert] : found)
-        due.append(std::move(alert));
+    for (Found& f : found)
+        due.append(std::move(f.occurrence.alert));
     return due;
+}
+
+QList<ScheduleIndex::Occurrence> ScheduleIndex::occurrencesWithin(const QDateTime& after,
+                                                                  const QDateTime& upTo) const {
+    std::vector<Found> found = findWithin(after, upTo);
+    // Within one minute the index keeps file order already; the days come in order.
+    QList<Occurrence> occurrences;
+    occurrences.reserve(qsizetype(found.size()));
+    for (Found& f : found)
+        occurrences.append(std::move(f.occurrence));
+    return occurrences;
 }
 
 std::optional<QDateTime> ScheduleIndex::nextDueSecond(const QDateTime& after) const {

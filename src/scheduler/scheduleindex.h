@@ -30,11 +30,26 @@ public:
     // readings that the clock passes at once.
     QList<DueAlert> dueWithin(const QDateTime& after, const QDateTime& upTo) const;
 
+    // An alert with the second at which it fell due.
+    struct Occurrence {
+        QDateTime second;
+        DueAlert alert;
+    };
+    // The same alerts as dueWithin, each with its second, in the order of their seconds (file order
+    // within one second): what a span that passed by unevaluated held.
+    QList<Occurrence> occurrencesWithin(const QDateTime& after, const QDateTime& upTo) const;
+
     // The first second after `after` and on its day at which an alert can be due; nothing when no alert
     // is left that day.
     std::optional<QDateTime> nextDueSecond(const QDateTime& after) const;
 
 private:
+    struct Found {
+        int place; // in the file
+        Occurrence occurrence;
+    };
+    std::vector<Found> findWithin(const QDateTime& after, const QDateTime& upTo) const;
+
     struct Entry {
         int minute;  // of the day, 0 to 1439
         int timed;   // index into timed_, which is in file order

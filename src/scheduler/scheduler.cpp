@@ -79,6 +79,14 @@ void Scheduler::start() {
     active_ = true;
     // The seconds that passed while inactive are not caught up; those evaluated before stay evaluated.
     const QDateTime previous = WallClockReadings::secondOf(context_.platform.clock.now().addMSecs(-1000));
+    // The first start: what fell due since the previous run was missed, except what the start rules
+    // have just shown.
+    if (!evaluatedUpTo_.isValid() && previousRunEnd_.isValid() && previousRunEnd_ < previous) {
+        missedAfter_ = previousRunEnd_;
+        missedUpTo_ = previous;
+        missedAtStart_ = true;
+    }
+    previousRunEnd_ = QDateTime();
     if (!evaluatedUpTo_.isValid() || evaluatedUpTo_ < previous)
         evaluatedUpTo_ = previous;
     lastWallMs_.reset();
@@ -86,11 +94,49 @@ void Scheduler::start() {
 }
 
 void Scheduler::stop() {
+    const bool wasActive = active_;
     active_ = false;
     wakeIsEarly_ = false;
     timer_->stop();
     queue_.clear();
     plannedWake_ = QDateTime();
+    missedAfter_ = QDateTime();
+    kept_ = QDateTime();
+    // The start-up's stop, before anything ran, keeps what the previous run left.
+    if (wasActive && keepEvaluated)
+        keepEvaluated(QDateTime());
+}
+
+QDateTime Scheduler::readingToKeep() const {
+    if (active_ && evaluatedUpTo_.isValid())
+        return evaluatedUpTo_;
+    return WallClockReadings::secondOf(context_.platform.clock.now().addMSecs(-1000));
+}
+
+void Scheduler::keep() {
+    if (!keepEvaluated || !evaluatedUpTo_.isValid())
+        return;
+    if (kept_.isValid() && kept_.secsTo(evaluatedUpTo_) < 60)
+        return;
+    kept_ = evaluatedUpTo_;
+    keepEvaluated(kept_);
+}
+
+void Scheduler::reportMissed(const QDateTime& now) {
+    if (!missedAfter_.isValid())
+        return;
+    const QDateTime after = qMax(missedAfter_, missedUpTo_.addDays(-MissedLookBackDays));
+    QList<ScheduleIndex::Occurrence> missedAlerts = alerts_.occurrencesWithin(after, missedUpTo_);
+    if (missedAtStart_) {
+        const QDate today = now.date();
+        missedAlerts.removeIf([&](const ScheduleIndex::Occurrence& o) {
+            return o.second.date() == today && DueRules::atStart(o.alert.record, now).has_value();
+        });
+    }
+    missedAfter_ = QDateTime();
+    missedAtStart_ = false;
+    if (!missedAlerts.isEmpty())
+        emit missed(missedAlerts);
 }
 
 void Scheduler::followProfile() {
@@ -126,6 +172,12 @@ void Scheduler::wake() {
     lastSteadyMs_ = steady;
     // A jump ahead passes its seconds by; after a jump back, the seconds up to the latest one evaluated
     // were evaluated all the same, so that nothing fires twice for its date and time.
+    if (jumped && evaluatedUpTo_.isValid() && evaluatedUpTo_ < previous) {
+        // What the jump passed by is missed (several jumps before one wake make one span).
+        if (!missedAfter_.isValid() || evaluatedUpTo_ < missedAfter_)
+            missedAfter_ = evaluatedUpTo_;
+        missedUpTo_ = previous;
+    }
     if (!evaluatedUpTo_.isValid() || (jumped && evaluatedUpTo_ < previous))
         evaluatedUpTo_ = previous;
 
@@ -142,6 +194,7 @@ void Scheduler::wake() {
         evaluatedUpTo_ = previous;
 
     refreshProfile();
+    reportMissed(now);
     // Normally this one second; right after the clocks went forward, the span they skipped as well; when
     // the clocks went back, nothing until they show a reading not evaluated yet.
     if (second > evaluatedUpTo_) {
@@ -149,6 +202,7 @@ void Scheduler::wake() {
         evaluatedUpTo_ = second;
         emit evaluated();
     }
+    keep();
     if (clock) {
         context_.state.ClockRising = true;
         emit clockDue();

@@ -33,13 +33,18 @@ class WallClockWatch;
 // Alerts due in one second fire one after the other in file order. Alerts that come due while an alert
 // popup is open wait, in order, until it closes; the clock window comes up meanwhile all the same.
 // Nothing is caught up across an inactive period or a jump of the wall clock (the machine slept, the
-// clock was set): only seconds still to come fire.
+// clock was set): only seconds still to come fire. The alerts that a jump ahead passed by, or that fell
+// due while the program was not running, are reported missed instead, once, and never started late; an
+// inactive span misses nothing.
 class Scheduler final : public QObject {
     Q_OBJECT
 public:
     Scheduler(AppContext& context, AlertFiring& firing, std::unique_ptr<WakeTimer> timer = {},
               QObject* parent = nullptr);
     ~Scheduler() override;
+
+    // How far back missed alerts are looked for.
+    static constexpr int MissedLookBackDays = 7;
 
     // Whether the clock window is switched on (the options' check box chkDorClock). Until the options
     // answer here it is on, as that check box is until the options are first opened.
@@ -51,6 +56,17 @@ public:
     // Called a moment before a second at which an alert is due, so that its popup can be made ready while
     // nothing is on screen yet. Unset, no wake comes early.
     std::function<void()> alertComing;
+    // Keeps the latest reading evaluated for the next run of the program (in the settings): called when a
+    // reading a minute or more after the last one kept was evaluated, and with an invalid reading when the
+    // program becomes inactive (an inactive span misses nothing).
+    std::function<void(const QDateTime&)> keepEvaluated;
+
+    // The reading that the previous run kept last: what fell due after it, up to the first second this
+    // run evaluates, is reported missed when the scheduler first becomes active.
+    void setPreviousRunEnd(const QDateTime& reading) { previousRunEnd_ = reading; }
+    // The reading to keep when the program ends: the latest evaluated while active, the present second's
+    // predecessor while inactive.
+    QDateTime readingToKeep() const;
 
     // Active: alerts fire and the clock comes up, from the present second on.
     void start();
@@ -76,6 +92,9 @@ signals:
     void clockDue();
     // A new second was evaluated: the list's tooltip follows its selected row.
     void evaluated();
+    // Alerts fell due in a span that passed unevaluated (a jump ahead, a sleep of the machine, the program
+    // not running), at most MissedLookBackDays back; in the order of their seconds.
+    void missed(const QList<ScheduleIndex::Occurrence>& alerts);
 
 private:
     void wakeSoon();
@@ -89,6 +108,8 @@ private:
     void plan();
     void timerExpired();
     void runQueue();
+    void keep();
+    void reportMissed(const QDateTime& now);
 
     AppContext& context_;
     AlertFiring& firing_;
@@ -105,4 +126,10 @@ private:
     std::optional<qint64> lastWallMs_;
     qint64 lastSteadyMs_ = 0;
     QList<DueAlert> queue_;
+
+    QDateTime previousRunEnd_;
+    QDateTime kept_;        // the reading last handed to keepEvaluated
+    QDateTime missedAfter_; // a span passed unevaluated: after this reading...
+    QDateTime missedUpTo_;  // ...up to this one
+    bool missedAtStart_ = false;
 };
