@@ -239,7 +239,7 @@ QString messageOf(icalcomponent* component) {
 std::optional<AlertRecord> exactRecord(icalcomponent* component) {
     for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_X_PROPERTY); property;
          property = icalcomponent_get_next_property(component, ICAL_X_PROPERTY)) {
-        if (qstrcmp(icalproperty_get_x_name(property), CalendarExport::RecordProperty) != 0)
+        if (qstricmp(icalproperty_get_x_name(property), CalendarExport::RecordProperty) != 0)
             continue;
         const auto decoded = QByteArray::fromBase64Encoding(
             QByteArray(icalproperty_get_x(property)).trimmed(), QByteArray::AbortOnBase64DecodingErrors);

@@ -8,9 +8,12 @@
 #include "platform/platform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "store/messagecontent.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,9 +96,15 @@ bool CalendarActions::importCalendar(const QString& selected) {
     // The list shows the profile in use: it follows its file at once.
     if (name == context_.state.ProfileFileName)
         host_.ReloadAlertList();
-    dialogs.messageBox({QStringLiteral("%1 ilvane(s) importée(s) dans le profil « %2 ».")
-                            .arg(outcome.added.size())
-                            .arg(name),
-                        Dialogs::defaultTitle(), Dialogs::Icon::Information});
+    QString report =
+        QStringLiteral("%1 ilvane(s) importée(s) dans le profil « %2 ».").arg(outcome.added.size()).arg(name);
+    // Only Ilvane's own records can start programs: the user should know that this calendar does.
+    const auto launches =
+        std::count_if(outcome.added.cbegin(), outcome.added.cend(), [](const AlertRecord& record) {
+            return MessageContent::decode(record.MessageField).isLaunch();
+        });
+    if (launches > 0)
+        report += QStringLiteral("\r\nDont %1 lancement(s) de fichier ou action(s) système.").arg(launches);
+    dialogs.messageBox({report, Dialogs::defaultTitle(), Dialogs::Icon::Information});
     return true;
 }

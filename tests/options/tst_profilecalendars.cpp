@@ -136,6 +136,33 @@ private slots:
                  qPrintable(f.fake.dialogs.messages[0].text));
     }
 
+    // Launches come only from Ilvane's own records; the report says how many a calendar brought.
+    void theReportCountsLaunches() {
+        MainWindowFixture f;
+        startOnProfilesPage(f);
+        f.writeProfile(
+            QStringLiteral("Actions.dvk"),
+            {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Lancer:{:ShutDown:}")},
+             {QStringLiteral("lundis"), QStringLiteral("08:00"), QStringLiteral("Jouer:/tmp/a.ogg")},
+             {QStringLiteral("lundis"), QStringLiteral("09:00"), QStringLiteral("Café")}});
+        profileList(f)->refresh();
+        profileList(f)->selectFileName(QStringLiteral("Actions.dvk"));
+        const QString calendar = f.folder() + QStringLiteral("actions.ics");
+        f.fake.dialogs.fileNames.push_back(calendar);
+        f.click(QStringLiteral("cmdExporter"));
+        profileList(f)->selectFileName(QStringLiteral("Travail.dvk"));
+        f.fake.dialogs.fileNames.push_back(calendar);
+        f.click(QStringLiteral("cmdImporter"));
+
+        QCOMPARE(f.fake.dialogs.messages.size(), 2);
+        QCOMPARE(f.fake.dialogs.messages[1].text,
+                 QStringLiteral("3 ilvane(s) importée(s) dans le profil « Travail.dvk ».\r\n"
+                                "Dont 2 lancement(s) de fichier ou action(s) système."));
+        QCOMPARE(ProfileFile(f.fake.files, f.folder() + "Travail.dvk").read().records.size(), 5);
+        // Another profile than the one in use: the list keeps showing the profile in use.
+        QCOMPARE(f.window->alertList().rowCount(), 1);
+    }
+
     void cancellingTheDialogDoesNothing() {
         MainWindowFixture f;
         startOnProfilesPage(f);
