@@ -54,6 +54,16 @@ std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString&
 }
 
 namespace {
+// The desktop's own dialog speaks the desktop's language; Qt's, used where the desktop has none, gets
+// French texts like the rest of the program.
+void frenchLabels(QFileDialog& dialog, const QString& accept) {
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Dossier :"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom du fichier :"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Type de fichier :"));
+    dialog.setLabelText(QFileDialog::Accept, accept);
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+}
+
 // The file chosen in the dialog, once it is closed by its accepting button.
 std::optional<QString> chosenFile(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -67,6 +77,7 @@ std::optional<QString> QtDialogs::openFileName(const QString& title, const QStri
     QFileDialog dialog(QApplication::activeWindow(), title, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    frenchLabels(dialog, QStringLiteral("&Ouvrir"));
     return chosenFile(dialog);
 }
 
@@ -76,5 +87,6 @@ std::optional<QString> QtDialogs::saveFileName(const QString& title, const QStri
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);
+    frenchLabels(dialog, QStringLiteral("&Enregistrer"));
     return chosenFile(dialog);
 }
