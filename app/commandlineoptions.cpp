@@ -1,5 +1,7 @@
 #include "commandlineoptions.h"
 
+#include "calendarcommands.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -51,15 +53,22 @@ QString helpText(const QString& program, const QList<QCommandLineOption>& option
                        "démarre et se place dans la zone de notification.\n\n"
                        "Options :\n")
             .arg(program);
+    // The names of each option shown, then the descriptions in one column.
+    QList<std::pair<QString, QString>> lines;
+    qsizetype width = 0;
     for (const QCommandLineOption& option : options) {
         if (option.flags() & QCommandLineOption::HiddenFromHelp)
             continue;
         QStringList names;
         for (const QString& name : option.names())
             names.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
-        text +=
-            QStringLiteral("  %1  %2\n").arg(names.join(QStringLiteral(", ")), -15).arg(option.description());
+        if (!option.valueName().isEmpty())
+            names.last() += QLatin1Char(' ') + option.valueName();
+        lines.append({names.join(QStringLiteral(", ")), option.description()});
+        width = std::max(width, lines.last().first.size());
     }
+    for (const auto& [names, description] : lines)
+        text += QStringLiteral("  %1  %2\n").arg(names, -int(width)).arg(description);
     text += QStringLiteral("\nLes options de Qt (-platform, -display, -style, ...) sont aussi acceptées.\n");
     return text;
 }
@@ -108,6 +117,7 @@ std::optional<Answer> interpret(const QStringList& arguments, const QString& ver
     const QCommandLineOption showVersion({QStringLiteral("v"), QStringLiteral("version")},
                                          QStringLiteral("Affiche la version d'Ilvane et quitte."));
     QList<QCommandLineOption> options{help, showVersion};
+    options.append(CalendarCommands::options());
     for (const QtOption& qt : QtOptions) {
         QCommandLineOption option(QString::fromLatin1(qt.name));
         if (qt.takesValue)
@@ -129,6 +139,8 @@ std::optional<Answer> interpret(const QStringList& arguments, const QString& ver
         return Answer{0, helpText(program, options), {}};
     if (parser.isSet(showVersion))
         return Answer{0, QStringLiteral("Ilvane, version %1\n").arg(version), {}};
+    if (auto answer = CalendarCommands::run(parser, program))
+        return answer;
     return std::nullopt;
 }
 

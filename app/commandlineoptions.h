@@ -8,7 +8,7 @@
 // The program's command line: "--help" and "--version" answer in French and end the program; anything
 // else the program does not know ends it with a French error. It is read before any window system is
 // reached, so that these answers come without a display. Qt's own options (-platform, -style, ...) are
-// left for QApplication.
+// left for QApplication. The calendar commands (calendarcommands.h) do their work and end the program.
 namespace CommandLineOptions {
 
 // What the command line asks before the program starts.

@@ -41,7 +41,7 @@ QLabel* pictureLabel(const QPixmap& picture, QWidget* parent) {
 
 frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* parent)
     : QGroupBox(QStringLiteral("Options"), parent), context_(context), skins_(context, host),
-      profiles_(context, host) {
+      profiles_(context, host), calendars_(context, host) {
     setObjectName(QStringLiteral("frameOptions"));
     setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 9.75, true));
 
@@ -54,7 +54,7 @@ frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* pare
     pages_->addWidget(buildDorClockPage());
     skinPage_ = new SkinPage(skins_, pages_);
     pages_->addWidget(skinPage_);
-    profilePage_ = new ProfilePage(profiles_, pages_);
+    profilePage_ = new ProfilePage(profiles_, calendars_, pages_);
     pages_->addWidget(profilePage_);
 
     CmdIlvaneSkinner_ = new PictureButton(QString(), Pictures::skinner(32), this);

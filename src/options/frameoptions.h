@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/calendaractions.h"
 #include "options/profileactions.h"
 #include "options/skinactions.h"
 
@@ -59,6 +60,7 @@ private:
     AppContext& context_;
     SkinActions skins_;
     ProfileActions profiles_;
+    CalendarActions calendars_;
 
     PictureButton* tabs_[4] = {};
     QStackedWidget* pages_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/controllook.h"
 
+#include "options/calendaractions.h"
 #include "options/filelistbox.h"
 #include "options/pagebutton.h"
 #include "options/pictures.h"
@@ -12,8 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ProfilePage::ProfilePage(ProfileActions& actions, QWidget* parent)
-    : QGroupBox(QStringLiteral("Profils"), parent), actions_(actions) {
+ProfilePage::ProfilePage(ProfileActions& actions, CalendarActions& calendars, QWidget* parent)
+    : QGroupBox(QStringLiteral("Profils"), parent), actions_(actions), calendars_(calendars) {
     setObjectName(QStringLiteral("FrameSession"));
 
     auto* title = new QHBoxLayout;
@@ -57,11 +58,23 @@ ProfilePage::ProfilePage(ProfileActions& actions, QWidget* parent)
     auto* cmdActuSessions =
         pageButton(QStringLiteral("cmdActuSessions"), QStringLiteral("A&ctualiser"), this);
 
+    // The calendar buttons take room from the free space above the refresh button: every other control
+    // keeps its place.
+    auto* cmdImporter = pageButton(QStringLiteral("cmdImporter"), QStringLiteral("&Importer…"), this);
+    cmdImporter->setToolTip(QStringLiteral("Ajoute au profil choisi (ou au profil actuel) les ilvanes d'un "
+                                           "calendrier iCalendar (.ics)"));
+    auto* cmdExporter = pageButton(QStringLiteral("cmdExporter"), QStringLiteral("E&xporter…"), this);
+    cmdExporter->setToolTip(
+        QStringLiteral("Enregistre les ilvanes du profil choisi (ou du profil actuel) dans "
+                       "un calendrier iCalendar (.ics)"));
+
     auto* right = new QVBoxLayout;
     right->addWidget(CmdAssocier);
     right->addWidget(cmdNewSession);
     right->addWidget(cmdSessionKill);
     right->addStretch(1);
+    right->addWidget(cmdImporter);
+    right->addWidget(cmdExporter);
     right->addWidget(cmdActuSessions);
 
     auto* lists = new QHBoxLayout;
@@ -79,6 +92,10 @@ ProfilePage::ProfilePage(ProfileActions& actions, QWidget* parent)
     connect(cmdNewSession, &QPushButton::clicked, this, &ProfilePage::createProfile);
     connect(cmdSessionKill, &QPushButton::clicked, this, &ProfilePage::deleteProfile);
     connect(cmdActuSessions, &QPushButton::clicked, FileSessions_, &FileListBox::refresh);
+    connect(cmdImporter, &QPushButton::clicked, this,
+            [this] { calendars_.importCalendar(FileSessions_->fileName()); });
+    connect(cmdExporter, &QPushButton::clicked, this,
+            [this] { calendars_.exportProfile(FileSessions_->fileName()); });
 }
 
 void ProfilePage::showFolder(const QString& folder) {

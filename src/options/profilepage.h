@@ -2,16 +2,18 @@
 
 #include <QGroupBox>
 
+class CalendarActions;
 class FileListBox;
 class ProfileActions;
 class QLabel;
 
 // The Profils page of the options: the profile files of the program's folder, a new one, the deletion of
-// one, and the association of one with this user, which makes it the profile in use.
+// one, and the association of one with this user, which makes it the profile in use. Beside them, a
+// profile's alerts go to a calendar file and come from one.
 class ProfilePage final : public QGroupBox {
     Q_OBJECT
 public:
-    ProfilePage(ProfileActions& actions, QWidget* parent = nullptr);
+    ProfilePage(ProfileActions& actions, CalendarActions& calendars, QWidget* parent = nullptr);
 
     // Points the list at the folder of the profiles.
     void showFolder(const QString& folder);
@@ -24,6 +26,7 @@ private:
     void associate();
 
     ProfileActions& actions_;
+    CalendarActions& calendars_;
     FileListBox* FileSessions_;
     QLabel* lblSession_;
 };

@@ -26,6 +26,14 @@ public:
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText = {}) = 0;
 
+    // The desktop's file dialog, asking for a file to read (`folder`: where it opens) or a file to write
+    // (`suggestedPath`: the folder and name it proposes; `suffix` is added to a name typed without one).
+    // `filter` lists the files shown, as "Calendriers (*.ics)". Nothing when cancelled.
+    virtual std::optional<QString> openFileName(const QString& title, const QString& folder,
+                                                const QString& filter) = 0;
+    virtual std::optional<QString> saveFileName(const QString& title, const QString& suggestedPath,
+                                                const QString& filter, const QString& suffix) = 0;
+
     // The title of a box when none is given.
     static QString defaultTitle() { return QStringLiteral("Ilvane"); }
 };

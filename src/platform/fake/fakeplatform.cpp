@@ -54,6 +54,29 @@ std::optional<QString> FakeDialogs::inputBox(const QString& prompt, const QStrin
     return cancelled ? std::nullopt : std::optional<QString>(text);
 }
 
+namespace {
+std::optional<QString> nextAnswer(std::deque<std::optional<QString>>& answers) {
+    if (answers.empty())
+        return std::nullopt;
+    const std::optional<QString> answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+} // namespace
+
+std::optional<QString> FakeDialogs::openFileName(const QString& title, const QString& folder,
+                                                 const QString& filter) {
+    fileQuestions.append(QStringList{QStringLiteral("open"), title, folder, filter}.join(QLatin1Char('|')));
+    return nextAnswer(fileNames);
+}
+
+std::optional<QString> FakeDialogs::saveFileName(const QString& title, const QString& suggestedPath,
+                                                 const QString& filter, const QString&) {
+    fileQuestions.append(
+        QStringList{QStringLiteral("save"), title, suggestedPath, filter}.join(QLatin1Char('|')));
+    return nextAnswer(fileNames);
+}
+
 int FailingFileSystem::injectedFailure(WriteStep step) const {
     if (!failAt || *failAt != step)
         return 0;

@@ -78,11 +78,17 @@ public:
     Answer messageBox(const Message& message) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
+    std::optional<QString> openFileName(const QString& title, const QString& folder,
+                                        const QString& filter) override;
+    std::optional<QString> saveFileName(const QString& title, const QString& suggestedPath,
+                                        const QString& filter, const QString& suffix) override;
 
-    std::deque<Answer> answers;                    // next answers; empty: the default answer
-    std::deque<std::optional<QString>> inputs;     // next input box answers; empty: cancelled
-    QList<Message> messages;                       // boxes shown
-    QStringList prompts;                           // input boxes shown, "title|prompt"
+    std::deque<Answer> answers;                   // next answers; empty: the default answer
+    std::deque<std::optional<QString>> inputs;    // next input box answers; empty: cancelled
+    QList<Message> messages;                      // boxes shown
+    QStringList prompts;                          // input boxes shown, "title|prompt"
+    std::deque<std::optional<QString>> fileNames; // next file dialog answers; empty: cancelled
+    QStringList fileQuestions; // file dialogs shown, "open|title|folder|filter" or "save|title|path|filter"
     std::function<void(const Message&)> onMessage; // runs while the box would be on screen
 };
 
