@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +233,24 @@ private slots:
         openBy(way);
         QVERIFY(window->isVisible());
         QVERIFY(fake->dialogs.messages.isEmpty());
+    }
+
+    // Without a window manager to place it, the window would open at the top left of the screen.
+    void theMainWindowComesUpCentred() {
+        start();
+        openBy(Opening::DoubleClick);
+        const QRect area = window->screen()->availableGeometry();
+        QCOMPARE(window->frameGeometry().topLeft(),
+                 QPoint(area.x() + std::max(0, (area.width() - window->frameGeometry().width()) / 2),
+                        area.y() + std::max(0, (area.height() - window->frameGeometry().height()) / 2)));
+        QVERIFY(window->frameGeometry().topLeft() != area.topLeft());
+
+        // Where the user moves it, it stays when it comes up again.
+        window->move(window->pos() + QPoint(5, 7));
+        const QPoint moved = window->pos();
+        window->hide();
+        openBy(Opening::DoubleClick);
+        QCOMPARE(window->pos(), moved);
     }
 
     void openingWhileInactiveSaysHowToResumeFirst_data() { openingTheMainWindow_data(); }
