@@ -51,6 +51,8 @@ frmDorClock::~frmDorClock() = default;
 void frmDorClock::buildWindow() {
     setFixedSize(px(WidthTwips), px(HeightTwips));
     ControlLook::setColour(this, QPalette::Window, Qt::white);
+    // The date stands on the tooltip's ground: in the tooltip's text colour, also under a dark desktop.
+    ControlLook::setTextColour(this, palette().color(QPalette::ToolTipText));
 
     lblDay_ = new QLabel(this);
     lblDay_->setObjectName(QStringLiteral("lblDay"));
