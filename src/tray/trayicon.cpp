@@ -6,7 +6,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -14,37 +13,19 @@ namespace {
 
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
-// Asks the session bus, as Qt does before it makes the icon, whether a D-Bus panel hosts tray icons.
-bool sessionHasStatusNotifierHost(bool& watcherRegistered) {
+// Whether Qt puts the icon on a D-Bus panel (StatusNotifierItem) rather than into an XEmbed tray: it does
+// so when a panel has registered as host with the session's StatusNotifierWatcher, which Qt asks when the
+// icon is made.
+bool onStatusNotifierPanel() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    watcherRegistered =
-        bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(WatcherService).value();
-    if (!watcherRegistered)
+    if (!bus.isConnected() || !bus.interface() ||
+        !bus.interface()->isServiceRegistered(WatcherService).value())
         return false;
     QDBusInterface watcher(WatcherService, QStringLiteral("/StatusNotifierWatcher"), WatcherService, bus);
     return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
-bool onStatusNotifierPanel() {
-    bool watcherRegistered = false;
-    const bool hostRegistered = sessionHasStatusNotifierHost(watcherRegistered);
-    return SystemTrayIcon::qtUsesStatusNotifierItem(QGuiApplication::platformName(), watcherRegistered,
-                                                    hostRegistered);
-}
-
 } // namespace
-
-bool SystemTrayIcon::qtUsesStatusNotifierItem(const QString& platformName, bool watcherRegistered,
-                                              bool hostRegistered) {
-    if (platformName != QLatin1String("xcb"))
-        return true;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    Q_UNUSED(hostRegistered)
-    return watcherRegistered;
-#else
-    return watcherRegistered && hostRegistered;
-#endif
-}
 
 // Asked before the icon is made: Qt makes its choice then.
 SystemTrayIcon::SystemTrayIcon(QObject* parent)

@@ -60,12 +60,6 @@ public:
     bool showsMenuItself() const override { return onPanel_; }
     void popUpMenu(QMenu& menu) override;
 
-    // Whether Qt puts the icon on a D-Bus panel (StatusNotifierItem) rather than into an XEmbed tray. Qt
-    // decides once, when the icon is made: always off X11; on X11 when a panel has registered as host with
-    // the session's StatusNotifierWatcher.
-    static bool qtUsesStatusNotifierItem(const QString& platformName, bool watcherRegistered,
-                                         bool hostRegistered);
-
 private:
     void report(int reason);
     bool onPanel_;
