@@ -18,6 +18,7 @@ const QString MainTitle = QStringLiteral("Ilvane Premium");
 // One entry of a com.canonical.dbusmenu layout: its label ("-" for a separator), its check mark (-1 when
 // it has none) and whether it can be chosen.
 struct MenuEntry {
+    int id = 0;
     QString label;
     int toggleState = -1;
     bool enabled = true;
@@ -46,6 +47,7 @@ void readChildren(const QDBusArgument& node, QList<MenuEntry>& entries) {
         childNode.endArray();
         childNode.endStructure();
         MenuEntry entry;
+        entry.id = childId;
         entry.label = childProperties.value(QStringLiteral("type")).toString() == QLatin1String("separator")
                           ? QStringLiteral("-")
                           : childProperties.value(QStringLiteral("label")).toString();
@@ -153,6 +155,18 @@ private slots:
         QCOMPARE(entries.at(1).toggleState, 1); // active
         QCOMPARE(entries.at(2).toggleState, 1); // the clock is on when nothing is stored
         QVERIFY(entries.at(2).enabled);
+
+        // Choosing "Activer Ilvane" on the panel pauses the program: the panel's menu follows.
+        QDBusMessage clicked = QDBusMessage::createMethodCall(
+            item, itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+            QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+        clicked << entries.at(1).id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0))
+                << 0u;
+        QCOMPARE(bus().call(clicked, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT((entries = menuEntries()).size() == 6 && entries.at(1).toggleState == 0,
+                                 10000);
+        QCOMPARE(entries.at(2).toggleState, 0);
+        QVERIFY(!entries.at(2).enabled);
     }
 
     void thePanelsClickOpensTheMainWindow() {
