@@ -1,4 +1,5 @@
 #include "commandlineoptions.h"
+#include "displayplatform.h"
 #include "editor/frmprincipal.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
         return *exitCode;
     // Every end of the program says why on standard error, whichever way it comes.
     ProgramEnd::reportUnaskedEnds();
+    DisplayPlatform::chooseBeforeApplication(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ilvane"));
     // The installed desktop entry, icons and metadata all carry this name.

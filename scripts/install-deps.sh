@@ -7,7 +7,8 @@
 set -euo pipefail
 
 use=${1:-test}
-run=(cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libical-dev xdg-utils)
+run=(cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libical-dev libcanberra-dev
+     xdg-utils)
 # dpkg-shlibdeps works out the package's run-time dependencies; CPack asks `file` which files to give it.
 package=(dpkg-dev file)
 test=(

@@ -23,6 +23,8 @@ frmAbout::frmAbout(Desktop& desktop, QWidget* parent)
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
+    // Black texts on the white ground, also under a dark desktop palette.
+    ControlLook::setTextColour(this, Qt::black);
     setAutoFillBackground(true);
 
     auto* Label2 = new QLabel(QStringLiteral("Membre du groupe Velorin 2003"), this);

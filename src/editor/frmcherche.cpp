@@ -100,7 +100,8 @@ void frmCherche::buildWindow() {
     Drive1_ = new QComboBox(this);
     Drive1_->setObjectName(QStringLiteral("Drive1"));
     Drive1_->setFixedWidth(150);
-    Drive1_->setStyleSheet(QStringLiteral("QComboBox { background: rgb(218, 228, 237); }"));
+    // Black on its light designed ground, also under a dark desktop palette.
+    Drive1_->setStyleSheet(QStringLiteral("QComboBox { background: rgb(218, 228, 237); color: black; }"));
     connect(Drive1_, &QComboBox::activated, this, &frmCherche::driveChosen);
     top->addWidget(Drive1_);
     top->addSpacing(12);

@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
+#include "platform/windowplacement.h"
 #include "popup/alertpopuppresenter.h"
 #include "popup/frmilvane.h"
 #include "popup/missedalertswindow.h"
@@ -370,6 +371,11 @@ void frmPrincipal::refreshClockLabels() {
 }
 
 void frmPrincipal::showEvent(QShowEvent* event) {
+    // Centred the first time it comes up; afterwards it stays where the user put it.
+    if (!placed_) {
+        placed_ = true;
+        WindowPlacement::centreOnScreen(*this);
+    }
     QWidget::showEvent(event);
     TimerTime_->start();
 }

@@ -172,4 +172,5 @@ private:
     ClockPopup* clockPopup_ = nullptr;
     TrayActions* trayActions_ = nullptr;
     bool inTray_ = false; // the start-up hid the window behind the tray icon
+    bool placed_ = false; // placed at the centre of the screen when first shown
 };

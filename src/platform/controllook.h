@@ -13,5 +13,8 @@ namespace ControlLook {
 
 QFont font(const QString& family, qreal points, bool bold = false);
 void setColour(QWidget* control, QPalette::ColorRole role, const QColor& colour);
+// The colour of every text on a ground the design colours: labels, boxes and buttons, on the control and
+// on those inside it that colour nothing themselves. A dark desktop's light texts would vanish there.
+void setTextColour(QWidget* control, const QColor& colour);
 
 } // namespace ControlLook

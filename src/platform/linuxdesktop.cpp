@@ -50,6 +50,8 @@ FileError LinuxDesktop::runCommandLine(const QString& commandLine, WindowMode) {
     return systemErrorText(ENOENT);
 }
 
+LinuxDesktop::LinuxDesktop() : bell_([] { QApplication::beep(); }) {}
+
 void LinuxDesktop::beep() {
-    QApplication::beep();
+    bell_.ring();
 }

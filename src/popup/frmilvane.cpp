@@ -128,6 +128,9 @@ void frmIlvane::buildWindow() {
         move(screen->geometry().center() - rect().center());
     setFont(ControlLook::font(QStringLiteral("MS Sans Serif"), 8.25));
     ControlLook::setColour(this, QPalette::Window, Face);
+    // The texts on the window's light grounds are black as designed, whatever the desktop's colours; a
+    // skin colours its fields over this.
+    ControlLook::setTextColour(this, Qt::black);
     setAutoFillBackground(true);
 
     // Drawn first, so that they lie beneath the labels, the text and the buttons.

@@ -1,11 +1,25 @@
 #include "tray/clockpopup.h"
 
+#include "platform/clock.h"
+#include "platform/desktopnotifications.h"
+#include "platform/frenchdates.h"
+#include "platform/platform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "tray/frmdorclock.h"
 #include "tray/singleshottimer.h"
 
-ClockPopup::ClockPopup(AppContext& context, QObject* parent) : QObject(parent), context_(context) {}
+#include <QGuiApplication>
+
+ClockPopup::ClockPopup(AppContext& context, QObject* parent) : QObject(parent), context_(context) {
+    // Wayland lets no program place its windows; the program takes X11 wherever there is one.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        notifications_ = std::make_unique<DesktopNotifications>();
+}
+
+void ClockPopup::setNotifications(std::unique_ptr<DesktopNotifications> notifications) {
+    notifications_ = std::move(notifications);
+}
 
 ClockPopup::~ClockPopup() {
     if (window_)
@@ -19,6 +33,13 @@ void ClockPopup::showAfresh() {
 }
 
 void ClockPopup::show() {
+    if (notifications_) {
+        // The hour as the clock shows it, the date as its day line, for as long as it waits idle.
+        const QDateTime now = context_.platform.clock.now();
+        notifications_->show(FrenchDates::timeHoursMinutes(now.time()),
+                             FrenchDates::longDateCapitalised(now.date()), frmDorClock::IdleMs);
+        return;
+    }
     if (window_)
         return;
     auto* clock = new frmDorClock(context_, timerFactory_ ? timerFactory_() : nullptr);
@@ -36,6 +57,8 @@ frmDorClock* ClockPopup::window() const {
 }
 
 void ClockPopup::unload() {
+    if (notifications_)
+        notifications_->close();
     if (window_)
         window_->Unload();
 }

@@ -7,11 +7,14 @@
 #include <memory>
 
 struct AppContext;
+class DesktopNotifications;
 class frmDorClock;
 class SingleShotTimer;
 
 // Shows and unloads the clock window DorClock. The scheduler shows it afresh at its hours; the tray's
-// clock entry shows it at once or unloads it.
+// clock entry shows it at once or unloads it. Where the program cannot place its windows (a Wayland
+// session without X11) the clock would come up in the middle of the screen: there the hour is given as a
+// desktop notification instead.
 class ClockPopup final : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +33,8 @@ public:
     // Tests pace the clock's steps themselves.
     using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
     void setTimerFactory(TimerFactory factory) { timerFactory_ = std::move(factory); }
+    // The hour as a notification rather than a window; chosen at construction by the display platform.
+    void setNotifications(std::unique_ptr<DesktopNotifications> notifications);
 
 signals:
     // The clock's open button: the main window is wanted.
@@ -39,4 +44,5 @@ private:
     AppContext& context_;
     QPointer<frmDorClock> window_;
     TimerFactory timerFactory_;
+    std::unique_ptr<DesktopNotifications> notifications_;
 };

@@ -51,6 +51,8 @@ frmDorClock::~frmDorClock() = default;
 void frmDorClock::buildWindow() {
     setFixedSize(px(WidthTwips), px(HeightTwips));
     ControlLook::setColour(this, QPalette::Window, Qt::white);
+    // The date stands on the tooltip's ground: in the tooltip's text colour, also under a dark desktop.
+    ControlLook::setTextColour(this, palette().color(QPalette::ToolTipText));
 
     lblDay_ = new QLabel(this);
     lblDay_->setObjectName(QStringLiteral("lblDay"));
@@ -88,9 +90,9 @@ void frmDorClock::buildWindow() {
     connect(cmdClose_, &QToolButton::clicked, this, &frmDorClock::cmdClose_Click);
 }
 
-QRect frmDorClock::screenGeometry() {
+QRect frmDorClock::placeArea() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 void frmDorClock::Load() {
@@ -104,7 +106,7 @@ void frmDorClock::Load() {
     // A clock unloaded from outside while it fell leaves the fall behind it: the new one rises all the same.
     state.ClockFalling = false;
 
-    screen_ = screenGeometry();
+    screen_ = placeArea();
     topTwips_ = (screen_.height() - 2) * TwipsPerPixel;
     move(screen_.x() + screen_.width() - width() - 2, screen_.y() + px(topTwips_));
     show();

@@ -12,8 +12,9 @@ class QLabel;
 class QToolButton;
 
 // DorClock: a small borderless window with the date and the time that slides up out of the bottom of the
-// screen at its lower right corner, above every other window, stays while the mouse moves over it, and
-// slides back down five idle seconds later (at once with its close button), then unloads itself.
+// screen at its lower right corner (above the desktop's bottom panel), above every other window, stays while
+// the mouse moves over it, and slides back down five idle seconds later (at once with its close button), then
+// unloads itself.
 //
 // Its movement is kept in the program-wide flags ClockRising, ClockFalling and ClockLastActivity. It moves
 // in steps of 100 twips (about 7 pixels) some sixty times a second, and only while it moves: while it
@@ -44,8 +45,9 @@ public:
 
     // The window's top, in twips from the top of the screen.
     int topTwips() const { return topTwips_; }
-    // The screen the clock is placed on, by its full size (a bottom panel is covered).
-    static QRect screenGeometry();
+    // Where the clock rises and falls: the screen's free area, so that it comes up above a bottom panel
+    // rather than behind it.
+    static QRect placeArea();
 
 signals:
     void openMainWindowRequested();

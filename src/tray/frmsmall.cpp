@@ -25,6 +25,7 @@ frmSmall::frmSmall(AppContext& context, TrayIcon& icon, std::unique_ptr<SingleSh
     });
     connect(&icon_, &TrayIcon::notified, this, &frmSmall::onNotification);
     buildMenu();
+    icon_.setMenu(*menu_);
 }
 
 // The icon goes with its owner: the tray may be destroyed before this window.
@@ -129,10 +130,13 @@ void frmSmall::onNotification(TrayIcon::Notification notification) {
     TrayBusy = true;
     switch (notification) {
     case TrayIcon::Notification::DoubleClick:
+    case TrayIcon::Notification::Activate:
         emit openRequested();
         break;
     case TrayIcon::Notification::ContextMenu:
-        icon_.popUpMenu(*menu_);
+        // A panel that shows the menu itself has it already.
+        if (!icon_.showsMenuItself())
+            icon_.popUpMenu(*menu_);
         break;
     case TrayIcon::Notification::Other:
         break;

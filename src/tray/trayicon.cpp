@@ -3,13 +3,35 @@
 #include "tray/trayicons.h"
 
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-SystemTrayIcon::SystemTrayIcon(QObject* parent) : TrayIcon(parent), icon_(new QSystemTrayIcon(this)) {
-    // No context menu is handed to Qt: the tray window pops its menu up itself, so that it knows when the
-    // menu is open. The notification is handled once Qt's own handling of the click is over: what the menu
-    // does may remove the icon, and with it the widget that reported the click.
+namespace {
+
+const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// Whether Qt puts the icon on a D-Bus panel (StatusNotifierItem) rather than into an XEmbed tray: it does
+// so when a panel has registered as host with the session's StatusNotifierWatcher, which Qt asks when the
+// icon is made.
+bool onStatusNotifierPanel() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() ||
+        !bus.interface()->isServiceRegistered(WatcherService).value())
+        return false;
+    QDBusInterface watcher(WatcherService, QStringLiteral("/StatusNotifierWatcher"), WatcherService, bus);
+    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
+
+} // namespace
+
+// Asked before the icon is made: Qt makes its choice then.
+SystemTrayIcon::SystemTrayIcon(QObject* parent)
+    : TrayIcon(parent), onPanel_(onStatusNotifierPanel()), icon_(new QSystemTrayIcon(this)) {
+    // The notification is handled once Qt's own handling of the click is over: what the menu does may
+    // remove the icon, and with it the widget that reported the click.
     connect(icon_, &QSystemTrayIcon::activated, this, &SystemTrayIcon::report, Qt::QueuedConnection);
 }
 
@@ -23,6 +45,10 @@ void SystemTrayIcon::report(int reason) {
     case QSystemTrayIcon::Context:
         emit notified(Notification::ContextMenu);
         return;
+    case QSystemTrayIcon::Trigger:
+        // A panel's left click; on the older tray the single click is only the first half of a double one.
+        emit notified(onPanel_ ? Notification::Activate : Notification::Other);
+        return;
     default:
         emit notified(Notification::Other);
         return;
@@ -34,7 +60,7 @@ bool SystemTrayIcon::isAvailable() const {
 }
 
 void SystemTrayIcon::show(Picture picture, const QString& toolTip) {
-    icon_->setIcon(picture == Picture::Active ? IlvaneIcons::active() : IlvaneIcons::inactive());
+    icon_->setIcon(picture == Picture::Active ? IlvaneIcons::themedActive() : IlvaneIcons::inactive());
     icon_->setToolTip(toolTip);
     icon_->show();
 }
@@ -49,6 +75,13 @@ void SystemTrayIcon::hide() {
 
 bool SystemTrayIcon::isShown() const {
     return icon_->isVisible();
+}
+
+// The older tray gets no context menu: there the tray window pops its menu up itself, so that it knows
+// when the menu is open.
+void SystemTrayIcon::setMenu(QMenu& menu) {
+    if (onPanel_)
+        icon_->setContextMenu(&menu);
 }
 
 void SystemTrayIcon::popUpMenu(QMenu& menu) {

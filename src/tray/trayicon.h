@@ -15,7 +15,8 @@ public:
     enum class Notification {
         DoubleClick, // the left button double-clicked on the icon: opens the main window
         ContextMenu, // the desktop asks for the icon's menu (the right button)
-        Other        // a single click, the middle button: nothing to do
+        Activate,    // a left click on a panel that shows the menu itself: opens the main window as well
+        Other        // a single click on the older tray, the middle button: nothing to do
     };
 
     using QObject::QObject;
@@ -27,6 +28,12 @@ public:
     virtual void setToolTip(const QString& toolTip) = 0;
     virtual void hide() = 0;
     virtual bool isShown() const = 0;
+    // Hands the menu to the desktop's tray. Panels that speak D-Bus (StatusNotifierItem: Plasma, GNOME with
+    // AppIndicator, waybar) show it themselves, entries and check marks kept in step; the older tray
+    // (XEmbed) leaves it to popUpMenu.
+    virtual void setMenu(QMenu& menu) = 0;
+    // Whether the tray shows the menu itself when asked for it.
+    virtual bool showsMenuItself() const = 0;
     // Pops the menu up at the mouse and returns once an entry is chosen (and has done its work) or the menu
     // is dismissed.
     virtual void popUpMenu(QMenu& menu) = 0;
@@ -49,9 +56,12 @@ public:
     void setToolTip(const QString& toolTip) override;
     void hide() override;
     bool isShown() const override;
+    void setMenu(QMenu& menu) override;
+    bool showsMenuItself() const override { return onPanel_; }
     void popUpMenu(QMenu& menu) override;
 
 private:
     void report(int reason);
+    bool onPanel_;
     QSystemTrayIcon* icon_;
 };

@@ -130,6 +130,9 @@ namespace IlvaneIcons {
 QIcon active() {
     return QIcon(new DrawnIcon(drawActive));
 }
+QIcon themedActive() {
+    return QIcon::fromTheme(QStringLiteral("com.dorvak.Ilvane"), active());
+}
 QIcon inactive() {
     return QIcon(new DrawnIcon(drawInactive));
 }

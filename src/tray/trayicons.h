@@ -8,6 +8,9 @@
 namespace IlvaneIcons {
 
 QIcon active();
+// The program's icon as the desktop's icon theme has it (installed as com.dorvak.Ilvane), so that a panel
+// can draw it in its own size and style; the drawn icon where the theme lacks it.
+QIcon themedActive();
 // The sizes at which the program's icon (active()) is installed into the icon theme, besides the SVG.
 inline constexpr int InstalledSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 QIcon inactive();

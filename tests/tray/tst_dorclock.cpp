@@ -21,7 +21,7 @@ class TestDorClock : public QObject {
     std::unique_ptr<ClockPopup> popup;
     FakeSingleShotTimer* timer = nullptr; // the Timer1 of the clock last shown
 
-    int screenTwips() const { return frmDorClock::screenGeometry().height() * frmDorClock::TwipsPerPixel; }
+    int screenTwips() const { return frmDorClock::placeArea().height() * frmDorClock::TwipsPerPixel; }
     int risenTop() const { return screenTwips() - frmDorClock::HeightTwips; }
     int startTop() const { return screenTwips() - 2 * frmDorClock::TwipsPerPixel; }
     // Where the rise stops: the first step at or above the bottom edge's arrival.
@@ -73,7 +73,7 @@ private slots:
     void itComesUpAtTheBottomRightCorner() {
         popup->showAfresh();
         QVERIFY(clock());
-        const QRect screen = frmDorClock::screenGeometry();
+        const QRect screen = frmDorClock::placeArea();
         QCOMPARE(clock()->size(), QSize(187, 65));
         QCOMPARE(clock()->pos(), QPoint(screen.right() + 1 - 187 - 2, screen.bottom() + 1 - 2));
         QCOMPARE(clock()->topTwips(), startTop());
@@ -110,7 +110,7 @@ private slots:
             QCOMPARE(timer->interval, frmDorClock::StepMs);
             step();
             QCOMPARE(clock()->topTwips(), previous - frmDorClock::StepTwips);
-            QCOMPARE(clock()->y(), frmDorClock::screenGeometry().y() + qRound(clock()->topTwips() / 15.0));
+            QCOMPARE(clock()->y(), frmDorClock::placeArea().y() + qRound(clock()->topTwips() / 15.0));
             previous = clock()->topTwips();
             ++steps;
         }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,13 +34,34 @@ class TestTrayMenu : public TrayWindowTest {
 
     QLabel* lblInactif() const { return window->findChild<QLabel*>(QStringLiteral("lblInactif")); }
 
-    // Opens the menu with the right button and clicks the entry while it is open.
+    // Opens the menu with the right button and clicks the entry while it is open. A panel shows the menu
+    // itself: there the entry is chosen from the panel's.
     void chooseInTray(const QString& name) {
+        if (icon->onPanel) {
+            entry(name)->trigger();
+            return;
+        }
         icon->whileMenuOpen = [this, name](QMenu&) {
             entry(name)->trigger();
         };
         icon->send(TrayIcon::Notification::ContextMenu);
         icon->whileMenuOpen = nullptr;
+    }
+
+    // "Ouvrir", the older tray's double click, or a panel's left click (StatusNotifierItem).
+    enum class Opening { Ouvrir, DoubleClick, PanelClick };
+    void openBy(Opening way) {
+        switch (way) {
+        case Opening::Ouvrir:
+            chooseInTray(QStringLiteral("Ouvrir"));
+            return;
+        case Opening::DoubleClick:
+            icon->send(TrayIcon::Notification::DoubleClick);
+            return;
+        case Opening::PanelClick:
+            icon->send(TrayIcon::Notification::Activate);
+            return;
+        }
     }
 
 private slots:
@@ -196,25 +218,46 @@ private slots:
     }
 
     void openingTheMainWindow_data() {
-        QTest::addColumn<bool>("byDoubleClick");
-        QTest::newRow("Ouvrir") << false;
-        QTest::newRow("double click") << true;
+        QTest::addColumn<Opening>("way");
+        QTest::addColumn<bool>("onPanel");
+        QTest::newRow("Ouvrir") << Opening::Ouvrir << false;
+        QTest::newRow("double click") << Opening::DoubleClick << false;
+        QTest::newRow("panel's left click") << Opening::PanelClick << true;
     }
     void openingTheMainWindow() {
-        QFETCH(bool, byDoubleClick);
+        QFETCH(Opening, way);
+        QFETCH(bool, onPanel);
+        icon->onPanel = onPanel;
         start();
         QVERIFY(!window->isVisible());
-        if (byDoubleClick)
-            icon->send(TrayIcon::Notification::DoubleClick);
-        else
-            chooseInTray(QStringLiteral("Ouvrir"));
+        openBy(way);
         QVERIFY(window->isVisible());
         QVERIFY(fake->dialogs.messages.isEmpty());
     }
 
+    // Without a window manager to place it, the window would open at the top left of the screen.
+    void theMainWindowComesUpCentred() {
+        start();
+        openBy(Opening::DoubleClick);
+        const QRect area = window->screen()->availableGeometry();
+        QCOMPARE(window->frameGeometry().topLeft(),
+                 QPoint(area.x() + std::max(0, (area.width() - window->frameGeometry().width()) / 2),
+                        area.y() + std::max(0, (area.height() - window->frameGeometry().height()) / 2)));
+        QVERIFY(window->frameGeometry().topLeft() != area.topLeft());
+
+        // Where the user moves it, it stays when it comes up again.
+        window->move(window->pos() + QPoint(5, 7));
+        const QPoint moved = window->pos();
+        window->hide();
+        openBy(Opening::DoubleClick);
+        QCOMPARE(window->pos(), moved);
+    }
+
     void openingWhileInactiveSaysHowToResumeFirst_data() { openingTheMainWindow_data(); }
     void openingWhileInactiveSaysHowToResumeFirst() {
-        QFETCH(bool, byDoubleClick);
+        QFETCH(Opening, way);
+        QFETCH(bool, onPanel);
+        icon->onPanel = onPanel;
         start();
         chooseInTray(QStringLiteral("mnuActivIlvane"));
         bool windowShownDuringMessage = true;
@@ -222,10 +265,7 @@ private slots:
             windowShownDuringMessage = window->isVisible();
         };
 
-        if (byDoubleClick)
-            icon->send(TrayIcon::Notification::DoubleClick);
-        else
-            chooseInTray(QStringLiteral("Ouvrir"));
+        openBy(way);
 
         QCOMPARE(fake->dialogs.messages.size(), 1);
         const Dialogs::Message& message = fake->dialogs.messages.first();
@@ -248,6 +288,25 @@ private slots:
         icon->send(TrayIcon::Notification::ContextMenu);
         QCOMPARE(icon->menuPopUps, 1);
         QVERIFY(!window->isVisible());
+    }
+
+    // A D-Bus panel is given the menu itself, with its entries' states, and shows it without the tray window
+    // popping up one of its own; the older tray is given nothing to show and gets the popped-up menu.
+    void aPanelShowsTheMenuItself() {
+        icon->onPanel = true;
+        start();
+        QCOMPARE(icon->givenMenu, &window->trayWindow().menu());
+        icon->send(TrayIcon::Notification::ContextMenu);
+        QCOMPARE(icon->menuPopUps, 0);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->trayWindow().isBusy());
+
+        // What the panel chooses acts as the popped-up menu's entries do.
+        entry(QStringLiteral("mnuActivIlvane"))->trigger();
+        QVERIFY(!entry(QStringLiteral("mnuActivIlvane"))->isChecked());
+        QVERIFY(!entry(QStringLiteral("mnuDorClock"))->isEnabled());
+        QCOMPARE(icon->picture, TrayIcon::Picture::Inactive);
+        QVERIFY(!lblInactif()->isHidden());
     }
 
     void notificationsWhileTheMenuIsOpenAreDropped() {

@@ -20,6 +20,8 @@ public:
     void setToolTip(const QString& text) override { toolTip = text; }
     void hide() override { shown = false; }
     bool isShown() const override { return shown; }
+    void setMenu(QMenu& menu) override { givenMenu = &menu; }
+    bool showsMenuItself() const override { return onPanel; }
     void popUpMenu(QMenu& menu) override {
         ++menuPopUps;
         if (whileMenuOpen)
@@ -33,6 +35,9 @@ public:
     Picture picture = Picture::Active;
     QString toolTip;
     int menuPopUps = 0;
+    // A D-Bus panel: it is given the menu and shows it itself.
+    bool onPanel = false;
+    QMenu* givenMenu = nullptr;
     // Runs while the menu is open, for instance to trigger one of its entries.
     std::function<void(QMenu&)> whileMenuOpen;
 };

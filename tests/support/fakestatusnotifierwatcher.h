@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+
+// A session bus of the test's own (a dbus-daemon it starts) on which a stand-in panel answers as
+// org.kde.StatusNotifierWatcher: a StatusNotifierItem host is registered, and every item that registers
+// is noted. Qt's xcb platform then puts a program's tray icon on this bus rather than into an XEmbed tray.
+// It answers from a thread of its own, so that it answers while the test waits without an event loop.
+class FakeStatusNotifierWatcher {
+public:
+    FakeStatusNotifierWatcher() = default;
+    FakeStatusNotifierWatcher(const FakeStatusNotifierWatcher&) = delete;
+    FakeStatusNotifierWatcher& operator=(const FakeStatusNotifierWatcher&) = delete;
+    ~FakeStatusNotifierWatcher() { stop(); }
+
+    // Starts the bus and the watcher on it; false with `failure` set when it could not.
+    bool start() {
+        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                      QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted(10000))
+            return fail(QStringLiteral("dbus-daemon could not be started"));
+        QDeadlineTimer deadline(10000);
+        while (!daemon_.canReadLine() && !deadline.hasExpired())
+            daemon_.waitForReadyRead(100);
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        if (address_.isEmpty())
+            return fail(QStringLiteral("dbus-daemon gave no address"));
+
+        QDBusConnection bus = QDBusConnection::connectToBus(address_, connectionName());
+        if (!bus.isConnected())
+            return fail(QStringLiteral("the watcher could not connect to its bus"));
+        watcher_ = new Watcher(*this);
+        if (!bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), watcher_))
+            return fail(QStringLiteral("the watcher could not register its object"));
+        watcher_->moveToThread(&thread_);
+        thread_.start();
+        if (!bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
+            return fail(QStringLiteral("the name org.kde.StatusNotifierWatcher could not be taken"));
+        return true;
+    }
+
+    void stop() {
+        if (watcher_) {
+            QDBusConnection::disconnectFromBus(connectionName());
+            thread_.quit();
+            thread_.wait();
+            delete watcher_;
+            watcher_ = nullptr;
+        }
+        if (daemon_.state() != QProcess::NotRunning) {
+            daemon_.terminate();
+            daemon_.waitForFinished(5000);
+        }
+    }
+
+    // The bus's address, for DBUS_SESSION_BUS_ADDRESS or QDBusConnection::connectToBus.
+    QString address() const { return address_; }
+    QString failure() const { return failure_; }
+
+    // The bus names of the items registered so far (the name given, else the caller's).
+    QStringList items() {
+        QMutexLocker lock(&mutex_);
+        return items_;
+    }
+
+private:
+    class Watcher final : public QDBusVirtualObject {
+    public:
+        explicit Watcher(FakeStatusNotifierWatcher& owner) : owner_(owner) {}
+
+        QString introspect(const QString&) const override {
+            return QStringLiteral(
+                "<interface name=\"org.kde.StatusNotifierWatcher\">"
+                "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" "
+                "direction=\"in\"/></method>"
+                "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" "
+                "direction=\"in\"/></method>"
+                "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+                "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+                "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+                "</interface>");
+        }
+
+        bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+            if (message.type() != QDBusMessage::MethodCallMessage)
+                return false;
+            const QString member = message.member();
+            if (member == QLatin1String("Introspect")) {
+                connection.send(message.createReply(QStringLiteral("<node>") + introspect(message.path()) +
+                                                    QStringLiteral("</node>")));
+                return true;
+            }
+            if (member == QLatin1String("RegisterStatusNotifierItem")) {
+                const QString given = message.arguments().value(0).toString();
+                owner_.noteItem(given.startsWith(QLatin1Char('/')) || given.isEmpty() ? message.service()
+                                                                                      : given);
+                connection.send(message.createReply());
+                return true;
+            }
+            if (member == QLatin1String("Get")) {
+                connection.send(message.createReply(
+                    QVariant::fromValue(QDBusVariant(property(message.arguments().value(1).toString())))));
+                return true;
+            }
+            if (member == QLatin1String("GetAll")) {
+                QVariantMap all;
+                for (const char* name :
+                     {"RegisteredStatusNotifierItems", "IsStatusNotifierHostRegistered", "ProtocolVersion"})
+                    all.insert(QLatin1String(name), property(QLatin1String(name)));
+                connection.send(message.createReply(all));
+                return true;
+            }
+            connection.send(message.createReply());
+            return true;
+        }
+
+    private:
+        QVariant property(const QString& name) const {
+            if (name == QLatin1String("IsStatusNotifierHostRegistered"))
+                return true;
+            if (name == QLatin1String("ProtocolVersion"))
+                return 0;
+            return owner_.items();
+        }
+        FakeStatusNotifierWatcher& owner_;
+    };
+
+    void noteItem(const QString& service) {
+        QMutexLocker lock(&mutex_);
+        items_ << service;
+    }
+
+    bool fail(const QString& why) {
+        failure_ = why;
+        return false;
+    }
+
+    QString connectionName() const {
+        return QStringLiteral("ilvane-fake-watcher-%1").arg(quintptr(this), 0, 16);
+    }
+
+    QProcess daemon_;
+    QString address_;
+    QString failure_;
+    QThread thread_;
+    Watcher* watcher_ = nullptr;
+    QMutex mutex_;
+    QStringList items_;
+};
