@@ -4,6 +4,7 @@
 
 #include "about/frmabout.h"
 #include "about/frmhelp.h"
+#include "editor/accessiblecontrols.h"
 #include "editor/alerteditor.h"
 #include "editor/clocklabelticker.h"
 #include "editor/editorcontroller.h"
@@ -67,6 +68,7 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       context_(context) {
     setObjectName(QStringLiteral("frmPrincipal"));
+    AccessibleControls::install();
     TimerTime_ = new ClockLabelTicker(context_.platform.clock, this);
     TimerTime_->setObjectName(QStringLiteral("TimerTime"));
     connect(TimerTime_, &ClockLabelTicker::tick, this, &frmPrincipal::refreshClockLabels);
