@@ -116,6 +116,12 @@ QWidget* frameOptions::buildTabs() {
         layout->addWidget(tab);
         tabs_[i] = tab;
         connect(tab, &QPushButton::clicked, this, [this, i] { showPage(Page(i)); });
+        // A screen reader's action and a keyboard's arrow toggle the tab without a click: the tab that
+        // becomes checked shows its page all the same.
+        connect(tab, &QPushButton::toggled, this, [this, i](bool checked) {
+            if (checked && pages_->currentIndex() != i)
+                showPage(Page(i));
+        });
     }
     layout->addStretch(1);
     tabs_[DemPage]->setChecked(true);
