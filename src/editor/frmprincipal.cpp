@@ -225,6 +225,10 @@ QWidget* frmPrincipal::buildTimeFrames() {
     lblInactif_->setFont(ControlLook::font(QStringLiteral("Verdana"), 12, true));
     ControlLook::setColour(lblInactif_, QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
     lblInactif_->setAlignment(Qt::AlignCenter);
+    // Its place is kept while hidden: the clock frames stand where they are, paused or not.
+    QSizePolicy keepPlace = lblInactif_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    lblInactif_->setSizePolicy(keepPlace);
     lblInactif_->setVisible(false);
     layout->addWidget(lblInactif_, 1);
 
