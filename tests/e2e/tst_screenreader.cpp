@@ -312,6 +312,27 @@ private slots:
         // The records past the count may stay in the file: they are not read.
         QTRY_COMPARE_WITH_TIMEOUT(sandbox.readFile(profile).left((rows.size() + 1) * 314), profileBytes(rows),
                                   5000);
+
+        // 6. A date begun in its masked box reads as shown, placeholders included.
+        focusWindow(main);
+        STEP(QVERIFY(moveTo(
+            reader, control(QStringLiteral("radio button"), QStringLiteral("A tous les démarrages")))));
+        // The arrows follow the kinds' places: down from the first kind is the third, which Space selects
+        // (if the arrow did not already).
+        STEP(QVERIFY(moveTo(
+            reader,
+            control(QStringLiteral("radio button"), QStringLiteral("A une date et une heure précises")),
+            QStringLiteral("Down"), 3)));
+        key(QStringLiteral("space"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            reader.find(QStringLiteral("radio button"), QStringLiteral("A une date et une heure précises"))
+                ->has(QStringLiteral("checked")),
+            5000);
+        STEP(QVERIFY(moveTo(reader, control(QStringLiteral("text"), QStringLiteral("Date")))));
+        key(QStringLiteral("Home"));
+        type(QStringLiteral("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.find(QStringLiteral("text"), QStringLiteral("Date"))->text,
+                                  QStringLiteral("2_/__/__"), 5000);
     }
 };
 
