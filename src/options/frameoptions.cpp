@@ -60,6 +60,8 @@ frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* pare
     CmdIlvaneSkinner_ = new PictureButton(QString(), Pictures::skinner(32), this);
     CmdIlvaneSkinner_->setObjectName(QStringLiteral("CmdIlvaneSkinner"));
     CmdIlvaneSkinner_->setToolTip(QStringLiteral("Ilvane Skinner"));
+    // A picture without a caption: its name is said, whatever its tooltip tells later.
+    CmdIlvaneSkinner_->setAccessibleName(QStringLiteral("Ilvane Skinner"));
     CmdIlvaneSkinner_->setFont(pageFont);
     CmdIlvaneSkinner_->setVisible(false);
     connect(CmdIlvaneSkinner_, &QPushButton::clicked, this, &frameOptions::startSkinner);

@@ -328,6 +328,12 @@ private slots:
         QVERIFY(f->fake.dialogs.messages.isEmpty());
     }
 
+    void theSkinnerPictureIsNamed() {
+        f->start();
+        QCOMPARE(accessibleName(f->control<QPushButton>("CmdIlvaneSkinner")),
+                 QStringLiteral("Ilvane Skinner"));
+    }
+
     // The options' page buttons show their page however they are pressed: the screen reader's action on
     // a checkable button toggles it without a click.
     void theOptionPagesFollowTheirButtons_data() {
