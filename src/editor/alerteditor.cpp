@@ -177,6 +177,7 @@ QWidget* AlertEditor::buildKindFrame() {
 
     cbJours_ = new QComboBox(frame);
     cbJours_->setObjectName(QStringLiteral("cbJours"));
+    cbJours_->setAccessibleName(QStringLiteral("Jour"));
     cbJours_->setEditable(false);
     cbJours_->addItems(FrenchDates::weekdayWords());
     cbJours_->addItem(QStringLiteral("jours"));
@@ -219,6 +220,7 @@ QWidget* AlertEditor::buildDateTimeRow() {
     Frame4_->setObjectName(QStringLiteral("Frame4"));
     MaskEdBoxDate_ = maskedBox(QStringLiteral("MaskEdBoxDate"), MaskedBoxes::DateMask,
                                QStringLiteral("Date au format [JJ/MM/AA]"), Frame4_);
+    MaskEdBoxDate_->setAccessibleName(QStringLiteral("Date"));
     auto* dateLayout = new QHBoxLayout(Frame4_);
     dateLayout->setContentsMargins(8, 2, 8, 6);
     dateLayout->addWidget(MaskEdBoxDate_, 0, Qt::AlignCenter);
@@ -227,6 +229,7 @@ QWidget* AlertEditor::buildDateTimeRow() {
     Frame6_->setObjectName(QStringLiteral("Frame6"));
     MaskEdBox_ = maskedBox(QStringLiteral("MaskEdBox"), MaskedBoxes::TimeMask,
                            QStringLiteral("Heure au format [HH:MM]"), Frame6_);
+    MaskEdBox_->setAccessibleName(QStringLiteral("Heure"));
     auto* timeLayout = new QHBoxLayout(Frame6_);
     timeLayout->setContentsMargins(8, 2, 8, 6);
     timeLayout->addWidget(MaskEdBox_, 0, Qt::AlignCenter);
@@ -246,6 +249,7 @@ QWidget* AlertEditor::buildDateTimeRow() {
     Image2_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     Image2_->setFixedSize(32, 32);
     Image2_->setCursor(Qt::WhatsThisCursor);
+    Image2_->setAccessibleName(QStringLiteral("Ilvane est inactif"));
     Image2_->setVisible(false);
     connect(Image2_, &ClickablePicture::clicked, this, &AlertEditor::showInactiveNotice);
 
@@ -295,6 +299,7 @@ QWidget* AlertEditor::buildContentFrame() {
     txtMessage_ = new QPlainTextEdit(FrmMessage_);
     txtMessage_->setObjectName(QStringLiteral("txtMessage"));
     txtMessage_->setToolTip(QStringLiteral("Message de l'ilvane."));
+    txtMessage_->setAccessibleName(QStringLiteral("Message de l'ilvane"));
     txtMessage_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMessage_->setTabChangesFocus(true);
     txtMessage_->setAcceptDrops(true); // text dropped from other programs
@@ -310,6 +315,7 @@ QWidget* AlertEditor::buildContentFrame() {
     txtExecuteProg_ = new QLineEdit(launchPanel_);
     txtExecuteProg_->setObjectName(QStringLiteral("txtExecuteProg"));
     txtExecuteProg_->setReadOnly(true);
+    txtExecuteProg_->setAccessibleName(QStringLiteral("Fichier à lancer"));
     // Filled by the chooser and the boxes, never typed into: it looks it.
     QPalette readOnly = txtExecuteProg_->palette();
     readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));

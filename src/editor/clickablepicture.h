@@ -2,17 +2,20 @@
 
 #include <QLabel>
 
-// A picture that answers a click of the left mouse button.
+// A picture that answers a click of the left mouse button. It is reached with Tab and answers Space and
+// Enter as a click, and a screen reader sees a button.
 class ClickablePicture final : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit ClickablePicture(QWidget* parent = nullptr);
 
 signals:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A transparent zone laid over controls that are disabled, so that a click on them can still explain why.

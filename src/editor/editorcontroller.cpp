@@ -18,6 +18,7 @@
 #include "store/windows1252.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -34,10 +35,23 @@ EditorController::EditorController(AppContext& context, AlertListModel& alerts, 
     connect(list_.listView(), &QTreeView::clicked, this, &EditorController::copySelectedRow);
     list_.listView()->viewport()->setMouseTracking(true);
     list_.listView()->viewport()->installEventFilter(this);
+    list_.listView()->installEventFilter(this);
     list_.deleteButton()->installEventFilter(this);
 }
 
 bool EditorController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_.listView() && event->type() == QEvent::KeyPress) {
+        // Enter on the list is "&Ouvrir": the row under the keyboard's cursor, selected if it was not.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            const QModelIndex current = list_.listView()->currentIndex();
+            if (list_.selectedRow() < 0 && current.isValid())
+                list_.selectRow(current.row());
+            openSelected();
+            return true;
+        }
+    }
     if (watched == list_.listView()->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             list_.refreshTooltip();

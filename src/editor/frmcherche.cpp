@@ -2,6 +2,7 @@
 
 #include "platform/controllook.h"
 
+#include "editor/accessiblecontrols.h"
 #include "editor/choosermode.h"
 #include "editor/clickablepicture.h"
 #include "options/ilvanesettings.h"
@@ -72,6 +73,7 @@ frmCherche::frmCherche(AppContext& context, QWidget* parent, std::optional<bool>
     setObjectName(QStringLiteral("frmCherche"));
     setWindowTitle(QStringLiteral("Selectionnez votre fichier"));
     setModal(true);
+    AccessibleControls::install();
     buildWindow();
 
     // Load: without a media player only programs can be chosen; the lists start at the root.
@@ -96,9 +98,13 @@ void frmCherche::buildWindow() {
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->addStretch(1);
-    top->addWidget(titleLabel(QStringLiteral("Label1"), QStringLiteral("Lecteur :"), this));
+    auto* Label1 = titleLabel(QStringLiteral("Label1"), QStringLiteral("Lecteur :"), this);
+    top->addWidget(Label1);
     Drive1_ = new QComboBox(this);
+    // The caption labels the box for a screen reader (it has no shortcut letter: nothing else changes).
+    Label1->setBuddy(Drive1_);
     Drive1_->setObjectName(QStringLiteral("Drive1"));
+    Drive1_->setAccessibleName(QStringLiteral("Lecteur"));
     Drive1_->setFixedWidth(150);
     // Black on its light designed ground, also under a dark desktop palette.
     Drive1_->setStyleSheet(QStringLiteral("QComboBox { background: rgb(218, 228, 237); color: black; }"));
@@ -131,6 +137,7 @@ void frmCherche::buildWindow() {
     lists->setSpacing(0);
     Dir1_ = new QTreeWidget(this);
     Dir1_->setObjectName(QStringLiteral("Dir1"));
+    Dir1_->setAccessibleName(QStringLiteral("Dossiers"));
     Dir1_->setHeaderHidden(true);
     Dir1_->setRootIsDecorated(false);
     Dir1_->setIndentation(12);
@@ -140,6 +147,7 @@ void frmCherche::buildWindow() {
     connect(Dir1_, &QTreeWidget::itemActivated, this, &frmCherche::folderActivated);
     File1_ = new QListWidget(this);
     File1_->setObjectName(QStringLiteral("File1"));
+    File1_->setAccessibleName(QStringLiteral("Fichiers"));
     File1_->setStyleSheet(QStringLiteral("QListWidget { color: rgb(0, 0, 128); }"));
     connect(File1_, &QListWidget::itemClicked, this, &frmCherche::fileClicked);
     connect(File1_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
@@ -179,6 +187,7 @@ void frmCherche::buildWindow() {
     patterns->addStretch(1);
     Text1_ = new QLineEdit(this);
     Text1_->setObjectName(QStringLiteral("Text1"));
+    Text1_->setAccessibleName(QStringLiteral("Chemin du fichier"));
     Command1_ = new QPushButton(QStringLiteral("&OK"), this);
     Command1_->setObjectName(QStringLiteral("Command1"));
     Command1_->setDefault(true);

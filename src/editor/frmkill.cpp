@@ -34,6 +34,14 @@ QLabel* caption(const QString& name, const QString& text, QWidget* parent) {
     return label;
 }
 
+// A value is named by its caption, without the colon: "Date :" names "Date".
+void nameByCaption(QWidget* value, const QLabel* caption) {
+    QString name = caption->text();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    value->setAccessibleName(name.trimmed());
+}
+
 } // namespace
 
 frmKill::frmKill(AppState& state, const AlertRow& row, QWidget* parent)
@@ -81,8 +89,12 @@ frmKill::frmKill(AppState& state, const AlertRow& row, QWidget* parent)
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight);
-    form->addRow(caption(QStringLiteral("Label2"), QStringLiteral("Date :"), Frame1), txtDate_);
-    form->addRow(caption(QStringLiteral("Label3"), QStringLiteral("Heure :"), Frame1), txtHeure_);
+    auto* Label2 = caption(QStringLiteral("Label2"), QStringLiteral("Date :"), Frame1);
+    auto* Label3 = caption(QStringLiteral("Label3"), QStringLiteral("Heure :"), Frame1);
+    nameByCaption(txtDate_, Label2);
+    nameByCaption(txtHeure_, Label3);
+    form->addRow(Label2, txtDate_);
+    form->addRow(Label3, txtHeure_);
     form->addRow(Label4_, txtMessage_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Check1_);
@@ -113,6 +125,7 @@ frmKill::frmKill(AppState& state, const AlertRow& row, QWidget* parent)
     // Load: the row passes through the shared current record, and is shown from it.
     const DeletionPreview preview = DeletionPreview::forRow(row);
     Label4_->setText(preview.messageLabel);
+    nameByCaption(txtMessage_, Label4_);
     state_.currentRecord = AlertRecord::fromTexts(preview.date, preview.time, preview.message);
     txtDate_->setText(Blanks::trimEnd(state_.currentRecord.DateField));
     txtHeure_->setText(Blanks::trimEnd(state_.currentRecord.TimeField));

@@ -4,6 +4,7 @@
 
 #include "about/frmabout.h"
 #include "about/frmhelp.h"
+#include "editor/accessiblecontrols.h"
 #include "editor/alerteditor.h"
 #include "editor/clocklabelticker.h"
 #include "editor/editorcontroller.h"
@@ -72,6 +73,7 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       context_(context) {
     setObjectName(QStringLiteral("frmPrincipal"));
+    AccessibleControls::install();
     TimerTime_ = new ClockLabelTicker(context_.platform.clock, this);
     TimerTime_->setObjectName(QStringLiteral("TimerTime"));
     connect(TimerTime_, &ClockLabelTicker::tick, this, &frmPrincipal::refreshClockLabels);
@@ -267,6 +269,10 @@ QWidget* frmPrincipal::buildTimeFrames() {
     lblInactif_->setFont(ControlLook::font(QStringLiteral("Verdana"), 12, true));
     ControlLook::setColour(lblInactif_, QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
     lblInactif_->setAlignment(Qt::AlignCenter);
+    // Its place is kept while hidden: the clock frames stand where they are, paused or not.
+    QSizePolicy keepPlace = lblInactif_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    lblInactif_->setSizePolicy(keepPlace);
     lblInactif_->setVisible(false);
     layout->addWidget(lblInactif_, 1);
 

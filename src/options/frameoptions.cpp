@@ -60,6 +60,8 @@ frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* pare
     CmdIlvaneSkinner_ = new PictureButton(QString(), Pictures::skinner(32), this);
     CmdIlvaneSkinner_->setObjectName(QStringLiteral("CmdIlvaneSkinner"));
     CmdIlvaneSkinner_->setToolTip(QStringLiteral("Ilvane Skinner"));
+    // A picture without a caption: its name is said, whatever its tooltip tells later.
+    CmdIlvaneSkinner_->setAccessibleName(QStringLiteral("Ilvane Skinner"));
     CmdIlvaneSkinner_->setFont(pageFont);
     CmdIlvaneSkinner_->setVisible(false);
     connect(CmdIlvaneSkinner_, &QPushButton::clicked, this, &frameOptions::startSkinner);
@@ -116,6 +118,12 @@ QWidget* frameOptions::buildTabs() {
         layout->addWidget(tab);
         tabs_[i] = tab;
         connect(tab, &QPushButton::clicked, this, [this, i] { showPage(Page(i)); });
+        // A screen reader's action and a keyboard's arrow toggle the tab without a click: the tab that
+        // becomes checked shows its page all the same.
+        connect(tab, &QPushButton::toggled, this, [this, i](bool checked) {
+            if (checked && pages_->currentIndex() != i)
+                showPage(Page(i));
+        });
     }
     layout->addStretch(1);
     tabs_[DemPage]->setChecked(true);

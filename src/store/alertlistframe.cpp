@@ -43,6 +43,7 @@ AlertListFrame::AlertListFrame(AlertListModel& model, QWidget* parent)
 
     list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("ListView1"));
+    list_->setAccessibleName(QStringLiteral("Messages enregistrés"));
     list_->setModel(&model_);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
