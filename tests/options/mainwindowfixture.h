@@ -19,7 +19,10 @@
 // The real main window on the fake platform, started on a temporary program folder: the profile in use
 // is "Marie.dvk" (the fake user's), and the options panel can be opened at once.
 struct MainWindowFixture {
-    QTemporaryDir dir;
+    // The program folder lies inside a folder of its own, so that what a test puts beside it ("../") is
+    // the test's alone, whatever else runs at the same time.
+    QTemporaryDir parent;
+    QTemporaryDir dir{parent.filePath(QStringLiteral("ilvane-XXXXXX"))};
     FakePlatform fake;
     AppState state;
     Platform platform;
