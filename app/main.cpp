@@ -1,5 +1,6 @@
 #include "commandlineoptions.h"
 #include "editor/frmprincipal.h"
+#include "editor/profilefollower.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/inisettingsstore.h"
@@ -76,6 +77,12 @@ int main(int argc, char* argv[]) {
         ProgramEnd::say(QStringLiteral("fin pendant le démarrage"));
         return 0;
     }
+    // Scripts reach the alerts over the session bus once the active profile is settled; the list follows
+    // each change at once, and the scheduler at its next look at the file.
+    instance.bus().serveAlerts(context, [&window] {
+        if (ProfileFollower* follower = window.profileFollower())
+            follower->followNow();
+    });
     if (!window.wentToTray())
         window.show();
     const int code = app.exec();
