@@ -1,3 +1,4 @@
+#include "alertcommand.h"
 #include "commandlineoptions.h"
 #include "editor/frmprincipal.h"
 #include "editor/profilefollower.h"
@@ -25,6 +26,9 @@ int main(int argc, char* argv[]) {
     if (const auto exitCode =
             CommandLineOptions::answerEarly(argc, argv, QStringLiteral(ILVANE_VERSION_TEXT)))
         return *exitCode;
+    // "--ajouter", "--liste", "--supprimer": done on the active profile, without any window.
+    if (const auto request = CommandLineOptions::alertRequest(CommandLineOptions::argumentsOf(argc, argv)))
+        return AlertCommand::run(*request, argc, argv);
     // Every end of the program says why on standard error, whichever way it comes.
     ProgramEnd::reportUnaskedEnds();
     QApplication app(argc, argv);
