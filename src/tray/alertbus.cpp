@@ -59,44 +59,46 @@ QString AlertBusAdaptor::ProgramFolder() const {
     return programFolder_;
 }
 
-void AlertBusAdaptor::refuse(const QString& why) {
-    if (calledFromDBus())
-        sendErrorReply(AlertBus::RefusedError, why);
+void AlertBusAdaptor::refuse(const QDBusMessage& call, const QString& why) {
+    call.setDelayedReply(true);
+    QDBusConnection::sessionBus().send(call.createErrorReply(AlertBus::RefusedError, why));
 }
 
-std::optional<ScriptedAlerts> AlertBusAdaptor::alerts() {
+std::optional<ScriptedAlerts> AlertBusAdaptor::alerts(const QDBusMessage& call) {
     if (!context_) {
-        refuse(QStringLiteral("Ilvane démarre encore : réessayez dans un instant."));
+        refuse(call, QStringLiteral("Ilvane démarre encore : réessayez dans un instant."));
         return std::nullopt;
     }
     if (context_->state.ProfileFileName.isEmpty()) {
-        refuse(QStringLiteral("Aucun profil n'est utilisé : choisissez-en un dans les options d'Ilvane."));
+        refuse(call,
+               QStringLiteral("Aucun profil n'est utilisé : choisissez-en un dans les options d'Ilvane."));
         return std::nullopt;
     }
     return ScriptedAlerts(context_->platform.files, context_->state.profilePath());
 }
 
-int AlertBusAdaptor::AddAlert(const QString& date, const QString& time, const QString& message) {
-    const auto served = alerts();
+int AlertBusAdaptor::AddAlert(const QString& date, const QString& time, const QString& message,
+                              const QDBusMessage& call) {
+    const auto served = alerts(call);
     if (!served)
         return 0;
     const ScriptedAlerts::Outcome outcome =
         served->add(date, time, message, context_->platform.clock.now().date());
     if (!outcome.done()) {
-        refuse(outcome.refusal);
+        refuse(call, outcome.refusal);
         return 0;
     }
     changed_();
     return outcome.index;
 }
 
-QList<AlertBus::Listed> AlertBusAdaptor::ListAlerts() {
-    const auto served = alerts();
+QList<AlertBus::Listed> AlertBusAdaptor::ListAlerts(const QDBusMessage& call) {
+    const auto served = alerts(call);
     if (!served)
         return {};
     const ScriptedAlerts::Listing listing = served->list();
     if (!listing.refusal.isEmpty()) {
-        refuse(listing.refusal);
+        refuse(call, listing.refusal);
         return {};
     }
     QList<AlertBus::Listed> alerts;
@@ -106,14 +108,14 @@ QList<AlertBus::Listed> AlertBusAdaptor::ListAlerts() {
     return alerts;
 }
 
-void AlertBusAdaptor::RemoveAlert(int index, const QString& date, const QString& time,
-                                  const QString& message) {
-    const auto served = alerts();
+void AlertBusAdaptor::RemoveAlert(int index, const QString& date, const QString& time, const QString& message,
+                                  const QDBusMessage& call) {
+    const auto served = alerts(call);
     if (!served)
         return;
     const ScriptedAlerts::Outcome outcome = served->remove(index, {date, time, message});
     if (!outcome.done()) {
-        refuse(outcome.refusal);
+        refuse(call, outcome.refusal);
         return;
     }
     changed_();

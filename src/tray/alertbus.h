@@ -4,7 +4,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
-#include <QDBusContext>
+#include <QDBusMessage>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -45,7 +45,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, AlertBus::Listed&
 // The interface com.dorvak.Ilvane of the running program, on the object that guards it (SingleInstance).
 // Bringing the main window up is the guard's; the alerts are served once the program has set up its
 // profile (serveAlerts), through the same ScriptedAlerts as the command line without a running program.
-class AlertBusAdaptor final : public QDBusAbstractAdaptor, protected QDBusContext {
+class AlertBusAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.dorvak.Ilvane")
 public:
@@ -61,14 +61,16 @@ public slots:
     // The canonical folder of the profiles this program serves: a later start, or a script, compares it
     // with its own to know whether it has found its program.
     QString ProgramFolder() const;
-    int AddAlert(const QString& date, const QString& time, const QString& message);
-    QList<AlertBus::Listed> ListAlerts();
-    void RemoveAlert(int index, const QString& date, const QString& time, const QString& message);
+    // The last argument is the call itself, which the bus fills in: a refusal is sent as its error reply.
+    int AddAlert(const QString& date, const QString& time, const QString& message, const QDBusMessage& call);
+    QList<AlertBus::Listed> ListAlerts(const QDBusMessage& call);
+    void RemoveAlert(int index, const QString& date, const QString& time, const QString& message,
+                     const QDBusMessage& call);
 
 private:
     // The alerts of the active profile, or nothing (and the refusal sent) when none can be served.
-    std::optional<ScriptedAlerts> alerts();
-    void refuse(const QString& why);
+    std::optional<ScriptedAlerts> alerts(const QDBusMessage& call);
+    static void refuse(const QDBusMessage& call, const QString& why);
 
     QString programFolder_;
     std::function<void()> showMainWindow_;
