@@ -56,13 +56,9 @@ const QString RemoveName = QStringLiteral("supprimer");
 
 QList<QCommandLineOption> alertOptions() {
     QCommandLineOption launch(
-        LaunchName,
-        QStringLiteral("Avec --ajouter, à la place de MESSAGE : lance ce programme ou ce "
-                       "fichier (ou {:ShutDown:}, {:Restart:}, {:Sleep:}, "
-                       "{:Disconnect:})."),
+        LaunchName, QStringLiteral("Avec --ajouter, au lieu de MESSAGE : lance ce programme ou ce fichier."),
         QStringLiteral("CHEMIN"));
-    QCommandLineOption play(PlayName,
-                            QStringLiteral("Avec --ajouter, à la place de MESSAGE : joue ce fichier."),
+    QCommandLineOption play(PlayName, QStringLiteral("Avec --ajouter, au lieu de MESSAGE : joue ce fichier."),
                             QStringLiteral("CHEMIN"));
     QCommandLineOption remove(RemoveName, QStringLiteral("Supprime l'ilvane numéro N du profil actif."),
                               QStringLiteral("N"));
@@ -86,6 +82,7 @@ QString alertHelp() {
         "  Tous Start          à tous les démarrages\n"
         "  lundis hh:mm        tous les lundis (... dimanches, ou jours) à cette heure ; 00:00 : au "
         "démarrage\n"
+        "Les actions système : --lancer {:ShutDown:}, {:Restart:}, {:Sleep:} ou {:Disconnect:}.\n"
         "Quand Ilvane est lancé, il fait lui-même le changement ; sinon le profil est modifié directement.\n"
         "Un MESSAGE qui commence par « - » s'écrit après « -- ».\n");
 }
@@ -151,6 +148,11 @@ std::optional<AlertRequest> alertRequestOf(const QCommandLineParser& parser) {
     return request;
 }
 
+// " VALEUR" after an option that takes one, as the help shows it.
+QString valueOf(const QCommandLineOption& option) {
+    return option.valueName().isEmpty() ? QString() : QLatin1Char(' ') + option.valueName();
+}
+
 QString helpText(const QString& program, const QList<QCommandLineOption>& options) {
     QString text =
         QStringLiteral("Utilisation : %1 [options]\n\n"
@@ -164,8 +166,9 @@ QString helpText(const QString& program, const QList<QCommandLineOption>& option
         QStringList names;
         for (const QString& name : option.names())
             names.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
-        text +=
-            QStringLiteral("  %1  %2\n").arg(names.join(QStringLiteral(", ")), -15).arg(option.description());
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(names.join(QStringLiteral(", ")) + valueOf(option), -15)
+                    .arg(option.description());
     }
     text += alertHelp();
     text += QStringLiteral("\nLes options de Qt (-platform, -display, -style, ...) sont aussi acceptées.\n");
