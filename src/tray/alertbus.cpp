@@ -60,6 +60,9 @@ QString AlertBusAdaptor::ProgramFolder() const {
 }
 
 void AlertBusAdaptor::refuse(const QDBusMessage& call, const QString& why) {
+    // Called from within the program, not over the bus: there is no one to answer.
+    if (call.type() != QDBusMessage::MethodCallMessage)
+        return;
     call.setDelayedReply(true);
     QDBusConnection::sessionBus().send(call.createErrorReply(AlertBus::RefusedError, why));
 }
