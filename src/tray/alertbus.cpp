@@ -12,6 +12,7 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace AlertBus {
 
@@ -157,8 +158,18 @@ QString AlertBusClient::ownerFolder() {
 }
 
 bool AlertBusClient::servesFolder(const QString& programFolder) {
-    const QString owner = ownerFolder();
-    return !owner.isEmpty() && owner == AlertBus::canonicalFolder(programFolder);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    // An owner that does not answer at once may be busy for a moment; it is given the time a later start
+    // gives it, so that a command for its folder reaches it rather than only its file.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (!bus.isConnected() || !bus.interface()->isServiceRegistered(AlertBus::Service).value())
+            return false;
+        const QString owner = ownerFolder();
+        if (!owner.isEmpty())
+            return owner == AlertBus::canonicalFolder(programFolder);
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 ScriptedAlerts::Outcome AlertBusClient::add(const QString& date, const QString& time,

@@ -114,7 +114,8 @@ private slots:
             QVERIFY2(throughTheProgram.exitCode == 0, qPrintable(throughTheProgram.output));
             const Finished direct = runCommand(alone, command);
             QVERIFY2(direct.exitCode == 0, qPrintable(direct.output));
-            QCOMPARE(throughTheProgram.output, direct.output);
+            QVERIFY2(throughTheProgram.output == direct.output,
+                     qPrintable(throughTheProgram.output + QStringLiteral(" / ") + direct.output));
         }
         const QStringList refusedCommand{"--ajouter", "Tous", "08:00", "x"};
         const Finished refusedByTheProgram = runCommand(running, refusedCommand);
