@@ -21,6 +21,25 @@ struct Answer {
 // The answer that ends the program at once, or nothing when the program is to start.
 std::optional<Answer> interpret(const QStringList& arguments, const QString& version);
 
+// --- Alert commands: --ajouter, --liste, --supprimer ---
+
+// An alert command of the command line: the program does it on the active profile and ends, without any
+// window (AlertCommand).
+struct AlertRequest {
+    enum class Kind { Add, List, Remove };
+    Kind kind = Kind::List;
+    QString date;    // Add
+    QString time;    // Add
+    QString message; // Add: the record message, "Lancer:" or "Jouer:" + path for a launch
+    int index = 0;   // Remove: the alert's number as the list gives it, from 1
+};
+
+// The alert command that arguments accepted by interpret() ask for; nothing when they ask none.
+std::optional<AlertRequest> alertRequest(const QStringList& arguments);
+
+// The process's arguments, as the program reads them.
+QStringList argumentsOf(int argc, char* argv[]);
+
 // interpret() on the process's arguments, its answer printed: the exit code when the program is to end.
 std::optional<int> answerEarly(int argc, char* argv[], const QString& version);
 

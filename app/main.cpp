@@ -1,6 +1,8 @@
+#include "alertcommand.h"
 #include "commandlineoptions.h"
 #include "displayplatform.h"
 #include "editor/frmprincipal.h"
+#include "editor/profilefollower.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/inisettingsstore.h"
@@ -25,6 +27,9 @@ int main(int argc, char* argv[]) {
     if (const auto exitCode =
             CommandLineOptions::answerEarly(argc, argv, QStringLiteral(ILVANE_VERSION_TEXT)))
         return *exitCode;
+    // "--ajouter", "--liste", "--supprimer": done on the active profile, without any window.
+    if (const auto request = CommandLineOptions::alertRequest(CommandLineOptions::argumentsOf(argc, argv)))
+        return AlertCommand::run(*request, argc, argv);
     // Every end of the program says why on standard error, whichever way it comes.
     ProgramEnd::reportUnaskedEnds();
     DisplayPlatform::chooseBeforeApplication(argc, argv);
@@ -79,6 +84,12 @@ int main(int argc, char* argv[]) {
         ProgramEnd::say(QStringLiteral("fin pendant le démarrage"));
         return 0;
     }
+    // Scripts reach the alerts over the session bus once the active profile is settled; the list follows
+    // each change at once, and the scheduler at its next look at the file.
+    instance.bus().serveAlerts(context, [&window] {
+        if (ProfileFollower* follower = window.profileFollower())
+            follower->followNow();
+    });
     if (!window.wentToTray())
         window.show();
     const int code = app.exec();

@@ -39,6 +39,11 @@ QString StartupSequence::usableProfileName(const std::optional<QString>& stored)
     return *stored;
 }
 
+QString StartupSequence::activeProfileName(const std::optional<QString>& stored, const QString& userName) {
+    const QString usable = usableProfileName(stored);
+    return usable.isEmpty() ? defaultProfileName(userName) : usable;
+}
+
 StartupSequence::Outcome StartupSequence::run() {
     Platform& platform = context_.platform;
     AppState& state = context_.state;
@@ -57,9 +62,9 @@ StartupSequence::Outcome StartupSequence::run() {
                       SampleSkins::folderFor(environment_.programFolder));
 
     // 3-4. The active profile: the stored one, else the user's own, created when missing.
-    state.ProfileFileName = usableProfileName(settings.profil());
-    if (state.ProfileFileName.isEmpty()) {
-        state.ProfileFileName = defaultProfileName(platform.system.userName());
+    const std::optional<QString> stored = settings.profil();
+    state.ProfileFileName = activeProfileName(stored, platform.system.userName());
+    if (usableProfileName(stored).isEmpty()) {
         settings.setProfil(state.ProfileFileName);
         if (!platform.files.exists(state.profilePath()))
             ProfileFile(platform.files, state.profilePath()).CreateEmptyProfile();

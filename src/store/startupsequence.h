@@ -59,6 +59,8 @@ public:
     // The stored profile name as the start-up uses it: unchanged, or empty (none stored) when it holds
     // nothing but blanks or leads out of the program's folder ("..").
     static QString usableProfileName(const std::optional<QString>& stored);
+    // The active profile as the start-up settles it: the usable stored name, else the default one.
+    static QString activeProfileName(const std::optional<QString>& stored, const QString& userName);
 
 private:
     AppContext& context_;

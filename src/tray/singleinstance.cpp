@@ -6,31 +6,25 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDir>
-#include <QFileInfo>
 #include <QThread>
 
 #include <unistd.h>
 
 namespace {
-const QString ObjectPath = QStringLiteral("/Ilvane");
-const QString Interface = QStringLiteral("org.dorvak.Ilvane");
-
-// The folder with every symbolic link resolved; as written when it does not exist.
-QString canonicalFolder(const QString& folder) {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
-}
+const QString& ObjectPath = AlertBus::ObjectPath;
+const QString& Interface = AlertBus::Interface;
+using AlertBus::canonicalFolder;
 } // namespace
 
 SingleInstance::SingleInstance(const QString& programFolder, QObject* parent) : QObject(parent) {
     const uint user = geteuid();
-    const QString folder = canonicalFolder(programFolder);
-    const QString key = keyFor(user, folder);
-    const QString lockFolder = LockPlace::forUser(user, folder);
+    folder_ = canonicalFolder(programFolder);
+    const QString key = keyFor(user, folder_);
+    const QString lockFolder = LockPlace::forUser(user, folder_);
     if (!lockFolder.isEmpty())
         lockPath_ = lockFolder + QStringLiteral("/.ilvane-") + key + QStringLiteral(".lock");
-    serviceName_ = Interface + QStringLiteral(".i") + key;
+    serviceName_ = AlertBus::Service;
+    adaptor_ = new AlertBusAdaptor(this, folder_, [this] { ShowMainWindow(); });
 }
 
 SingleInstance::~SingleInstance() {
@@ -74,13 +68,26 @@ bool SingleInstance::takeBusName() {
     if (!bus.isConnected())
         return true;
     // The object first, so that a later start that finds the name can call it at once.
-    exported_ = bus.registerObject(ObjectPath, this, QDBusConnection::ExportScriptableSlots);
+    exported_ = bus.registerObject(ObjectPath, this, QDBusConnection::ExportAdaptors);
     registered_ = bus.registerService(serviceName_);
     if (!registered_ && exported_) {
         bus.unregisterObject(ObjectPath);
         exported_ = false;
     }
-    return registered_;
+    // The name is the program's for another folder: this one runs beside it, unreachable by name.
+    return registered_ || ownerServesAnotherFolder();
+}
+
+bool SingleInstance::ownerServesAnotherFolder() const {
+    // The owner may be starting up and not answer yet: give it a moment. One that never answers is taken
+    // for this folder's program, so that no second program runs on a guess.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString owner = AlertBusClient::ownerFolder();
+        if (!owner.isEmpty())
+            return owner != folder_;
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 bool SingleInstance::askRunningToShow() {
@@ -89,6 +96,10 @@ bool SingleInstance::askRunningToShow() {
         return false;
     // The running program may be starting up and not answer yet: give it a moment.
     for (int attempt = 0; attempt < 20; ++attempt) {
+        // The name's owner may be the program of another folder, whose window is not the one asked for.
+        const QString owner = AlertBusClient::ownerFolder();
+        if (!owner.isEmpty() && owner != folder_)
+            return false;
         const QDBusMessage call = QDBusMessage::createMethodCall(serviceName_, ObjectPath, Interface,
                                                                  QStringLiteral("ShowMainWindow"));
         if (bus.call(call, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage)

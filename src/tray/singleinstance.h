@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tray/alertbus.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -11,12 +13,12 @@
 // start finds either taken, asks the running program to bring its main window up, and ends.
 //
 // The key names what is guarded: the user and the program's folder, by its canonical path, so that the
-// folder reached through a symbolic link is the same program. The bus name is the second guard: a copy
-// started without the desktop's runtime folder keeps its lock elsewhere, and still meets the first copy
-// there when both share the session bus.
+// folder reached through a symbolic link is the same program. The running program owns the fixed bus name
+// com.dorvak.Ilvane (AlertBus), which is the second guard: a copy started without the desktop's runtime
+// folder keeps its lock elsewhere, and still meets the first copy there when both share the session bus
+// and serve the same folder. A copy for another folder runs beside it, without the name.
 class SingleInstance final : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.dorvak.Ilvane")
 public:
     // The guard for this user's program on the given folder.
     explicit SingleInstance(const QString& programFolder, QObject* parent = nullptr);
@@ -34,10 +36,12 @@ public:
     // The lock file; empty when no folder private to the user was found.
     QString lockPath() const { return lockPath_; }
     QString serviceName() const { return serviceName_; }
+    // The interface served on the bus; the program plugs its alerts into it.
+    AlertBusAdaptor& bus() const { return *adaptor_; }
 
 public slots:
     // Called over the session bus by a later start.
-    Q_SCRIPTABLE void ShowMainWindow();
+    void ShowMainWindow();
 
 signals:
     void showRequested();
@@ -45,8 +49,11 @@ signals:
 private:
     bool takeLock();
     bool takeBusName();
+    bool ownerServesAnotherFolder() const;
+    QString folder_;
     QString lockPath_;
     QString serviceName_;
+    AlertBusAdaptor* adaptor_ = nullptr;
     std::unique_ptr<QLockFile> lock_;
     bool exported_ = false;
     bool registered_ = false;

@@ -43,6 +43,12 @@ private slots:
         const QString version = QStringLiteral("Ilvane, version " ILVANE_VERSION_TEXT);
         QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
         QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
+        QTest::newRow("the help shows the alert commands")
+            << QStringList{"--help"} << 0 << QStringLiteral("  ilvane --ajouter DATE HEURE MESSAGE")
+            << QString();
+        QTest::newRow("the help shows what options take")
+            << QStringList{"--help"} << 0
+            << QStringLiteral("  --supprimer N    Supprime l'ilvane numéro N du profil actif.") << QString();
         QTest::newRow("--version") << QStringList{"--version"} << 0 << version << QString();
         QTest::newRow("-v") << QStringList{"-v"} << 0 << version << QString();
         QTest::newRow("a Qt option before")

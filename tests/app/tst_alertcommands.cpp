@@ -1,0 +1,182 @@
+#include "options/ilvanesettings.h"
+#include "platform/filesystem.h"
+#include "platform/inisettingsstore.h"
+#include "store/profilefile.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The alert commands of the command line on the real binary, with no program running and no display:
+// the active profile's file is changed directly, and anything refused leaves it as it was.
+class TestAlertCommands : public QObject {
+    Q_OBJECT
+
+    struct Run {
+        int exitCode = -1;
+        QString output;
+        QString error;
+    };
+
+    QTemporaryDir root;
+    LinuxFileSystem files;
+
+    QString appFolder() const { return root.filePath(QStringLiteral("ilvane")); }
+    QString configHome() const { return root.filePath(QStringLiteral("config")); }
+    QString profilePath(const QString& name) const { return appFolder() + QLatin1Char('/') + name; }
+    QByteArray bytesOf(const QString& name) { return files.readAll(profilePath(name)).data; }
+
+    void storeActiveProfile(const QString& name) {
+        IniSettingsStore::Locations locations;
+        locations.userFile = configHome() + QStringLiteral("/ilvane/user.ini");
+        locations.classesFile = configHome() + QStringLiteral("/ilvane/classes.ini");
+        locations.machineFile = root.filePath(QStringLiteral("etc/ilvane/machine.ini"));
+        locations.autostartFile = configHome() + QStringLiteral("/autostart/ilvane.desktop");
+        IniSettingsStore(files, locations).write(IlvaneSettings::ProfilPath, name);
+    }
+
+    Run run(const QStringList& arguments) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // No display and no session bus: no program can be reached, the file is changed directly.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + root.filePath(QStringLiteral("no-bus")));
+        environment.insert(QStringLiteral("HOME"), root.path());
+        environment.insert(QStringLiteral("ILVANE_HOME"), appFolder());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), root.filePath(QStringLiteral("etc")));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ILVANE_BINARY), arguments);
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished();
+            return {};
+        }
+        if (program.exitStatus() != QProcess::NormalExit)
+            return {};
+        return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+                QString::fromUtf8(program.readAllStandardError())};
+    }
+
+private slots:
+    void init() {
+        QDir(root.path()).removeRecursively();
+        QDir().mkpath(appFolder());
+        storeActiveProfile(QStringLiteral("essai.dvk"));
+    }
+
+    void addListAndRemoveOnTheActiveProfile() {
+        Run added = run({"--ajouter", "25/12/26", "08:30", "Noël\nen famille"});
+        QCOMPARE(added.exitCode, 0);
+        QCOMPARE(added.output, QStringLiteral("1\n"));
+        added = run({"--ajouter", "jours", "00:00", "--lancer", " /usr/bin/xterm "});
+        QCOMPARE(added.exitCode, 0);
+        QCOMPARE(added.output, QStringLiteral("2\n"));
+        QCOMPARE(run({"--ajouter", "mercredis", "04:44", "--jouer", "/tmp/a b.ogg"}).exitCode, 0);
+
+        const QList<AlertRecord> records =
+            ProfileFile(files, profilePath(QStringLiteral("essai.dvk"))).read().records;
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[0], AlertRecord::fromTexts(QStringLiteral("25/12/26"), QStringLiteral("08:30"),
+                                                    QStringLiteral("Noël\r\nen famille")));
+        QCOMPARE(records[1], AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"),
+                                                    QStringLiteral("Lancer:/usr/bin/xterm")));
+        QCOMPARE(records[2], AlertRecord::fromTexts(QStringLiteral("mercredis"), QStringLiteral("04:44"),
+                                                    QStringLiteral("Jouer:/tmp/a b.ogg")));
+
+        const Run listed = run({"--liste"});
+        QCOMPARE(listed.exitCode, 0);
+        QCOMPARE(listed.output, QStringLiteral("1\t25/12/26 | 08:30 | Noël\\nen famille\n"
+                                               "2\tTous | Start | Lancer:/usr/bin/xterm\n"
+                                               "3\tmercredis | 04:44 | Jouer:/tmp/a b.ogg\n"));
+
+        const Run removed = run({"--supprimer", "2"});
+        QCOMPARE(removed.exitCode, 0);
+        QCOMPARE(removed.output, QStringLiteral("2\tTous | Start | Lancer:/usr/bin/xterm\n"));
+        QCOMPARE(run({"--liste"}).output, QStringLiteral("1\t25/12/26 | 08:30 | Noël\\nen famille\n"
+                                                         "2\tmercredis | 04:44 | Jouer:/tmp/a b.ogg\n"));
+    }
+
+    // Without a stored profile, the start-up's default: the login name + ".dvk".
+    void withoutAStoredProfileTheDefaultOneIsUsed() {
+        QFile::remove(configHome() + QStringLiteral("/ilvane/user.ini"));
+        QCOMPARE(run({"--ajouter", "Tous", "Start", "x"}).exitCode, 0);
+        const QStringList profiles = QDir(appFolder()).entryList({QStringLiteral("*.dvk")});
+        QCOMPARE(profiles.size(), 1);
+        QVERIFY2(profiles.first() != QStringLiteral("essai.dvk"), qPrintable(profiles.first()));
+    }
+
+    void refusalsLeaveTheFileUntouched_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error"); // what standard error says after "ilvane : "
+
+        QTest::newRow("no date") << QStringList{"--ajouter", "", "08:00", "x"}
+                                 << QStringLiteral("Veillez saisir votre date.");
+        QTest::newRow("no time") << QStringList{"--ajouter", "25/12/26", "", "x"}
+                                 << QStringLiteral("Veillez saisir votre heure.");
+        QTest::newRow("a weekday without time")
+            << QStringList{"--ajouter", "lundis", "", "x"} << QStringLiteral("Veillez saisir votre heure.");
+        QTest::newRow("no message") << QStringList{"--ajouter", "Tous", "Start", ""}
+                                    << QStringLiteral("Veillez saisir votre message.");
+        QTest::newRow("a malformed date")
+            << QStringList{"--ajouter", "2026-12-25", "08:00", "x"}
+            << QStringLiteral(
+                   "La date « 2026-12-25 » n'est pas reconnue : écrivez-la JJ/MM/AA (25/12/26), ou "
+                   "« Tous », « jours » ou un jour de la semaine (« lundis » à « dimanches »).");
+        QTest::newRow("a date that does not exist") << QStringList{"--ajouter", "30/02/26", "Start", "x"}
+                                                    << QStringLiteral("La date « 30/02/26 » n'existe pas.");
+        QTest::newRow("a malformed time")
+            << QStringList{"--ajouter", "25/12/26", "8h30", "x"}
+            << QStringLiteral(
+                   "L'heure « 8h30 » n'est pas reconnue : écrivez-la hh:mm (08:30), ou « Start » pour "
+                   "le démarrage.");
+        QTest::newRow("every start at a time")
+            << QStringList{"--ajouter", "Tous", "08:00", "x"}
+            << QStringLiteral("« Tous » est l'ilvane de chaque démarrage : son heure est « Start ».");
+        QTest::newRow("unstorable characters")
+            << QStringList{"--ajouter", "Tous", "Start", "Fête 🎉"}
+            << QStringLiteral("Le profil ne peut pas conserver ces caractères : 🎉");
+        QTest::newRow("no such alert")
+            << QStringList{"--supprimer", "7"}
+            << QStringLiteral("Il n'y a pas d'ilvane n° 7 dans le profil (il en compte 1).");
+        QTest::newRow("a message without its time")
+            << QStringList{"--ajouter", "Tous", "x"}
+            << QStringLiteral("--ajouter attend DATE HEURE MESSAGE (le message entre guillemets)");
+        QTest::newRow("a launch with a message too")
+            << QStringList{"--ajouter", "Tous", "Start", "x", "--lancer", "/bin/true"}
+            << QStringLiteral("--ajouter attend DATE HEURE avant --lancer CHEMIN");
+        QTest::newRow("a launch alone") << QStringList{"--lancer", "/bin/true"}
+                                        << QStringLiteral("l'option « --lancer » va avec --ajouter");
+        QTest::newRow("both launches")
+            << QStringList{"--ajouter", "Tous", "Start", "--lancer", "/bin/true", "--jouer", "/tmp/a.ogg"}
+            << QStringLiteral("choisissez --lancer ou --jouer, pas les deux");
+        QTest::newRow("two commands")
+            << QStringList{"--liste", "--supprimer", "1"}
+            << QStringLiteral("choisissez une seule des options --ajouter, --liste et "
+                              "--supprimer");
+        QTest::newRow("not a number")
+            << QStringList{"--supprimer", "un"}
+            << QStringLiteral("« un » n'est pas un numéro d'ilvane : --supprimer attend "
+                              "le numéro que donne --liste");
+        QTest::newRow("a list with an argument")
+            << QStringList{"--liste", "tout"} << QStringLiteral("argument inattendu « tout »");
+    }
+    void refusalsLeaveTheFileUntouched() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QCOMPARE(run({"--ajouter", "lundis", "09:00", "Déjà là"}).exitCode, 0);
+        const QByteArray before = bytesOf(QStringLiteral("essai.dvk"));
+
+        const Run refused = run(arguments);
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.error.startsWith(QStringLiteral("ilvane : ") + error + QLatin1Char('\n')),
+                 qPrintable(refused.error));
+        QCOMPARE(refused.output, QString());
+        QCOMPARE(bytesOf(QStringLiteral("essai.dvk")), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAlertCommands)
+#include "tst_alertcommands.moc"
