@@ -66,16 +66,21 @@ private slots:
     void theClockRisesAboveThePanel() {
         const QString icon = sandbox->waitForTrayIcon(20000);
         QVERIFY2(!icon.isEmpty(), qPrintable(sandbox->output()));
-        // "Activer DorClock" from the icon's menu brings the clock up at once.
+        // "Activer DorClock" from the icon's menu brings the clock up at once. A menu that was not yet
+        // holding the keyboard when the keys came is opened again.
         const QPoint at = IlvaneSandbox::geometry(icon).center();
-        IlvaneSandbox::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                                QStringLiteral("3")});
-        QThread::msleep(800);
-        IlvaneSandbox::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"),
-                                QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                                QStringLiteral("Return")});
-        const QString clock = sandbox->waitForWindow(QStringLiteral("^DorClock$"), 10000);
+        QString clock;
+        for (int attempt = 0; attempt < 3 && clock.isEmpty(); ++attempt) {
+            IlvaneSandbox::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            IlvaneSandbox::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                                    QStringLiteral("3")});
+            QThread::msleep(800 + 700 * attempt);
+            IlvaneSandbox::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"),
+                                    QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                                    QStringLiteral("Return")});
+            clock = sandbox->waitForWindow(QStringLiteral("^DorClock$"), 5000);
+        }
         QVERIFY2(!clock.isEmpty(), qPrintable(sandbox->output()));
 
         // It stops with its bottom edge on the panel's top edge, its right edge 2 pixels in.

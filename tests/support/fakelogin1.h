@@ -66,6 +66,10 @@ public:
 
     void stop() {
         if (service_) {
+            // The object is taken off the connection here, at once: left to the connection's own closing,
+            // which runs on Qt's D-Bus thread, it would be looked at after it was deleted below.
+            QDBusConnection(connectionName())
+                .unregisterObject(QStringLiteral("/org/freedesktop/login1"), QDBusConnection::UnregisterTree);
             QDBusConnection::disconnectFromBus(connectionName());
             thread_.quit();
             thread_.wait();
