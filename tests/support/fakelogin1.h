@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/privatebusservice.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -36,55 +38,17 @@ public:
     // Starts the bus and, unless told not to, the service on it; false with `failure` set when it could
     // not.
     bool start(bool withService = true) {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(10000))
-            return fail(QStringLiteral("dbus-daemon could not be started"));
-        QDeadlineTimer deadline(10000);
-        while (!daemon_.canReadLine() && !deadline.hasExpired())
-            daemon_.waitForReadyRead(100);
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        if (address_.isEmpty())
-            return fail(QStringLiteral("dbus-daemon gave no address"));
         if (!withService)
-            return true;
-
-        QDBusConnection bus = QDBusConnection::connectToBus(address_, connectionName());
-        if (!bus.isConnected())
-            return fail(QStringLiteral("the fake login1 could not connect to its bus"));
-        service_ = new Service(*this);
-        // Registered first: the connection gives the object helpers of its own, which must move with it.
-        if (!bus.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), service_,
-                                       QDBusConnection::SubPath))
-            return fail(QStringLiteral("the fake login1 could not register its object"));
-        service_->moveToThread(&thread_);
-        thread_.start();
-        if (!bus.registerService(QStringLiteral("org.freedesktop.login1")))
-            return fail(QStringLiteral("the name org.freedesktop.login1 could not be taken"));
-        return true;
+            return bus_.startBus();
+        return bus_.start(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                          new Service(*this), QDBusConnection::SubPath);
     }
 
-    void stop() {
-        if (service_) {
-            // The object is taken off the connection here, at once: left to the connection's own closing,
-            // which runs on Qt's D-Bus thread, it would be looked at after it was deleted below.
-            QDBusConnection(connectionName())
-                .unregisterObject(QStringLiteral("/org/freedesktop/login1"), QDBusConnection::UnregisterTree);
-            QDBusConnection::disconnectFromBus(connectionName());
-            thread_.quit();
-            thread_.wait();
-            delete service_;
-            service_ = nullptr;
-        }
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            daemon_.waitForFinished(5000);
-        }
-    }
+    void stop() { bus_.stop(); }
 
     // The bus's address, for DBUS_SYSTEM_BUS_ADDRESS or QDBusConnection::connectToBus.
-    QString address() const { return address_; }
-    QString failure() const { return failure_; }
+    QString address() const { return bus_.address(); }
+    QString failure() const { return bus_.failure(); }
 
     // Every request is refused with this error from now on; nothing: every request is accepted.
     void refuseWith(std::optional<Refusal> refusal) {
@@ -144,20 +108,7 @@ private:
         return refusal_;
     }
 
-    bool fail(const QString& why) {
-        failure_ = why;
-        return false;
-    }
-
-    QString connectionName() const {
-        return QStringLiteral("ilvane-fake-login1-%1").arg(quintptr(this), 0, 16);
-    }
-
-    QProcess daemon_;
-    QString address_;
-    QString failure_;
-    QThread thread_;
-    Service* service_ = nullptr;
+    PrivateBusService bus_;
     QMutex mutex_;
     QStringList calls_;
     std::optional<Refusal> refusal_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/privatebusservice.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -25,45 +27,14 @@ public:
     ~FakeNotifications() { stop(); }
 
     bool start() {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(10000))
-            return fail(QStringLiteral("dbus-daemon could not be started"));
-        QDeadlineTimer deadline(10000);
-        while (!daemon_.canReadLine() && !deadline.hasExpired())
-            daemon_.waitForReadyRead(100);
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        if (address_.isEmpty())
-            return fail(QStringLiteral("dbus-daemon gave no address"));
-        QDBusConnection bus = QDBusConnection::connectToBus(address_, connectionName());
-        if (!bus.isConnected())
-            return fail(QStringLiteral("the notification server could not connect to its bus"));
-        server_ = new Server(*this);
-        if (!bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), server_))
-            return fail(QStringLiteral("the notification server could not register its object"));
-        server_->moveToThread(&thread_);
-        thread_.start();
-        if (!bus.registerService(QStringLiteral("org.freedesktop.Notifications")))
-            return fail(QStringLiteral("the name org.freedesktop.Notifications could not be taken"));
-        return true;
+        return bus_.start(QStringLiteral("org.freedesktop.Notifications"),
+                          QStringLiteral("/org/freedesktop/Notifications"), new Server(*this));
     }
 
-    void stop() {
-        if (server_) {
-            QDBusConnection::disconnectFromBus(connectionName());
-            thread_.quit();
-            thread_.wait();
-            delete server_;
-            server_ = nullptr;
-        }
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            daemon_.waitForFinished(5000);
-        }
-    }
+    void stop() { bus_.stop(); }
 
-    QString address() const { return address_; }
-    QString failure() const { return failure_; }
+    QString address() const { return bus_.address(); }
+    QString failure() const { return bus_.failure(); }
     QList<Call> calls() {
         QMutexLocker lock(&mutex_);
         return calls_;
@@ -94,19 +65,7 @@ private:
         calls_ << call;
         return call.member == QLatin1String("Notify") ? nextId_++ : 0;
     }
-    bool fail(const QString& why) {
-        failure_ = why;
-        return false;
-    }
-    QString connectionName() const {
-        return QStringLiteral("ilvane-fake-notifications-%1").arg(quintptr(this), 0, 16);
-    }
-
-    QProcess daemon_;
-    QString address_;
-    QString failure_;
-    QThread thread_;
-    Server* server_ = nullptr;
+    PrivateBusService bus_;
     QMutex mutex_;
     QList<Call> calls_;
     uint nextId_ = 7;

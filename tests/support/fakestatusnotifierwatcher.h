@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/privatebusservice.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -23,47 +25,15 @@ public:
 
     // Starts the bus and the watcher on it; false with `failure` set when it could not.
     bool start() {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(10000))
-            return fail(QStringLiteral("dbus-daemon could not be started"));
-        QDeadlineTimer deadline(10000);
-        while (!daemon_.canReadLine() && !deadline.hasExpired())
-            daemon_.waitForReadyRead(100);
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        if (address_.isEmpty())
-            return fail(QStringLiteral("dbus-daemon gave no address"));
-
-        QDBusConnection bus = QDBusConnection::connectToBus(address_, connectionName());
-        if (!bus.isConnected())
-            return fail(QStringLiteral("the watcher could not connect to its bus"));
-        watcher_ = new Watcher(*this);
-        if (!bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), watcher_))
-            return fail(QStringLiteral("the watcher could not register its object"));
-        watcher_->moveToThread(&thread_);
-        thread_.start();
-        if (!bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
-            return fail(QStringLiteral("the name org.kde.StatusNotifierWatcher could not be taken"));
-        return true;
+        return bus_.start(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                          QStringLiteral("/StatusNotifierWatcher"), new Watcher(*this));
     }
 
-    void stop() {
-        if (watcher_) {
-            QDBusConnection::disconnectFromBus(connectionName());
-            thread_.quit();
-            thread_.wait();
-            delete watcher_;
-            watcher_ = nullptr;
-        }
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            daemon_.waitForFinished(5000);
-        }
-    }
+    void stop() { bus_.stop(); }
 
     // The bus's address, for DBUS_SESSION_BUS_ADDRESS or QDBusConnection::connectToBus.
-    QString address() const { return address_; }
-    QString failure() const { return failure_; }
+    QString address() const { return bus_.address(); }
+    QString failure() const { return bus_.failure(); }
 
     // The bus names of the items registered so far (the name given, else the caller's).
     QStringList items() {
@@ -138,20 +108,7 @@ private:
         items_ << service;
     }
 
-    bool fail(const QString& why) {
-        failure_ = why;
-        return false;
-    }
-
-    QString connectionName() const {
-        return QStringLiteral("ilvane-fake-watcher-%1").arg(quintptr(this), 0, 16);
-    }
-
-    QProcess daemon_;
-    QString address_;
-    QString failure_;
-    QThread thread_;
-    Watcher* watcher_ = nullptr;
+    PrivateBusService bus_;
     QMutex mutex_;
     QStringList items_;
 };
