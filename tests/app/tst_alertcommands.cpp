@@ -2,6 +2,7 @@
 #include "platform/filesystem.h"
 #include "platform/inisettingsstore.h"
 #include "store/profilefile.h"
+#include "support/programrun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,11 +13,7 @@
 class TestAlertCommands : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int exitCode = -1;
-        QString output;
-        QString error;
-    };
+    using Run = ProgramRun;
 
     QTemporaryDir root;
     LinuxFileSystem files;
@@ -36,28 +33,15 @@ class TestAlertCommands : public QObject {
     }
 
     Run run(const QStringList& arguments) {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // No display and no session bus: no program can be reached, the file is changed directly.
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                           QStringLiteral("unix:path=") + root.filePath(QStringLiteral("no-bus")));
-        environment.insert(QStringLiteral("HOME"), root.path());
-        environment.insert(QStringLiteral("ILVANE_HOME"), appFolder());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), root.filePath(QStringLiteral("etc")));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(ILVANE_BINARY), arguments);
-        if (!program.waitForFinished(60000)) {
-            program.kill();
-            program.waitForFinished();
-            return {};
-        }
-        if (program.exitStatus() != QProcess::NormalExit)
-            return {};
-        return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
-                QString::fromUtf8(program.readAllStandardError())};
+        return ProgramRun::of(arguments, [this](QProcessEnvironment& environment) {
+            // No session bus either: no program can be reached, the file is changed directly.
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                               QStringLiteral("unix:path=") + root.filePath(QStringLiteral("no-bus")));
+            environment.insert(QStringLiteral("HOME"), root.path());
+            environment.insert(QStringLiteral("ILVANE_HOME"), appFolder());
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+            environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), root.filePath(QStringLiteral("etc")));
+        });
     }
 
 private slots:

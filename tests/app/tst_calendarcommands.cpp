@@ -3,6 +3,7 @@
 #include "platform/inisettingsstore.h"
 #include "store/alertrow.h"
 #include "store/profilefile.h"
+#include "support/programrun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,11 +14,7 @@
 class TestCalendarCommands : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int exitCode = -1;
-        QString output;
-        QString error;
-    };
+    using Run = ProgramRun;
 
     QTemporaryDir dir;
     LinuxFileSystem files;
@@ -29,23 +26,10 @@ class TestCalendarCommands : public QObject {
     }
 
     Run run(const QStringList& arguments) const {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("ILVANE_HOME"), home());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(ILVANE_BINARY), arguments);
-        if (!program.waitForFinished(60000)) {
-            program.kill();
-            program.waitForFinished();
-            return {};
-        }
-        if (program.exitStatus() != QProcess::NormalExit)
-            return {};
-        return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
-                QString::fromUtf8(program.readAllStandardError())};
+        return ProgramRun::of(arguments, [this](QProcessEnvironment& environment) {
+            environment.insert(QStringLiteral("ILVANE_HOME"), home());
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        });
     }
 
     // Makes `name` the active profile, as the Profils page's association stores it.

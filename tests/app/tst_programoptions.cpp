@@ -1,3 +1,5 @@
+#include "support/programrun.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -8,29 +10,9 @@
 class TestProgramOptions : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int exitCode = -1;
-        QString output;
-        QString error;
-    };
+    using Run = ProgramRun;
 
-    static Run run(const QStringList& arguments) {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(ILVANE_BINARY), arguments);
-        if (!program.waitForFinished(60000)) {
-            program.kill();
-            program.waitForFinished();
-            return {};
-        }
-        if (program.exitStatus() != QProcess::NormalExit)
-            return {};
-        return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
-                QString::fromUtf8(program.readAllStandardError())};
-    }
+    static Run run(const QStringList& arguments) { return ProgramRun::of(arguments); }
 
 private slots:
     void answers_data() {
@@ -48,7 +30,8 @@ private slots:
             << QString();
         QTest::newRow("the help shows what options take")
             << QStringList{"--help"} << 0
-            << QStringLiteral("  --supprimer N           Supprime l'ilvane numéro N du profil actif.") << QString();
+            << QStringLiteral("  --supprimer N           Supprime l'ilvane numéro N du profil actif.")
+            << QString();
         QTest::newRow("--version") << QStringList{"--version"} << 0 << version << QString();
         QTest::newRow("-v") << QStringList{"-v"} << 0 << version << QString();
         QTest::newRow("a Qt option before")
