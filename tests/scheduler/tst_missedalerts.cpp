@@ -8,6 +8,7 @@
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
+#include "support/manualwaketimer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -23,17 +24,6 @@ const QDate Sunday(2004, 12, 26);
 QDateTime on(const QDate& day, int h, int m, int s = 0, int ms = 0) {
     return QDateTime(day, QTime(h, m, s, ms));
 }
-
-class ManualWakeTimer final : public WakeTimer {
-public:
-    void startIn(qint64 ms) override {
-        requested = ms;
-        armed = true;
-    }
-    void stop() override { armed = false; }
-    qint64 requested = -1;
-    bool armed = false;
-};
 
 class RecordingShower final : public AlertPopupShower {
 public:

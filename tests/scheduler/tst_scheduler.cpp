@@ -5,6 +5,7 @@
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
+#include "support/manualwaketimer.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,18 +49,6 @@ bool parisRules() {
 struct ClockStep {
     enum Kind { RunUntil, SetTo } kind; // time passes; the clock is set (a jump)
     QDateTime to;
-};
-
-// The scheduler's sleep, left to the test: it only records what was asked.
-class ManualWakeTimer final : public WakeTimer {
-public:
-    void startIn(qint64 ms) override {
-        requested = ms;
-        armed = true;
-    }
-    void stop() override { armed = false; }
-    qint64 requested = -1;
-    bool armed = false;
 };
 
 // A popup that records what it was shown for and what the shared values held then. While it is "open",
