@@ -1,7 +1,7 @@
 #include "alertcommand.h"
 
 #include "editor/scriptedalerts.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/inisettingsstore.h"

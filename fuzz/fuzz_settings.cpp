@@ -1,5 +1,5 @@
 // The settings files and the autostart entry, from any bytes; then what the program reads from them.
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/autostartentry.h"
 #include "platform/inisettingsfile.h"
 #include "store/startupsequence.h"

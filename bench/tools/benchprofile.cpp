@@ -9,7 +9,7 @@
 //   ilvane-benchprofile setting <path> <value>              writes a settings value
 #include "benchsupport.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/frenchdates.h"

@@ -5,7 +5,7 @@
 #include "editor/accessiblecontrols.h"
 #include "editor/choosermode.h"
 #include "editor/clickablepicture.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "store/appcontext.h"

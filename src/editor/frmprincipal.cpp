@@ -11,7 +11,7 @@
 #include "editor/listtitlesorting.h"
 #include "editor/profilefollower.h"
 #include "options/frameoptions.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "options/pictures.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"

@@ -1,7 +1,7 @@
 #include "options/calendaractions.h"
 
 #include "calendar/calendartransfer.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "options/optionshost.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"

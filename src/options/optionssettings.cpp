@@ -1,7 +1,7 @@
 #include "options/optionssettings.h"
 
 #include "options/folderlisting.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/platform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"

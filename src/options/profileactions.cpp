@@ -1,6 +1,6 @@
 #include "options/profileactions.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "options/optionshost.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"

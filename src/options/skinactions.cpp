@@ -1,6 +1,6 @@
 #include "options/skinactions.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "options/makersite.h"
 #include "options/optionshost.h"
 #include "platform/desktop.h"

@@ -1,6 +1,6 @@
 #include "popup/skinfile.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/filesystem.h"
 
 namespace {

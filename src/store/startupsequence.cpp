@@ -1,6 +1,6 @@
 #include "store/startupsequence.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/frenchdates.h"

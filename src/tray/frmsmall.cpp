@@ -1,6 +1,6 @@
 #include "tray/frmsmall.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"

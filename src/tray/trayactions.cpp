@@ -1,6 +1,6 @@
 #include "tray/trayactions.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"

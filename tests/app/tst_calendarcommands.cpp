@@ -1,4 +1,4 @@
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/filesystem.h"
 #include "platform/inisettingsstore.h"
 #include "store/alertrow.h"

@@ -1,6 +1,6 @@
 #include "harness.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 
 #include <QFile>
 #include <QFileInfo>

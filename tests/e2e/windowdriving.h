@@ -9,7 +9,7 @@
 #include "editor/frmcherche.h"
 #include "editor/frmkill.h"
 #include "editor/frmprincipal.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 #include "store/alertlistframe.h"
 #include "store/appcontext.h"

@@ -3,7 +3,7 @@
 #include "editor/frmcherche.h"
 #include "editor/frmkill.h"
 #include "options/frameoptions.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "tray/frmsmall.h"
 
 #include <QAccessible>

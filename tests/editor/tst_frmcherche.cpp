@@ -3,7 +3,7 @@
 #include "editor/chooserfolder.h"
 #include "editor/choosermode.h"
 #include "editor/frmcherche.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/inisettingsstore.h"
 
 #include <QDir>

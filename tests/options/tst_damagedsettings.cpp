@@ -1,6 +1,6 @@
 #include "mainwindowfixture.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/autostartentry.h"
 #include "platform/inisettingsstore.h"
 #include "scheduler/scheduler.h"

@@ -1,7 +1,7 @@
 #include "mainwindowfixture.h"
 #include "tray/frmsmall.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "options/startatlogin.h"
 #include "platform/autostartentry.h"
 #include "platform/inisettingsstore.h"

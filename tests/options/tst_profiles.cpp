@@ -1,7 +1,7 @@
 #include "mainwindowfixture.h"
 
 #include "options/filelistbox.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "store/alertlistframe.h"
 #include "store/maincaption.h"
 

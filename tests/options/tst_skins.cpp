@@ -1,7 +1,7 @@
 #include "mainwindowfixture.h"
 
 #include "options/filelistbox.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "options/makersite.h"
 
 #include <QLabel>

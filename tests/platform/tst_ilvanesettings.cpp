@@ -1,4 +1,4 @@
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "popupfixture.h"
 
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "popup/popupwidgets.h"
 
 #include <QApplication>

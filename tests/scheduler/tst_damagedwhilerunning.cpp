@@ -1,6 +1,6 @@
 #include "editor/alerteditor.h"
 #include "editor/frmprincipal.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "popup/alertpopuppresenter.h"
 #include "popup/frmilvane.h"
 #include "scheduler/scheduler.h"

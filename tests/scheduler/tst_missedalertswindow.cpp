@@ -1,5 +1,5 @@
 #include "editor/frmprincipal.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 #include "popup/missedalertswindow.h"
 #include "scheduler/wallclockreadings.h"

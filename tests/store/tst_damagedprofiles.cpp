@@ -1,5 +1,5 @@
 #include "editor/frmprincipal.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "support/startpopups.h"
 #include "support/testbed.h"
 

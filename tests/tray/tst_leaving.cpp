@@ -1,5 +1,5 @@
 #include "editor/frmprincipal.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"

@@ -2,7 +2,7 @@
 #include "editor/alerteditor.h"
 #include "editor/frmprincipal.h"
 #include "options/frameoptions.h"
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"

@@ -1,7 +1,6 @@
-#include "options/ilvanesettings.h"
+#include "store/ilvanesettings.h"
 
 #include "platform/settingsstore.h"
-#include "scheduler/wallclockreadings.h"
 #include "store/blanks.h"
 
 std::optional<QString> IlvaneSettings::profil() const {
@@ -48,7 +47,8 @@ std::optional<QDateTime> IlvaneSettings::derniereSeconde() const {
     const std::optional<QString> value = store_.read(DerniereSecondePath);
     if (!value)
         return std::nullopt;
-    // Read as a date and a time apart, so that no change of summer time has a say.
+    // Read as a date and a time apart, so that no change of summer time has a say, and given back as the
+    // scheduler keeps a wall-clock reading: the local date and time, with no offset (UTC stands for none).
     const QStringList parts = value->trimmed().split(QLatin1Char(' '));
     if (parts.size() != 2)
         return std::nullopt;
@@ -56,7 +56,7 @@ std::optional<QDateTime> IlvaneSettings::derniereSeconde() const {
     const QTime time = QTime::fromString(parts[1], QStringLiteral("HH:mm:ss"));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return WallClockReadings::reading(date, time);
+    return QDateTime(date, time, Qt::UTC);
 }
 bool IlvaneSettings::setDerniereSeconde(const QDateTime& reading) {
     return store_.write(DerniereSecondePath, reading.toString(ReadingFormat));
