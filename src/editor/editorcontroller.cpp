@@ -191,10 +191,11 @@ void EditorController::removeAndRewrite(int row, bool reportFailure) {
 }
 
 FileError EditorController::rewriteProfile() {
+    ProfileVersion written;
     const FileError error = ProfileFile(context_.platform.files, context_.state.profilePath())
-                                .RewriteProfileFromList(alerts_.rows());
+                                .RewriteProfileFromList(alerts_.rows(), &written);
     if (!error)
-        follower_.rewritten();
+        follower_.rewritten(written);
     return error;
 }
 

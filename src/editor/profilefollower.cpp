@@ -99,10 +99,6 @@ bool ProfileFollower::prepareChange() {
     return true;
 }
 
-void ProfileFollower::rewritten() {
-    loaded_ = ProfileFile(context_.platform.files, path()).readIfPresent().version;
-}
-
 void ProfileFollower::adopt(const ProfileContents& contents) {
     alerts_.replaceRowsKeepingPlaces(reloadRows(contents));
     loaded_ = contents.version;

@@ -27,8 +27,8 @@ public:
     // Before a save or a deletion: a file changed by another program is read again into the list first,
     // keeping places. False when the file must not be rewritten at all; the user has been told why.
     [[nodiscard]] bool prepareChange();
-    // The program has just rewritten the file from the list.
-    void rewritten();
+    // The program has just rewritten the file from the list; this is what it wrote.
+    void rewritten(const ProfileVersion& written) { loaded_ = written; }
     // Follows the file at once, as a change seen on disk does after a short pause.
     void followNow();
 

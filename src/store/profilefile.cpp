@@ -116,7 +116,7 @@ ProfileContents ProfileFile::decode(const QByteArray& data) {
     return contents;
 }
 
-FileError ProfileFile::RewriteProfileFromList(const QList<AlertRow>& rows) const {
+FileError ProfileFile::RewriteProfileFromList(const QList<AlertRow>& rows, ProfileVersion* written) const {
     if (rows.size() > MaxAlerts)
         return QStringLiteral(
                    "Un profil ne peut pas contenir plus de %1 ilvanes : le fichier n'a pas été modifié.")
@@ -138,7 +138,11 @@ FileError ProfileFile::RewriteProfileFromList(const QList<AlertRow>& rows) const
         if (old.data.size() > content.size())
             content += old.data.mid(content.size());
     }
-    return files_.writeAtomically(path_, content);
+    if (const FileError error = files_.writeAtomically(path_, content))
+        return error;
+    if (written)
+        *written = ProfileVersion::of(path_, content.left(MaxUsedBytes));
+    return {};
 }
 
 FileError ProfileFile::CreateEmptyProfile() const {

@@ -57,7 +57,9 @@ public:
     // place. The file is replaced as a whole: on any failure it keeps its old content. More than MaxAlerts
     // rows are refused, and so is an old file that cannot be read whole (its tail would be lost) or whose
     // header counts more alerts than the format holds (they would be lost).
-    FileError RewriteProfileFromList(const QList<AlertRow>& rows) const;
+    // When given, `written` receives the version of the file as written, so that a caller that follows the
+    // file need not read it back.
+    FileError RewriteProfileFromList(const QList<AlertRow>& rows, ProfileVersion* written = nullptr) const;
 
     // Creates or replaces the file with the single text line "0": the three bytes 30 0D 0A.
     FileError CreateEmptyProfile() const;
