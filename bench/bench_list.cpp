@@ -3,8 +3,8 @@
 // click on a title does. Each measure ends with the list painted.
 #include "benchsupport.h"
 
+#include "editor/alertlistframe.h"
 #include "editor/listtitlesorting.h"
-#include "store/alertlistframe.h"
 #include "store/alertlistmodel.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "about/frmabout.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
+#include "about/makersite.h"
 #include "about/programversion.h"
-#include "options/makersite.h"
-#include "options/pictures.h"
+#include "look/pictures.h"
 #include "platform/desktop.h"
 
 #include <QGridLayout>

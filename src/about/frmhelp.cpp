@@ -1,11 +1,11 @@
 #include "about/frmhelp.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
 #include "about/helptext.h"
-#include "options/makersite.h"
-#include "options/picturebutton.h"
-#include "options/pictures.h"
+#include "about/makersite.h"
+#include "look/picturebutton.h"
+#include "look/pictures.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/filesystem.h"

@@ -1,14 +1,14 @@
 #include "editor/alerteditor.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
 #include "editor/choosermode.h"
 #include "editor/clickablepicture.h"
 #include "editor/frmcherche.h"
-#include "options/pictures.h"
+#include "editor/frmuseopt.h"
+#include "look/pictures.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
-#include "popup/frmuseopt.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/messagecontent.h"

@@ -2,6 +2,7 @@
 
 #include "editor/alertdraft.h"
 #include "editor/alerteditor.h"
+#include "editor/alertlistframe.h"
 #include "editor/frmkill.h"
 #include "editor/openingplan.h"
 #include "editor/profilefollower.h"
@@ -9,7 +10,6 @@
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
-#include "store/alertlistframe.h"
 #include "store/alertlistmodel.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"

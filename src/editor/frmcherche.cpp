@@ -1,15 +1,15 @@
 #include "editor/frmcherche.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
 #include "editor/accessiblecontrols.h"
 #include "editor/choosermode.h"
 #include "editor/clickablepicture.h"
-#include "store/ilvanesettings.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "editor/listtitlesorting.h"
 
 #include "editor/accessiblecontrols.h"
+#include "editor/alertlistframe.h"
 #include "editor/trilistview.h"
-#include "store/alertlistframe.h"
 #include "store/alertlistmodel.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "options/clickablelabel.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
 #include <QMouseEvent>
 

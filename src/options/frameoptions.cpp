@@ -1,10 +1,10 @@
 #include "options/frameoptions.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
+#include "look/picturebutton.h"
+#include "look/pictures.h"
 #include "options/optionssettings.h"
-#include "options/picturebutton.h"
-#include "options/pictures.h"
 #include "options/profilepage.h"
 #include "options/skinpage.h"
 #include "options/startatlogin.h"

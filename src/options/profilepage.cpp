@@ -1,11 +1,11 @@
 #include "options/profilepage.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
+#include "look/pictures.h"
 #include "options/calendaractions.h"
 #include "options/filelistbox.h"
 #include "options/pagebutton.h"
-#include "options/pictures.h"
 #include "options/profileactions.h"
 
 #include <QHBoxLayout>

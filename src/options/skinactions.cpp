@@ -1,7 +1,6 @@
 #include "options/skinactions.h"
 
-#include "store/ilvanesettings.h"
-#include "options/makersite.h"
+#include "about/makersite.h"
 #include "options/optionshost.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -10,6 +9,7 @@
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/blanks.h"
+#include "store/ilvanesettings.h"
 
 SkinActions::SkinActions(AppContext& context, OptionsHost& host) : context_(context), host_(host) {}
 

@@ -1,11 +1,11 @@
 #include "options/skinpage.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
+#include "look/pictures.h"
 #include "options/clickablelabel.h"
 #include "options/filelistbox.h"
 #include "options/pagebutton.h"
-#include "options/pictures.h"
 #include "options/skinactions.h"
 
 #include <QHBoxLayout>

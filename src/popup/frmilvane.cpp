@@ -1,6 +1,6 @@
 #include "popup/frmilvane.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
 #include "platform/clock.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 #include "popup/popupsnooze.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 #include "popup/frmilvane.h"
 #include "popup/popupwidgets.h"
 #include "scheduler/snoozes.h"

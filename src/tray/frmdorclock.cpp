@@ -1,6 +1,6 @@
 #include "tray/frmdorclock.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
 #include "platform/clock.h"
 #include "platform/frenchdates.h"

@@ -3,7 +3,7 @@
 #include "about/frmabout.h"
 #include "about/frmhelp.h"
 #include "about/helptext.h"
-#include "options/makersite.h"
+#include "about/makersite.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,14 +6,14 @@
 #include "harness.h"
 
 #include "editor/alerteditor.h"
+#include "editor/alertlistframe.h"
 #include "editor/frmcherche.h"
 #include "editor/frmkill.h"
-#include "editor/frmprincipal.h"
-#include "store/ilvanesettings.h"
+#include "mainwindow/frmprincipal.h"
 #include "platform/fake/fakeplatform.h"
-#include "store/alertlistframe.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -5,10 +5,10 @@
 // The main window with its editor on fake platform services, over a profile in a temporary folder.
 
 #include "editor/alerteditor.h"
+#include "editor/alertlistframe.h"
 #include "editor/editorcontroller.h"
-#include "editor/frmprincipal.h"
+#include "mainwindow/frmprincipal.h"
 #include "platform/fake/fakeplatform.h"
-#include "store/alertlistframe.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"

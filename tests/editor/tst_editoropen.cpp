@@ -1,6 +1,6 @@
 #include "editorfixture.h"
 
-#include "popup/frmuseopt.h"
+#include "editor/frmuseopt.h"
 
 #include <QMouseEvent>
 

@@ -1,5 +1,5 @@
+#include "editor/frmuseopt.h"
 #include "platform/fake/fakeplatform.h"
-#include "popup/frmuseopt.h"
 
 #include <QLabel>
 #include <QTest>

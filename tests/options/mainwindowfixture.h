@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/frmprincipal.h"
+#include "mainwindow/frmprincipal.h"
 #include "options/frameoptions.h"
 #include "platform/fake/fakeplatform.h"
 #include "store/appcontext.h"

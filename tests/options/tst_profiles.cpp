@@ -1,8 +1,8 @@
 #include "mainwindowfixture.h"
 
+#include "editor/alertlistframe.h"
 #include "options/filelistbox.h"
 #include "store/ilvanesettings.h"
-#include "store/alertlistframe.h"
 #include "store/maincaption.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "mainwindowfixture.h"
 
+#include "about/makersite.h"
 #include "options/filelistbox.h"
 #include "store/ilvanesettings.h"
-#include "options/makersite.h"
 
 #include <QLabel>
 

@@ -1,9 +1,9 @@
 #include "editor/alerteditor.h"
-#include "editor/frmprincipal.h"
-#include "store/ilvanesettings.h"
+#include "mainwindow/frmprincipal.h"
 #include "popup/alertpopuppresenter.h"
 #include "popup/frmilvane.h"
 #include "scheduler/scheduler.h"
+#include "store/ilvanesettings.h"
 #include "support/testbed.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "editor/frmprincipal.h"
-#include "store/ilvanesettings.h"
+#include "mainwindow/frmprincipal.h"
 #include "platform/fake/fakeplatform.h"
 #include "popup/missedalertswindow.h"
 #include "scheduler/wallclockreadings.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "support/startpopups.h"
 

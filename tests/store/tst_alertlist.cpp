@@ -1,5 +1,5 @@
-#include "editor/frmprincipal.h"
-#include "store/alertlistframe.h"
+#include "editor/alertlistframe.h"
+#include "mainwindow/frmprincipal.h"
 #include "support/startpopups.h"
 #include "support/testbed.h"
 

@@ -1,4 +1,4 @@
-#include "editor/frmprincipal.h"
+#include "mainwindow/frmprincipal.h"
 #include "store/ilvanesettings.h"
 #include "support/startpopups.h"
 #include "support/testbed.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/frmprincipal.h"
+#include "mainwindow/frmprincipal.h"
 #include "popup/alertpopuppresenter.h"
 #include "popup/frmilvane.h"
 

@@ -1,4 +1,4 @@
-#include "store/alertlistframe.h"
+#include "editor/alertlistframe.h"
 
 #include "store/alertlistmodel.h"
 

@@ -1,4 +1,4 @@
-#include "options/pictures.h"
+#include "look/pictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "options/picturebutton.h"
+#include "look/picturebutton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

@@ -1,4 +1,4 @@
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
 #include <QWidget>
 

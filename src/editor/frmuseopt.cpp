@@ -1,8 +1,8 @@
-#include "popup/frmuseopt.h"
+#include "editor/frmuseopt.h"
 
-#include "platform/controllook.h"
+#include "look/controllook.h"
 
-#include "options/pictures.h"
+#include "look/pictures.h"
 #include "platform/clock.h"
 
 #include <QLabel>
