@@ -102,10 +102,8 @@ QString hintOf(ScheduleKind kind, const QString& weekdayWord) {
     return {};
 }
 
-const QString& tokenOfBox(int box) {
-    static const std::array<QString, 4> tokens{MessageContent::ShutDownToken, MessageContent::RestartToken,
-                                               MessageContent::SleepToken, MessageContent::DisconnectToken};
-    return tokens.at(box);
+QString tokenOfBox(int box) {
+    return MessageContent::tokenOf(MessageContent::SystemActions.at(box));
 }
 
 QLineEdit* maskedBox(const QString& name, const QString& mask, const QString& tip, QWidget* parent) {
@@ -331,7 +329,7 @@ QWidget* AlertEditor::buildContentFrame() {
     launch->addWidget(lblChemin_);
     launch->addLayout(pathRow);
 
-    const std::array<std::pair<const char*, QString>, SystemBoxCount> boxes{{
+    const std::array<std::pair<const char*, QString>, MessageContent::SystemActions.size()> boxes{{
         {"chkSDown", QStringLiteral("Arrêter l'ordinateur")},
         {"chkRedemarrer", QStringLiteral("Redemarrer")},
         {"ChkVeille", QStringLiteral("Mettre en Veille")},
@@ -339,18 +337,19 @@ QWidget* AlertEditor::buildContentFrame() {
     }};
     // The first three boxes sit under one zone that catches the clicks while they are disabled.
     auto* disabledArea = new QWidget(launchPanel_);
+    QCheckBox* disconnectBox = nullptr;
     auto* disabledGrid = new QGridLayout(disabledArea);
     disabledGrid->setContentsMargins(0, 4, 0, 0);
     disabledGrid->setVerticalSpacing(2);
-    for (int i = 0; i < SystemBoxCount; ++i) {
+    for (int i = 0; i < int(boxes.size()); ++i) {
         auto* box = new QCheckBox(boxes.at(i).second, launchPanel_);
         box->setObjectName(QString::fromLatin1(boxes.at(i).first));
-        systemBoxes_[i] = box;
-        const auto which = static_cast<SystemBox>(i);
-        connect(box, &QCheckBox::toggled, this,
-                [this, which](bool ticked) { systemBoxChanged(which, ticked); });
-        if (i < DisconnectBox)
+        systemBoxes_.at(i) = box;
+        connect(box, &QCheckBox::toggled, this, [this, i](bool ticked) { systemBoxChanged(i, ticked); });
+        if (MessageContent::SystemActions.at(i) != MessageContent::SystemAction::Disconnect)
             disabledGrid->addWidget(box, i, 0);
+        else
+            disconnectBox = box;
     }
     NTZone_ = new NoticeZone(disabledArea);
     NTZone_->setObjectName(QStringLiteral("NTZone"));
@@ -358,7 +357,7 @@ QWidget* AlertEditor::buildContentFrame() {
     connect(NTZone_, &NoticeZone::clicked, this, &AlertEditor::showNotSupportedNotice);
     disabledGrid->addWidget(NTZone_, 0, 0, 3, 1);
     launch->addWidget(disabledArea);
-    launch->addWidget(systemBoxes_[DisconnectBox]);
+    launch->addWidget(disconnectBox);
     launch->addStretch(1);
 
     // The message and the launch controls share one place; exactly one of them is visible.
@@ -454,19 +453,20 @@ void AlertEditor::applyAction(ContentAction action) {
     launchPanel_->setVisible(action == ContentAction::Launch);
 }
 
-void AlertEditor::systemBoxChanged(SystemBox box, bool ticked) {
-    QCheckBox* changed = systemBoxes_[box];
-    if (box == ShutDownBox && !changed->isEnabled())
+void AlertEditor::systemBoxChanged(int box, bool ticked) {
+    QCheckBox* changed = systemBoxes_.at(box);
+    if (MessageContent::SystemActions.at(box) == MessageContent::SystemAction::ShutDown &&
+        !changed->isEnabled())
         showNotSupportedNotice();
     if (ticked) {
         setPathText(tokenOfBox(box));
         context_.state.ChooserMode = ChooserModes::Exe;
-        for (int other = 0; other < SystemBoxCount; ++other)
+        for (int other = 0; other < int(systemBoxes_.size()); ++other)
             if (other != box)
                 systemBoxes_[other]->setChecked(false);
         return;
     }
-    for (int other = 0; other < SystemBoxCount; ++other)
+    for (int other = 0; other < int(systemBoxes_.size()); ++other)
         if (other != box && systemBoxes_[other]->isChecked())
             return;
     setPathText(QString());
@@ -476,10 +476,10 @@ void AlertEditor::pathChanged(const QString& text) {
     const MessageContent::SystemAction action = MessageContent::actionOfToken(text);
     if (action == MessageContent::SystemAction::None)
         return;
-    for (int box = 0; box < SystemBoxCount; ++box)
+    for (int box = 0; box < int(systemBoxes_.size()); ++box)
         if (tokenOfBox(box) == text)
             systemBoxes_[box]->setChecked(true);
-    for (int box = 0; box < SystemBoxCount; ++box)
+    for (int box = 0; box < int(systemBoxes_.size()); ++box)
         if (tokenOfBox(box) != text)
             systemBoxes_[box]->setChecked(false);
     context_.state.ChooserMode = ChooserModes::Exe;
@@ -604,7 +604,7 @@ void AlertEditor::applyOpening(const OpeningPlan& plan) {
         context_.state.ChooserMode = *plan.chooserMode;
     setPathText(plan.text);
     // The path box's own rule ticks the box of a system action; this covers a path that did not change.
-    for (int box = 0; box < SystemBoxCount; ++box)
+    for (int box = 0; box < int(systemBoxes_.size()); ++box)
         if (tokenOfBox(box) == plan.text)
             systemBoxes_[box]->setChecked(true);
 }
@@ -628,8 +628,9 @@ void AlertEditor::setSaveCaption(const QString& caption) {
 // --- Notices ---
 
 void AlertEditor::disableNtSystemActions() {
-    for (int box = 0; box < DisconnectBox; ++box)
-        systemBoxes_[box]->setEnabled(false);
+    for (int box = 0; box < int(systemBoxes_.size()); ++box)
+        if (MessageContent::SystemActions.at(box) != MessageContent::SystemAction::Disconnect)
+            systemBoxes_.at(box)->setEnabled(false);
     NTZone_->setVisible(true);
     NTZone_->raise();
 }

@@ -2,6 +2,7 @@
 
 #include "editor/editorstate.h"
 #include "editor/openingplan.h"
+#include "store/messagecontent.h"
 
 #include <QWidget>
 
@@ -81,8 +82,6 @@ public:
         "l'heure Windows,\r\nCochez en suite \"Activer Ilvane\"");
 
 private:
-    enum SystemBox { ShutDownBox, RestartBox, SleepBox, DisconnectBox, SystemBoxCount };
-
     QWidget* buildKindFrame();
     QWidget* buildDateTimeRow();
     QWidget* buildContentFrame();
@@ -90,7 +89,7 @@ private:
 
     void applyKind(ScheduleKind kind);
     void applyAction(ContentAction action);
-    void systemBoxChanged(SystemBox box, bool ticked);
+    void systemBoxChanged(int box, bool ticked);
     void pathChanged(const QString& text);
     void limitMessageLength();
     void showNotSupportedNotice();
@@ -120,7 +119,8 @@ private:
     QLineEdit* txtExecuteProg_ = nullptr;
     QLabel* lblChemin_ = nullptr;
     QPushButton* cmdParcour_ = nullptr;
-    std::array<QCheckBox*, SystemBoxCount> systemBoxes_{};
+    // One box for each system action, in MessageContent::SystemActions' order.
+    std::array<QCheckBox*, MessageContent::SystemActions.size()> systemBoxes_{};
     NoticeZone* NTZone_ = nullptr;
     QPushButton* cmdNew_ = nullptr;
     QPushButton* cmdIlvaneSAVE_ = nullptr;

@@ -20,14 +20,9 @@ MessageContent MessageContent::decode(const QString& messageField) {
 }
 
 MessageContent::SystemAction MessageContent::actionOfToken(const QString& token) {
-    if (token == ShutDownToken)
-        return SystemAction::ShutDown;
-    if (token == RestartToken)
-        return SystemAction::Restart;
-    if (token == SleepToken)
-        return SystemAction::Sleep;
-    if (token == DisconnectToken)
-        return SystemAction::Disconnect;
+    for (SystemAction action : SystemActions)
+        if (token == tokenOf(action))
+            return action;
     return SystemAction::None;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 // What a record's message field asks for: a message to show, a program or file to start, a media file
 // to play, or a system action. This is the one place that tells them apart: the scheduler, the popup and
 // the editor all ask it.
@@ -32,7 +34,12 @@ struct MessageContent {
     static inline const QString SleepToken = QStringLiteral("{:Sleep:}");
     static inline const QString DisconnectToken = QStringLiteral("{:Disconnect:}");
 
+    // The four system actions, in the order the editor offers them.
+    static constexpr std::array<SystemAction, 4> SystemActions{SystemAction::ShutDown, SystemAction::Restart,
+                                                               SystemAction::Sleep, SystemAction::Disconnect};
+
     // The system action a token names, or None.
     static SystemAction actionOfToken(const QString& token);
+    // The token of a system action; empty for None.
     static QString tokenOf(SystemAction action);
 };
