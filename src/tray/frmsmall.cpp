@@ -118,10 +118,6 @@ void frmSmall::setClockEntryChecked(bool checked) {
     mnuDorClock_->setChecked(checked);
 }
 
-bool frmSmall::isClockEntryChecked() const {
-    return mnuDorClock_->isChecked();
-}
-
 void frmSmall::onNotification(TrayIcon::Notification notification) {
     // A notification that arrives while another is handled (the menu is open, a message is shown) is
     // dropped.

@@ -35,7 +35,6 @@ public:
     bool isActiveChecked() const;
     // The clock entry's check mark; the options' clock check box keeps it in step.
     void setClockEntryChecked(bool checked);
-    bool isClockEntryChecked() const;
 
     QMenu& menu() { return *menu_; }
     TrayIcon& icon() { return icon_; }
