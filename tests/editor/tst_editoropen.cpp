@@ -4,6 +4,16 @@
 
 #include <QMouseEvent>
 
+// An alert as stored, and what the editor shows once the alert is opened.
+struct Opening {
+    QString date, time, message;
+    int option;
+    QString dateBox, timeBox, word;
+    bool launch;
+    QString messageBox, pathBox, ticked, chooserMode;
+};
+Q_DECLARE_METATYPE(Opening)
+
 // Opening a stored alert into the editor, and the other pointer events of the list.
 class TestEditorOpen : public QObject {
     Q_OBJECT
@@ -34,116 +44,41 @@ private slots:
 
     void openingARow_data() {
         QTest::addColumn<bool>("refreshed"); // the list was filled by "Actualiser" rather than at start
-        QTest::addColumn<QString>("date");
-        QTest::addColumn<QString>("time");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("option");
-        QTest::addColumn<QString>("dateBox");
-        QTest::addColumn<QString>("timeBox");
-        QTest::addColumn<QString>("word");
-        QTest::addColumn<bool>("launch");
-        QTest::addColumn<QString>("messageBox");
-        QTest::addColumn<QString>("pathBox");
-        QTest::addColumn<QString>("ticked");
-        QTest::addColumn<QString>("chooserMode");
+        QTest::addColumn<Opening>("opening");
 
-        const QString untouchedPath = QStringLiteral("{:Disconnect:}");
-        for (const bool refreshed : {false, true}) {
-            const char* fill = refreshed ? "refreshed" : "at start";
-            QTest::addRow("every start, program, %s", fill) << refreshed << "Tous"
-                                                            << "Start"
-                                                            << "Lancer:/usr/bin/xclock" << 1 << "__/__/__"
-                                                            << "__:__"
-                                                            << "" << true << "avant"
-                                                            << "/usr/bin/xclock"
-                                                            << ""
-                                                            << "Exe";
-            QTest::addRow("monday at start, message, %s", fill)
-                << refreshed << "lundis"
-                << "00:00"
-                << "Bonjour" << 5 << "__/__/__"
-                << "00:00"
-                << "lundis" << false << "Bonjour" << untouchedPath << "chkDeconect"
-                << "Exe";
-            QTest::addRow("every day, %s", fill)
-                << refreshed << "jours"
-                << "07:00"
-                << "Café" << 5 << "__/__/__"
-                << "07:00"
-                << "jours" << false << "Café" << untouchedPath << "chkDeconect"
-                << "Exe";
-            QTest::addRow("wednesdays, %s", fill)
-                << refreshed << "mercredis"
-                << "18:00"
-                << "Piscine" << 5 << "__/__/__"
-                << "18:00"
-                << "mercredis" << false << "Piscine" << untouchedPath << "chkDeconect"
-                << "Exe";
-            QTest::addRow("on a date, media, %s", fill) << refreshed << "25/12/04"
-                                                        << "Start"
-                                                        << "Jouer:/home/marie/noël.mp3" << 2 << "25/12/04"
-                                                        << "__:__"
-                                                        << "" << true << "avant"
-                                                        << "/home/marie/noël.mp3"
-                                                        << ""
-                                                        << "Music";
-            QTest::addRow("date and time, restart, %s", fill) << refreshed << "25/12/04"
-                                                              << "14:30"
-                                                              << "Lancer:{:Restart:}" << 3 << "25/12/04"
-                                                              << "14:30"
-                                                              << "" << true << "avant"
-                                                              << "{:Restart:}"
-                                                              << "chkRedemarrer"
-                                                              << "Exe";
+        // The editor held "avant" and a ticked "{:Disconnect:}" before: a message opening leaves the path.
+        // clang-format off
+        const std::pair<const char*, Opening> openings[] = {
+            //                                 stored date, time, message          option  date box, time box, word   launch  message box, path box, ticked box, chooser
+            {"every start, program",         {"Tous", "Start", "Lancer:/usr/bin/xclock",      1, "__/__/__", "__:__", "",          true,  "avant", "/usr/bin/xclock", "", "Exe"}},
+            {"monday at start, message",     {"lundis", "00:00", "Bonjour",                   5, "__/__/__", "00:00", "lundis",    false, "Bonjour", "{:Disconnect:}", "chkDeconect", "Exe"}},
+            {"every day",                    {"jours", "07:00", "Café",                       5, "__/__/__", "07:00", "jours",     false, "Café", "{:Disconnect:}", "chkDeconect", "Exe"}},
+            {"wednesdays",                   {"mercredis", "18:00", "Piscine",                5, "__/__/__", "18:00", "mercredis", false, "Piscine", "{:Disconnect:}", "chkDeconect", "Exe"}},
+            {"on a date, media",             {"25/12/04", "Start", "Jouer:/home/marie/noël.mp3", 2, "25/12/04", "__:__", "",       true,  "avant", "/home/marie/noël.mp3", "", "Music"}},
+            {"date and time, restart",       {"25/12/04", "14:30", "Lancer:{:Restart:}",      3, "25/12/04", "14:30", "",          true,  "avant", "{:Restart:}", "chkRedemarrer", "Exe"}},
             // A message the user began with "Lancer:" opens as a launch of the rest.
-            QTest::addRow("typed prefix, %s", fill) << refreshed << "25/12/04"
-                                                    << "14:30"
-                                                    << "Lancer:notes du jour" << 3 << "25/12/04"
-                                                    << "14:30"
-                                                    << "" << true << "avant"
-                                                    << "notes du jour"
-                                                    << ""
-                                                    << "Exe";
+            {"typed prefix",                 {"25/12/04", "14:30", "Lancer:notes du jour",    3, "25/12/04", "14:30", "",          true,  "avant", "notes du jour", "", "Exe"}},
             // No word chosen when it was saved: the date box cannot take the empty text and keeps its own.
-            QTest::addRow("empty date, %s", fill)
-                << refreshed << ""
-                << "09:00"
-                << "Sans jour" << 3 << "01/02/03"
-                << "09:00"
-                << "" << false << "Sans jour" << untouchedPath << "chkDeconect"
-                << "Exe";
-        }
+            {"empty date",                   {"", "09:00", "Sans jour",                       3, "01/02/03", "09:00", "",          false, "Sans jour", "{:Disconnect:}", "chkDeconect", "Exe"}},
+        };
+        // clang-format on
+        for (const bool refreshed : {false, true})
+            for (const auto& [name, opening] : openings)
+                QTest::addRow("%s, %s", name, refreshed ? "refreshed" : "at start") << refreshed << opening;
+
         // "Tous" with a time: read as the date-and-time kind; after a refresh the blanks after "Tous" make
         // it fall to the last rule, where the date box refuses "Tous" and keeps its text.
-        QTest::newRow("Tous with a time, at start") << false << "Tous"
-                                                    << "14:30"
-                                                    << "Midi" << 3 << "__/__/__"
-                                                    << "14:30"
-                                                    << "" << false << "Midi" << untouchedPath << "chkDeconect"
-                                                    << "Exe";
-        QTest::newRow("Tous with a time, refreshed")
-            << true << "Tous"
-            << "14:30"
-            << "Midi" << 3 << "01/02/03"
-            << "14:30"
-            << "" << false << "Midi" << untouchedPath << "chkDeconect"
-            << "Exe";
+        // clang-format off
+        QTest::newRow("Tous with a time, at start") << false << Opening{"Tous", "14:30", "Midi", 3, "__/__/__", "14:30", "", false, "Midi", "{:Disconnect:}", "chkDeconect", "Exe"};
+        QTest::newRow("Tous with a time, refreshed") << true << Opening{"Tous", "14:30", "Midi", 3, "01/02/03", "14:30", "", false, "Midi", "{:Disconnect:}", "chkDeconect", "Exe"};
+        // clang-format on
     }
 
     void openingARow() {
         QFETCH(bool, refreshed);
-        QFETCH(QString, date);
-        QFETCH(QString, time);
-        QFETCH(QString, message);
-        QFETCH(int, option);
-        QFETCH(QString, dateBox);
-        QFETCH(QString, timeBox);
-        QFETCH(QString, word);
-        QFETCH(bool, launch);
-        QFETCH(QString, messageBox);
-        QFETCH(QString, pathBox);
-        QFETCH(QString, ticked);
-        QFETCH(QString, chooserMode);
+        QFETCH(Opening, opening);
+        const auto& [date, time, message, option, dateBox, timeBox, word, launch, messageBox, pathBox, ticked,
+                     chooserMode] = opening;
 
         f->start({{QStringLiteral("jeudis"), QStringLiteral("10:00"), QStringLiteral("autre")},
                   {date, time, message}});
