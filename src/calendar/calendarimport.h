@@ -25,7 +25,7 @@
 // caller keeps all or nothing.
 namespace CalendarImport {
 
-struct Result {
+struct [[nodiscard]] Result {
     QList<AlertRecord> records; // in the calendar's order
     QStringList refusals;       // in French, one line each, naming the component
     int leftOut = 0;            // cancelled events and completed tasks

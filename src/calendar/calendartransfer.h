@@ -13,7 +13,7 @@
 // running program follows the change.
 namespace CalendarTransfer {
 
-struct ExportOutcome {
+struct [[nodiscard]] ExportOutcome {
     FileError error; // in French; nothing written when set
     int exported = 0;
 };
@@ -21,7 +21,7 @@ struct ExportOutcome {
 ExportOutcome exportProfile(FileSystem& files, const QString& profilePath, const QString& calendarPath,
                             const QDateTime& now);
 
-struct ImportOutcome {
+struct [[nodiscard]] ImportOutcome {
     FileError error;          // in French: the files could not be read or written
     QStringList refusals;     // what the calendar holds that an alert cannot: nothing was written
     QList<AlertRecord> added; // appended to the profile, in the calendar's order

@@ -17,7 +17,7 @@ QString recordMessage(const EditorState& state);
 
 // The message of the first check that fails, in the order the user meets the inputs; nothing when the
 // state can be saved. A partly typed date or time, a message of blanks and an empty path all pass.
-std::optional<QString> firstFailingCheck(const EditorState& state);
+[[nodiscard]] std::optional<QString> firstFailingCheck(const EditorState& state);
 
 // The row the save adds: date text, time text and record message. `today` fills "A une heure aujourd'hui".
 AlertRow newRow(const EditorState& state, const QDate& today);

@@ -54,7 +54,7 @@ private:
     void removeAndRewrite(int row, bool reportFailure);
     // Whether the user accepts that the characters the file cannot hold become "?"; true when there are none.
     bool acceptUnstorable(const QString& message);
-    FileError rewriteProfile();
+    [[nodiscard]] FileError rewriteProfile();
     void reportWriteFailure(const QString& error);
 
     AppContext& context_;

@@ -82,7 +82,8 @@ frmCherche::frmCherche(AppContext& context, QWidget* parent, std::optional<bool>
         chooseProgramPattern();
     }
     refillDrives();
-    showFolder(QStringLiteral("/"));
+    // The root folder that cannot be listed leaves the lists empty; the user picks another place.
+    (void)showFolder(QStringLiteral("/"));
 }
 
 bool frmCherche::mediaPlayerInstalled() {
@@ -301,8 +302,9 @@ void frmCherche::chooseProgramPattern() {
         return;
     }
     pattern_ = ChooserFolder::Pattern::Programs;
+    // The folder shown is filtered again; if it went meanwhile, the lists keep what they show.
     if (!listing_.folder.isEmpty())
-        showFolder(listing_.folder);
+        (void)showFolder(listing_.folder);
 }
 
 void frmCherche::chooseMediaPattern() {
@@ -312,7 +314,7 @@ void frmCherche::chooseMediaPattern() {
     }
     pattern_ = ChooserFolder::Pattern::Media;
     if (!listing_.folder.isEmpty())
-        showFolder(listing_.folder);
+        (void)showFolder(listing_.folder);
 }
 
 // --- Shortcuts ---

@@ -27,7 +27,7 @@ public:
         AlertRow row;
     };
     // The outcome of a change: the place of the alert concerned, or why nothing changed.
-    struct Outcome {
+    struct [[nodiscard]] Outcome {
         int index = 0;
         QString refusal; // empty when the change was made
         bool done() const { return refusal.isEmpty(); }

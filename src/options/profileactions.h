@@ -31,7 +31,7 @@ public:
 
     // Makes the selected profile the one in use: stored, read back, shown in the caption, the alert list
     // reloaded and the scheduler told. Returns the stored name read back (nothing when it cannot be read).
-    std::optional<QString> associate(const QString& selected);
+    [[nodiscard]] std::optional<QString> associate(const QString& selected);
 
 private:
     void reportCreationFailure(const QString& answer, const QString& error);

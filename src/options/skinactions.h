@@ -18,7 +18,7 @@ public:
 
     // Apply, first half: stores the selected file's name (empty when nothing is selected) and returns the
     // stored value read back and trimmed. A failure is reported and gives nothing.
-    std::optional<QString> storeSkin(const QString& selected);
+    [[nodiscard]] std::optional<QString> storeSkin(const QString& selected);
     // Apply, second half: the alert popup shows "Aperçu du skin " + the name in the new colours; when it
     // closes, the shared current record's message is blank again and the bell rings.
     void preview(const QString& skinName);

@@ -16,6 +16,6 @@ public:
     virtual void openDocument(const QString& target) = 0;
     // Starts a command line (see CommandLine) without waiting for it. Empty on success, else the system's
     // description of the failure.
-    virtual FileError runCommandLine(const QString& commandLine, WindowMode mode) = 0;
+    [[nodiscard]] virtual FileError runCommandLine(const QString& commandLine, WindowMode mode) = 0;
     virtual void beep() = 0;
 };

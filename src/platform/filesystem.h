@@ -21,7 +21,7 @@ public:
     // temporary copy, named ".ilvane-tmp-" and six random letters and digits), is flushed to disk and
     // renamed over the old one. On failure the old file is untouched. A symbolic link is written through:
     // the file it leads to is replaced, the link stays.
-    virtual FileError writeAtomically(const QString& path, const QByteArray& data) = 0;
+    [[nodiscard]] virtual FileError writeAtomically(const QString& path, const QByteArray& data) = 0;
 
     // Which names in a folder are data files of the program ("*.dvk" among the profiles, say).
     using DataFileNames = std::function<bool(const QString& name)>;
@@ -39,16 +39,16 @@ public:
     // The whole content of an ordinary file, or the failure's description. Anything else (a folder, a
     // named pipe, a device) is refused at once, since reading it could block the program or never end;
     // so is a file larger than MaxReadBytes ("File too large").
-    struct ReadResult {
+    struct [[nodiscard]] ReadResult {
         QByteArray data;
         FileError error;
     };
-    virtual ReadResult readAll(const QString& path) const = 0;
+    [[nodiscard]] virtual ReadResult readAll(const QString& path) const = 0;
     // The first bytes of an ordinary file, at most `bytes` of them, however large the file is.
-    virtual ReadResult readStart(const QString& path, qint64 bytes) const = 0;
+    [[nodiscard]] virtual ReadResult readStart(const QString& path, qint64 bytes) const = 0;
 
     // Creates an empty file when none exists (an existing one is left alone).
-    virtual FileError createIfMissing(const QString& path) = 0;
+    [[nodiscard]] virtual FileError createIfMissing(const QString& path) = 0;
 
     // Whether anything is at the path, unless the system says nothing is.
     virtual bool exists(const QString& path) const = 0;
@@ -56,23 +56,23 @@ public:
     // for the file system, a folder on the way that may not be searched), where making a file says why.
     virtual bool knownToExist(const QString& path) const = 0;
     virtual bool isFile(const QString& path) const = 0;
-    virtual FileError remove(const QString& path) = 0;
-    virtual FileError rename(const QString& from, const QString& to) = 0;
+    [[nodiscard]] virtual FileError remove(const QString& path) = 0;
+    [[nodiscard]] virtual FileError rename(const QString& from, const QString& to) = 0;
 };
 
 // The Linux file operations, on POSIX calls.
 class LinuxFileSystem : public FileSystem {
 public:
-    FileError writeAtomically(const QString& path, const QByteArray& data) override;
+    [[nodiscard]] FileError writeAtomically(const QString& path, const QByteArray& data) override;
     QStringList removeLeftoverTemporaries(const QString& folder, const DataFileNames& dataFiles) override;
-    ReadResult readAll(const QString& path) const override;
-    ReadResult readStart(const QString& path, qint64 bytes) const override;
-    FileError createIfMissing(const QString& path) override;
+    [[nodiscard]] ReadResult readAll(const QString& path) const override;
+    [[nodiscard]] ReadResult readStart(const QString& path, qint64 bytes) const override;
+    [[nodiscard]] FileError createIfMissing(const QString& path) override;
     bool exists(const QString& path) const override;
     bool knownToExist(const QString& path) const override;
     bool isFile(const QString& path) const override;
-    FileError remove(const QString& path) override;
-    FileError rename(const QString& from, const QString& to) override;
+    [[nodiscard]] FileError remove(const QString& path) override;
+    [[nodiscard]] FileError rename(const QString& from, const QString& to) override;
 
     // The steps of an atomic write, in order.
     enum class WriteStep { CreateTemporary, Write, Flush, Close, Replace };

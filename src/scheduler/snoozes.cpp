@@ -40,7 +40,7 @@ QString Snoozes::filePath() const {
 
 void Snoozes::save() {
     // A failed write is not reported: the snooze still comes while the program runs.
-    SnoozeFile(context_.platform.files, filePath()).write(pending_);
+    (void)SnoozeFile(context_.platform.files, filePath()).write(pending_);
 }
 
 void Snoozes::snooze(const AlertRecord& record, int minutes) {

@@ -59,10 +59,11 @@ public:
     // header counts more alerts than the format holds (they would be lost).
     // When given, `written` receives the version of the file as written, so that a caller that follows the
     // file need not read it back.
-    FileError RewriteProfileFromList(const QList<AlertRow>& rows, ProfileVersion* written = nullptr) const;
+    [[nodiscard]] FileError RewriteProfileFromList(const QList<AlertRow>& rows,
+                                                   ProfileVersion* written = nullptr) const;
 
     // Creates or replaces the file with the single text line "0": the three bytes 30 0D 0A.
-    FileError CreateEmptyProfile() const;
+    [[nodiscard]] FileError CreateEmptyProfile() const;
 
     // The count of a header's date field: a first character code below 1 means no alerts; otherwise the
     // number at the beginning of the text (blanks ignored; reading stops at the first character that

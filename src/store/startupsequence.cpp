@@ -66,8 +66,9 @@ StartupSequence::Outcome StartupSequence::run() {
     state.ProfileFileName = activeProfileName(stored, platform.system.userName());
     if (usableProfileName(stored).isEmpty()) {
         settings.setProfil(state.ProfileFileName);
+        // A profile that cannot be created is reported when the list is read from it, below.
         if (!platform.files.exists(state.profilePath()))
-            ProfileFile(platform.files, state.profilePath()).CreateEmptyProfile();
+            (void)ProfileFile(platform.files, state.profilePath()).CreateEmptyProfile();
     }
 
     // 5. No tick while the start-up works.

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 
 #ifndef ILVANE_BINARY
@@ -61,7 +62,7 @@ IlvaneSandbox::~IlvaneSandbox() {
 
 void IlvaneSandbox::writeProfile(const QString& fileName, const QList<AlertRow>& rows) const {
     LinuxFileSystem files;
-    ProfileFile(files, appFolder() + fileName).RewriteProfileFromList(rows);
+    QCOMPARE(ProfileFile(files, appFolder() + fileName).RewriteProfileFromList(rows), std::nullopt);
 }
 
 void IlvaneSandbox::writeSetting(const QString& path, const QString& value) const {

@@ -101,7 +101,7 @@ public:
     // The program's start on a profile holding these rows: rows as the start-up lists them.
     void start(const QList<AlertRow>& stored = {}) {
         if (!stored.isEmpty())
-            profile().RewriteProfileFromList(stored);
+            QCOMPARE(profile().RewriteProfileFromList(stored), std::nullopt);
         window = std::make_unique<frmPrincipal>(context);
         closeAlertPopupsAsTheyShow(*window);
         window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});

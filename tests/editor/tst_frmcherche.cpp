@@ -3,8 +3,8 @@
 #include "editor/chooserfolder.h"
 #include "editor/choosermode.h"
 #include "editor/frmcherche.h"
-#include "store/ilvanesettings.h"
 #include "platform/inisettingsstore.h"
+#include "store/ilvanesettings.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -120,7 +120,7 @@ private slots:
 
     void aClickedProgramIsHandedOver() {
         browse([&](frmCherche* chooser) {
-            chooser->showFolder(files);
+            QCOMPARE(chooser->showFolder(files), std::nullopt);
             clickFile(chooser, QStringLiteral("script.sh"));
             QCOMPARE(child<QLineEdit>(chooser, "Text1")->text(), files + QStringLiteral("/script.sh"));
             child<QPushButton>(chooser, "Command1")->click();
@@ -134,7 +134,7 @@ private slots:
     void aDoubleClickChoosesTheFile() {
         f->state.ChooserMode = QStringLiteral("Exe");
         browse([&](frmCherche* chooser) {
-            chooser->showFolder(files);
+            QCOMPARE(chooser->showFolder(files), std::nullopt);
             child<QRadioButton>(chooser, "OptMusic")->click();
             clickFile(chooser, QStringLiteral("chanson.mp3"), true);
         });
@@ -172,7 +172,7 @@ private slots:
         f->editor().setPathText(QStringLiteral("/usr/bin/xclock"));
         f->state.ChooserMode = QStringLiteral("Exe");
         browse([&](frmCherche* chooser) {
-            chooser->showFolder(files);
+            QCOMPARE(chooser->showFolder(files), std::nullopt);
             clickFile(chooser, QStringLiteral("outil.exe"));
             child<QPushButton>(chooser, "Command2")->click();
         });
@@ -293,7 +293,7 @@ private slots:
 
     void aFolderThatCannotBeOpenedIsReported() {
         frmCherche chooser(f->context, nullptr, true);
-        chooser.showFolder(files);
+        QCOMPARE(chooser.showFolder(files), std::nullopt);
         QDir(files + QStringLiteral("/sous-dossier")).removeRecursively();
         auto* folders = child<QTreeWidget>(&chooser, "Dir1");
         QTreeWidgetItem* gone =

@@ -82,7 +82,7 @@ struct MainWindowFixture {
 
     // A profile file holding these alerts (date, time, message), never due at start.
     void writeProfile(const QString& name, const QList<AlertRow>& rows) {
-        ProfileFile(fake.files, folder() + name).RewriteProfileFromList(rows);
+        QCOMPARE(ProfileFile(fake.files, folder() + name).RewriteProfileFromList(rows), std::nullopt);
     }
     void writeFile(const QString& relativePath, const QByteArray& content = "0\r\n") {
         QDir().mkpath(QFileInfo(folder() + relativePath).absolutePath());

@@ -43,9 +43,9 @@ private slots:
     void writeKeepsThePermissions() {
         LinuxFileSystem files;
         const QString path = dir.filePath(QStringLiteral("a.dvk"));
-        files.writeAtomically(path, "x");
+        QCOMPARE(files.writeAtomically(path, "x"), std::nullopt);
         ::chmod(QFile::encodeName(path).constData(), 0600);
-        files.writeAtomically(path, "y");
+        QCOMPARE(files.writeAtomically(path, "y"), std::nullopt);
         struct stat info {};
         ::stat(QFile::encodeName(path).constData(), &info);
         QCOMPARE(int(info.st_mode & 0777), 0600);
@@ -222,7 +222,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("a.dvk"));
         QCOMPARE(files.createIfMissing(path), std::nullopt);
         QCOMPARE(files.readAll(path).data, QByteArray());
-        files.writeAtomically(path, "0\r\n");
+        QCOMPARE(files.writeAtomically(path, "0\r\n"), std::nullopt);
         QCOMPARE(files.createIfMissing(path), std::nullopt);
         QCOMPARE(files.readAll(path).data, QByteArray("0\r\n"));
     }

@@ -30,10 +30,11 @@ private slots:
     void init() {
         bed = std::make_unique<TestBed>();
         bed->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
-        profile().RewriteProfileFromList({
+        const QList<AlertRow> stored{
             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonne journée ")},
             {QStringLiteral("25/12/04"), QStringLiteral("14:30"), QStringLiteral("Rendez-vous")},
-        });
+        };
+        QCOMPARE(profile().RewriteProfileFromList(stored), std::nullopt);
     }
     void cleanup() {
         window.reset();
@@ -49,10 +50,11 @@ private slots:
                  }));
 
         // Another program changes the file; "Actualiser" shows what it holds now, dates as stored.
-        profile().RewriteProfileFromList({
+        const QList<AlertRow> changed{
             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonne journée")},
             {QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Déjeuner")},
-        });
+        };
+        QCOMPARE(profile().RewriteProfileFromList(changed), std::nullopt);
         auto* refresh = window->findChild<QPushButton*>(QStringLiteral("CmdActualiser"));
         QVERIFY(refresh);
         QCOMPARE(refresh->text(), QStringLiteral("&Actualiser"));

@@ -132,7 +132,7 @@ private slots:
     }
 
     void savingOneAlertIntoANewProfile() {
-        profile().CreateEmptyProfile();
+        QCOMPARE(profile().CreateEmptyProfile(), std::nullopt);
         QCOMPARE(profile().RewriteProfileFromList({row("Tous", "Start", "Bonjour")}), std::nullopt);
         QCOMPARE(bytesOnDisk(), header("1") + record("Tous", "Start", "Bonjour"));
         QCOMPARE(bytesOnDisk().size(), 628);
@@ -168,7 +168,7 @@ private slots:
     }
 
     void moreThanTheLargestCountIsNeverWritten() {
-        profile().CreateEmptyProfile();
+        QCOMPARE(profile().CreateEmptyProfile(), std::nullopt);
         const QList<AlertRow> rows(ProfileFile::MaxAlerts + 1, row("Tous", "Start", "x"));
         const FileError error = profile().RewriteProfileFromList(rows);
         QVERIFY(error.has_value());

@@ -1,8 +1,8 @@
-#include "store/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 #include "platform/inisettingsstore.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "store/startupsequence.h"
 
@@ -66,6 +66,10 @@ class TestStartupSequence : public QObject {
     std::unique_ptr<RecordingHost> host;
 
     QString folder() const { return dir.path() + QStringLiteral("/ilvane"); }
+    // A profile of the program folder holding these alerts.
+    void writeProfile(const QString& slashName, const QList<AlertRow>& rows) {
+        QCOMPARE(ProfileFile(fake->files, folder() + slashName).RewriteProfileFromList(rows), std::nullopt);
+    }
 
     StartupSequence::Outcome runStartup(const QString& programFolder = QStringLiteral("/usr/lib/ilvane")) {
         StartupSequence startup(*context, *host, {folder(), programFolder, QStringLiteral("5.2.1")});
@@ -195,9 +199,8 @@ private slots:
     }
 
     void anExistingProfileIsNotReplaced() {
-        ProfileFile(fake->files, folder() + QStringLiteral("/Marie.dvk"))
-            .RewriteProfileFromList(
-                {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
+        writeProfile(QStringLiteral("/Marie.dvk"),
+                     {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
         runStartup();
         QCOMPARE(host->rows.size(), 1);
     }
@@ -226,10 +229,9 @@ private slots:
 
     void alertsAreListedAndRuledOneByOne() {
         fake->settings.write(profilPath, QStringLiteral("bureau.dvk"));
-        ProfileFile(fake->files, folder() + QStringLiteral("/bureau.dvk"))
-            .RewriteProfileFromList(
-                {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonjour")},
-                 {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Semaine")}});
+        writeProfile(QStringLiteral("/bureau.dvk"),
+                     {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonjour")},
+                      {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Semaine")}});
         runStartup();
         QCOMPARE(host->rows,
                  (QList<AlertRow>{
@@ -243,9 +245,8 @@ private slots:
     }
 
     void theSecondPopupButtonKeepsTheWindowOnScreen() {
-        ProfileFile(fake->files, folder() + QStringLiteral("/Marie.dvk"))
-            .RewriteProfileFromList(
-                {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
+        writeProfile(QStringLiteral("/Marie.dvk"),
+                     {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
         host->onStartRules = [&](const AlertRecord&) {
             state->ShowMainWindowAfterAlerts = true;
         };

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -44,7 +45,9 @@ protected:
     }
 
     void writeProfile(const QList<AlertRow>& rows) {
-        ProfileFile(fake->files, dir.filePath(QStringLiteral("Marie.dvk"))).RewriteProfileFromList(rows);
+        QCOMPARE(
+            ProfileFile(fake->files, dir.filePath(QStringLiteral("Marie.dvk"))).RewriteProfileFromList(rows),
+            std::nullopt);
     }
 
     // The window, then its start-up, each start alert's popup closed as it shows.

@@ -54,13 +54,13 @@ private slots:
         FakePlatform fake;
         fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(14, 30, 20)));
         const QString path = dir.filePath(QStringLiteral("Marie.dvk"));
-        ProfileFile(fake.files, path)
-            .RewriteProfileFromList({
-                {QStringLiteral("25/12/04"), QStringLiteral("14:30"), QStringLiteral("Passé")},
-                {QStringLiteral("25/12/04"), QStringLiteral("18:00"), QStringLiteral("Dîner")},
-                {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")},
-                {QStringLiteral("25/12/04"), QStringLiteral("14:31"), QStringLiteral("Appel")},
-            });
+        const QList<AlertRow> stored{
+            {QStringLiteral("25/12/04"), QStringLiteral("14:30"), QStringLiteral("Passé")},
+            {QStringLiteral("25/12/04"), QStringLiteral("18:00"), QStringLiteral("Dîner")},
+            {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")},
+            {QStringLiteral("25/12/04"), QStringLiteral("14:31"), QStringLiteral("Appel")},
+        };
+        QCOMPARE(ProfileFile(fake.files, path).RewriteProfileFromList(stored), std::nullopt);
 
         const QList<AlertRecord> today = BuildTodayList(fake.files, path, fake.clock);
 

@@ -61,7 +61,7 @@ public:
 class FakeDesktop final : public Desktop {
 public:
     void openDocument(const QString& target) override { opened.append(target); }
-    FileError runCommandLine(const QString& commandLine, WindowMode mode) override;
+    [[nodiscard]] FileError runCommandLine(const QString& commandLine, WindowMode mode) override;
     void beep() override { ++beeps; }
 
     QStringList opened;
