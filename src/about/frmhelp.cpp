@@ -32,69 +32,69 @@ frmHelp::frmHelp(AppContext& context, QWidget* parent)
     Label13->setAlignment(Qt::AlignCenter);
     Label13->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 9.75, true));
 
-    Text1_ = new QPlainTextEdit(this);
-    Text1_->setObjectName(QStringLiteral("Text1"));
-    Text1_->setReadOnly(true);
-    Text1_->setPlainText(HelpText::text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text1_->setFocusPolicy(Qt::NoFocus);
-    Text1_->setTabStopDistance(24);
-    Text1_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
-    QPalette white = Text1_->palette();
+    helpText_ = new QPlainTextEdit(this);
+    helpText_->setObjectName(QStringLiteral("Text1"));
+    helpText_->setReadOnly(true);
+    helpText_->setPlainText(HelpText::text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    helpText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    helpText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    helpText_->setFocusPolicy(Qt::NoFocus);
+    helpText_->setTabStopDistance(24);
+    helpText_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
+    QPalette white = helpText_->palette();
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Text, Qt::black);
-    Text1_->setPalette(white);
-    Text1_->viewport()->setCursor(Qt::ArrowCursor);
-    Text1_->viewport()->setMouseTracking(true);
-    Text1_->viewport()->installEventFilter(this);
+    helpText_->setPalette(white);
+    helpText_->viewport()->setCursor(Qt::ArrowCursor);
+    helpText_->viewport()->setMouseTracking(true);
+    helpText_->viewport()->installEventFilter(this);
 
-    cmdHelp_ = new PictureButton(QStringLiteral("Wizard"), Pictures::wizard(28), this);
-    cmdHelp_->setObjectName(QStringLiteral("cmdHelp"));
-    cmdHelp_->setToolTip(QStringLiteral("Lancer l'assistant (si téléchargé)"));
-    Label1_ = new QLabel(this);
-    Label1_->setObjectName(QStringLiteral("Label1"));
-    Label1_->setAlignment(Qt::AlignCenter);
-    Label1_->setWordWrap(true);
-    Label1_->setTextFormat(Qt::PlainText);
-    ControlLook::setColour(Label1_, QPalette::WindowText, QColor(255, 0, 0));
-    QFont bold = Label1_->font();
+    wizardButton_ = new PictureButton(QStringLiteral("Wizard"), Pictures::wizard(28), this);
+    wizardButton_->setObjectName(QStringLiteral("cmdHelp"));
+    wizardButton_->setToolTip(QStringLiteral("Lancer l'assistant (si téléchargé)"));
+    downloadLabel_ = new QLabel(this);
+    downloadLabel_->setObjectName(QStringLiteral("Label1"));
+    downloadLabel_->setAlignment(Qt::AlignCenter);
+    downloadLabel_->setWordWrap(true);
+    downloadLabel_->setTextFormat(Qt::PlainText);
+    ControlLook::setColour(downloadLabel_, QPalette::WindowText, QColor(255, 0, 0));
+    QFont bold = downloadLabel_->font();
     bold.setBold(true);
-    Label1_->setFont(bold);
+    downloadLabel_->setFont(bold);
     auto* cmdUpDate = new PictureButton(QStringLiteral("Mise à jour"), Pictures::download(28), this);
     cmdUpDate->setObjectName(QStringLiteral("cmdUpDate"));
     cmdUpDate->setToolTip(QStringLiteral("Télécharger la nouvelle version"));
-    Command1_ = new PictureButton(QStringLiteral("Ok"), Pictures::ok(28), this);
-    Command1_->setObjectName(QStringLiteral("Command1"));
-    Command1_->setFont(bold);
-    Command1_->setDefault(true);
-    for (QPushButton* button : {cmdHelp_, static_cast<QPushButton*>(cmdUpDate), Command1_})
+    okButton_ = new PictureButton(QStringLiteral("Ok"), Pictures::ok(28), this);
+    okButton_->setObjectName(QStringLiteral("Command1"));
+    okButton_->setFont(bold);
+    okButton_->setDefault(true);
+    for (QPushButton* button : {wizardButton_, static_cast<QPushButton*>(cmdUpDate), okButton_})
         button->setFixedSize(80, 60);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdHelp_);
-    buttons->addWidget(Label1_, 1);
+    buttons->addWidget(wizardButton_);
+    buttons->addWidget(downloadLabel_, 1);
     buttons->addWidget(cmdUpDate);
-    buttons->addWidget(Command1_);
+    buttons->addWidget(okButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 8);
     layout->addWidget(Label13);
-    layout->addWidget(Text1_, 1);
+    layout->addWidget(helpText_, 1);
     layout->addLayout(buttons);
     setFixedSize(474, 484);
 
     // The assistant can only be started when it has been downloaded beside the program's data.
     if (!context_.platform.files.exists(context_.state.AppFolder + wizardFileName())) {
-        cmdHelp_->setEnabled(false);
-        Label1_->setText(QStringLiteral("Téléchargez l'assistant sur ") + MakerSite::Address);
+        wizardButton_->setEnabled(false);
+        downloadLabel_->setText(QStringLiteral("Téléchargez l'assistant sur ") + MakerSite::Address);
     }
 
-    connect(cmdHelp_, &QPushButton::clicked, this, &frmHelp::startWizard);
+    connect(wizardButton_, &QPushButton::clicked, this, &frmHelp::startWizard);
     connect(cmdUpDate, &QPushButton::clicked, this,
             [this] { context_.platform.desktop.openDocument(MakerSite::page(MakerSite::ProgramArchive)); });
-    connect(Command1_, &QPushButton::clicked, this, &QDialog::close);
-    Command1_->setFocus();
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::close);
+    okButton_->setFocus();
 }
 
 void frmHelp::startWizard() {
@@ -114,12 +114,12 @@ void frmHelp::startWizard() {
 
 bool frmHelp::eventFilter(QObject* watched, QEvent* event) {
     // The text never keeps the focus: Enter always closes the window.
-    if (watched == Text1_->viewport()) {
+    if (watched == helpText_->viewport()) {
         switch (event->type()) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-            Command1_->setFocus();
+            okButton_->setFocus();
             break;
         default:
             break;

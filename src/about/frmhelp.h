@@ -27,8 +27,8 @@ private:
     void startWizard();
 
     AppContext& context_;
-    QPlainTextEdit* Text1_;
-    QPushButton* cmdHelp_;
-    QLabel* Label1_;
-    QPushButton* Command1_;
+    QPlainTextEdit* helpText_;
+    QPushButton* wizardButton_;
+    QLabel* downloadLabel_;
+    QPushButton* okButton_;
 };

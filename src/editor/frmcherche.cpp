@@ -78,7 +78,7 @@ frmCherche::frmCherche(AppContext& context, QWidget* parent, std::optional<bool>
 
     // Load: without a media player only programs can be chosen; the lists start at the root.
     if (!mediaPlayerAvailable.value_or(mediaPlayerInstalled())) {
-        OptMusic_->setVisible(false);
+        mediaOption_->setVisible(false);
         chooseProgramPattern();
     }
     refillDrives();
@@ -101,16 +101,16 @@ void frmCherche::buildWindow() {
     top->addStretch(1);
     auto* Label1 = titleLabel(QStringLiteral("Label1"), QStringLiteral("Lecteur :"), this);
     top->addWidget(Label1);
-    Drive1_ = new QComboBox(this);
+    driveBox_ = new QComboBox(this);
     // The caption labels the box for a screen reader (it has no shortcut letter: nothing else changes).
-    Label1->setBuddy(Drive1_);
-    Drive1_->setObjectName(QStringLiteral("Drive1"));
-    Drive1_->setAccessibleName(QStringLiteral("Lecteur"));
-    Drive1_->setFixedWidth(150);
+    Label1->setBuddy(driveBox_);
+    driveBox_->setObjectName(QStringLiteral("Drive1"));
+    driveBox_->setAccessibleName(QStringLiteral("Lecteur"));
+    driveBox_->setFixedWidth(150);
     // Black on its light designed ground, also under a dark desktop palette.
-    Drive1_->setStyleSheet(QStringLiteral("QComboBox { background: rgb(218, 228, 237); color: black; }"));
-    connect(Drive1_, &QComboBox::activated, this, &frmCherche::driveChosen);
-    top->addWidget(Drive1_);
+    driveBox_->setStyleSheet(QStringLiteral("QComboBox { background: rgb(218, 228, 237); color: black; }"));
+    connect(driveBox_, &QComboBox::activated, this, &frmCherche::driveChosen);
+    top->addWidget(driveBox_);
     top->addSpacing(12);
 
     auto* Picture1 = new QWidget(this);
@@ -118,94 +118,95 @@ void frmCherche::buildWindow() {
     Picture1->setFixedSize(217, 40);
     Picture1->setAutoFillBackground(true);
     ControlLook::setColour(Picture1, QPalette::Window, QColor(170, 205, 219));
-    Ilvane_ = shortcut(QStringLiteral("Ilvane"), QStringLiteral(" Afficher le dossier du programme Ilvane "),
-                       QStyle::SP_DirOpenIcon, Picture1);
-    Desktop_ = shortcut(QStringLiteral("Desktop"), QStringLiteral(" Afficher le bureau "),
-                        QStyle::SP_DesktopIcon, Picture1);
-    Mydocs_ = shortcut(QStringLiteral("Mydocs"), QStringLiteral(" Afficher Mes Documents"),
-                       QStyle::SP_DirHomeIcon, Picture1);
-    Ilvane_->move(8, 4);
-    Desktop_->move(88, 4);
-    Mydocs_->move(168, 4);
-    connect(Ilvane_, &ClickablePicture::clicked, this, &frmCherche::showProgramFolder);
-    connect(Desktop_, &ClickablePicture::clicked, this, &frmCherche::showDesktop);
-    connect(Mydocs_, &ClickablePicture::clicked, this, &frmCherche::showDocuments);
+    programFolderShortcut_ =
+        shortcut(QStringLiteral("Ilvane"), QStringLiteral(" Afficher le dossier du programme Ilvane "),
+                 QStyle::SP_DirOpenIcon, Picture1);
+    desktopShortcut_ = shortcut(QStringLiteral("Desktop"), QStringLiteral(" Afficher le bureau "),
+                                QStyle::SP_DesktopIcon, Picture1);
+    documentsShortcut_ = shortcut(QStringLiteral("Mydocs"), QStringLiteral(" Afficher Mes Documents"),
+                                  QStyle::SP_DirHomeIcon, Picture1);
+    programFolderShortcut_->move(8, 4);
+    desktopShortcut_->move(88, 4);
+    documentsShortcut_->move(168, 4);
+    connect(programFolderShortcut_, &ClickablePicture::clicked, this, &frmCherche::showProgramFolder);
+    connect(desktopShortcut_, &ClickablePicture::clicked, this, &frmCherche::showDesktop);
+    connect(documentsShortcut_, &ClickablePicture::clicked, this, &frmCherche::showDocuments);
     top->addWidget(Picture1);
     root->addLayout(top);
 
     // Middle: folders and files.
     auto* lists = new QHBoxLayout;
     lists->setSpacing(0);
-    Dir1_ = new QTreeWidget(this);
-    Dir1_->setObjectName(QStringLiteral("Dir1"));
-    Dir1_->setAccessibleName(QStringLiteral("Dossiers"));
-    Dir1_->setHeaderHidden(true);
-    Dir1_->setRootIsDecorated(false);
-    Dir1_->setIndentation(12);
-    Dir1_->setFixedWidth(193);
-    Dir1_->setStyleSheet(
+    folderTree_ = new QTreeWidget(this);
+    folderTree_->setObjectName(QStringLiteral("Dir1"));
+    folderTree_->setAccessibleName(QStringLiteral("Dossiers"));
+    folderTree_->setHeaderHidden(true);
+    folderTree_->setRootIsDecorated(false);
+    folderTree_->setIndentation(12);
+    folderTree_->setFixedWidth(193);
+    folderTree_->setStyleSheet(
         QStringLiteral("QTreeWidget { background: rgb(218, 228, 237); color: rgb(0, 0, 192); }"));
-    connect(Dir1_, &QTreeWidget::itemActivated, this, &frmCherche::folderActivated);
-    File1_ = new QListWidget(this);
-    File1_->setObjectName(QStringLiteral("File1"));
-    File1_->setAccessibleName(QStringLiteral("Fichiers"));
-    File1_->setStyleSheet(QStringLiteral("QListWidget { color: rgb(0, 0, 128); }"));
-    connect(File1_, &QListWidget::itemClicked, this, &frmCherche::fileClicked);
-    connect(File1_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+    connect(folderTree_, &QTreeWidget::itemActivated, this, &frmCherche::folderActivated);
+    fileList_ = new QListWidget(this);
+    fileList_->setObjectName(QStringLiteral("File1"));
+    fileList_->setAccessibleName(QStringLiteral("Fichiers"));
+    fileList_->setStyleSheet(QStringLiteral("QListWidget { color: rgb(0, 0, 128); }"));
+    connect(fileList_, &QListWidget::itemClicked, this, &frmCherche::fileClicked);
+    connect(fileList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         if (current)
             fileClicked(current);
     });
-    connect(File1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    connect(fileList_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         fileClicked(item);
         confirm();
     });
-    lists->addWidget(Dir1_);
-    lists->addWidget(File1_, 1);
+    lists->addWidget(folderTree_);
+    lists->addWidget(fileList_, 1);
     root->addLayout(lists, 1);
 
     // Bottom: the kind of file, the path, the buttons.
     auto* bottom = new QGridLayout;
     bottom->setContentsMargins(8, 0, 0, 0);
     bottom->setHorizontalSpacing(8);
-    OptProgr_ = new QRadioButton(QStringLiteral("Programme (*.exe)"), this);
-    OptProgr_->setObjectName(QStringLiteral("OptProgr"));
-    OptProgr_->setChecked(true);
-    OptMusic_ = new QRadioButton(QStringLiteral("Média (mp3,wav,avi ...)"), this);
-    OptMusic_->setObjectName(QStringLiteral("OptMusic"));
-    connect(OptProgr_, &QRadioButton::toggled, this, [this](bool on) {
+    programsOption_ = new QRadioButton(QStringLiteral("Programme (*.exe)"), this);
+    programsOption_->setObjectName(QStringLiteral("OptProgr"));
+    programsOption_->setChecked(true);
+    mediaOption_ = new QRadioButton(QStringLiteral("Média (mp3,wav,avi ...)"), this);
+    mediaOption_->setObjectName(QStringLiteral("OptMusic"));
+    connect(programsOption_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             chooseProgramPattern();
     });
-    connect(OptMusic_, &QRadioButton::toggled, this, [this](bool on) {
+    connect(mediaOption_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             chooseMediaPattern();
     });
     auto* patterns = new QHBoxLayout;
     patterns->addStretch(1);
-    patterns->addWidget(OptProgr_);
+    patterns->addWidget(programsOption_);
     patterns->addSpacing(12);
-    patterns->addWidget(OptMusic_);
+    patterns->addWidget(mediaOption_);
     patterns->addStretch(1);
-    Text1_ = new QLineEdit(this);
-    Text1_->setObjectName(QStringLiteral("Text1"));
-    Text1_->setAccessibleName(QStringLiteral("Chemin du fichier"));
-    Command1_ = new QPushButton(QStringLiteral("&OK"), this);
-    Command1_->setObjectName(QStringLiteral("Command1"));
-    Command1_->setDefault(true);
-    connect(Command1_, &QPushButton::clicked, this, &frmCherche::confirm);
-    Command2_ = new QPushButton(QStringLiteral("&Annuler"), this);
-    Command2_->setObjectName(QStringLiteral("Command2"));
-    Command2_->setAutoDefault(false);
-    connect(Command2_, &QPushButton::clicked, this, &frmCherche::reject);
-    for (QPushButton* button : {Command1_, Command2_})
+    pathBox_ = new QLineEdit(this);
+    pathBox_->setObjectName(QStringLiteral("Text1"));
+    pathBox_->setAccessibleName(QStringLiteral("Chemin du fichier"));
+    okButton_ = new QPushButton(QStringLiteral("&OK"), this);
+    okButton_->setObjectName(QStringLiteral("Command1"));
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &frmCherche::confirm);
+    cancelButton_ = new QPushButton(QStringLiteral("&Annuler"), this);
+    cancelButton_->setObjectName(QStringLiteral("Command2"));
+    cancelButton_->setAutoDefault(false);
+    connect(cancelButton_, &QPushButton::clicked, this, &frmCherche::reject);
+    for (QPushButton* button : {okButton_, cancelButton_})
         button->setFixedWidth(80);
 
     bottom->addLayout(patterns, 0, 0);
     bottom->addWidget(titleLabel(QStringLiteral("Label2"), QStringLiteral("Chemin du fichier :"), this), 1,
                       0);
-    bottom->addWidget(Text1_, 2, 0);
-    bottom->addWidget(Command1_, 0, 1);
-    bottom->addWidget(Command2_, 2, 1);
+    bottom->addWidget(pathBox_, 2, 0);
+    bottom->addWidget(okButton_, 0, 1);
+    bottom->addWidget(cancelButton_, 2, 1);
     root->addLayout(bottom);
 
     setFixedSize(560, 360);
@@ -214,9 +215,9 @@ void frmCherche::buildWindow() {
 // --- Browsing ---
 
 void frmCherche::refillDrives() {
-    Drive1_->clear();
+    driveBox_->clear();
     for (const QString& root : volumeRoots())
-        Drive1_->addItem(root, root);
+        driveBox_->addItem(root, root);
 }
 
 FileError frmCherche::showFolder(const QString& path) {
@@ -228,17 +229,17 @@ FileError frmCherche::showFolder(const QString& path) {
     refillFiles();
     // The volume list follows the folder, as its drive would.
     const QString volume = QStorageInfo(listing_.folder).rootPath();
-    int index = Drive1_->findData(volume);
+    int index = driveBox_->findData(volume);
     if (index < 0 && !volume.isEmpty()) {
-        Drive1_->addItem(volume, volume);
-        index = Drive1_->count() - 1;
+        driveBox_->addItem(volume, volume);
+        index = driveBox_->count() - 1;
     }
-    Drive1_->setCurrentIndex(index);
+    driveBox_->setCurrentIndex(index);
     return std::nullopt;
 }
 
 void frmCherche::refillFolders() {
-    Dir1_->clear();
+    folderTree_->clear();
     // The folder's ancestors from the root down, open, and under the folder its sub-folders.
     QStringList chain;
     for (QDir dir(listing_.folder);;) {
@@ -251,7 +252,7 @@ void frmCherche::refillFolders() {
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     for (const QString& folder : chain) {
         const QString name = folder == QStringLiteral("/") ? folder : QFileInfo(folder).fileName();
-        auto* item = parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(Dir1_, {name});
+        auto* item = parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(folderTree_, {name});
         item->setIcon(0, open);
         item->setData(0, PathRole, folder);
         parent = item;
@@ -261,21 +262,21 @@ void frmCherche::refillFolders() {
         item->setIcon(0, closed);
         item->setData(0, PathRole, ChooserFolder::join(listing_.folder, sub));
     }
-    Dir1_->expandAll();
-    Dir1_->setCurrentItem(parent);
+    folderTree_->expandAll();
+    folderTree_->setCurrentItem(parent);
 }
 
 void frmCherche::refillFiles() {
-    File1_->clear();
-    File1_->addItems(listing_.files);
+    fileList_->clear();
+    fileList_->addItems(listing_.files);
 }
 
 void frmCherche::driveChosen(int index) {
-    const QString root = Drive1_->itemData(index).toString();
+    const QString root = driveBox_->itemData(index).toString();
     if (const FileError error = showFolder(root)) {
         reportError(*error);
         // The lists keep their folder; the volume list goes back to it.
-        Drive1_->setCurrentIndex(Drive1_->findData(QStorageInfo(listing_.folder).rootPath()));
+        driveBox_->setCurrentIndex(driveBox_->findData(QStorageInfo(listing_.folder).rootPath()));
     }
 }
 
@@ -293,12 +294,12 @@ void frmCherche::changeFolder(const QString& path) {
 
 void frmCherche::fileClicked(QListWidgetItem* item) {
     if (item)
-        Text1_->setText(ChooserFolder::join(listing_.folder, item->text()));
+        pathBox_->setText(ChooserFolder::join(listing_.folder, item->text()));
 }
 
 void frmCherche::chooseProgramPattern() {
-    if (!OptProgr_->isChecked()) {
-        OptProgr_->setChecked(true); // comes back here through toggled
+    if (!programsOption_->isChecked()) {
+        programsOption_->setChecked(true); // comes back here through toggled
         return;
     }
     pattern_ = ChooserFolder::Pattern::Programs;
@@ -308,8 +309,8 @@ void frmCherche::chooseProgramPattern() {
 }
 
 void frmCherche::chooseMediaPattern() {
-    if (!OptMusic_->isChecked()) {
-        OptMusic_->setChecked(true); // comes back here through toggled
+    if (!mediaOption_->isChecked()) {
+        mediaOption_->setChecked(true); // comes back here through toggled
         return;
     }
     pattern_ = ChooserFolder::Pattern::Media;
@@ -342,7 +343,7 @@ void frmCherche::showDocuments() {
 // --- Closing ---
 
 void frmCherche::confirm() {
-    chosenPath_ = Text1_->text();
+    chosenPath_ = pathBox_->text();
     const QFileInfo file(chosenPath_);
     chosenMode_ = ChooserModes::forChosenPath(chosenPath_,
                                               !chosenPath_.isEmpty() && file.isFile() && file.isExecutable());

@@ -66,15 +66,15 @@ private:
     QString chosenPath_;
     QString chosenMode_;
 
-    QComboBox* Drive1_ = nullptr;
-    ClickablePicture* Ilvane_ = nullptr;
-    ClickablePicture* Desktop_ = nullptr;
-    ClickablePicture* Mydocs_ = nullptr;
-    QTreeWidget* Dir1_ = nullptr;
-    QListWidget* File1_ = nullptr;
-    QRadioButton* OptProgr_ = nullptr;
-    QRadioButton* OptMusic_ = nullptr;
-    QLineEdit* Text1_ = nullptr;
-    QPushButton* Command1_ = nullptr;
-    QPushButton* Command2_ = nullptr;
+    QComboBox* driveBox_ = nullptr;
+    ClickablePicture* programFolderShortcut_ = nullptr;
+    ClickablePicture* desktopShortcut_ = nullptr;
+    ClickablePicture* documentsShortcut_ = nullptr;
+    QTreeWidget* folderTree_ = nullptr;
+    QListWidget* fileList_ = nullptr;
+    QRadioButton* programsOption_ = nullptr;
+    QRadioButton* mediaOption_ = nullptr;
+    QLineEdit* pathBox_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };

@@ -64,43 +64,43 @@ frmKill::frmKill(AppState& state, const AlertRow& row, QWidget* parent)
     auto* Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::StyledPanel);
-    txtDate_ = valueBox(QStringLiteral("txtDate"), Frame1);
-    txtHeure_ = valueBox(QStringLiteral("txtHeure"), Frame1);
-    txtMessage_ = new QPlainTextEdit(Frame1);
-    txtMessage_->setObjectName(QStringLiteral("txtMessage"));
-    txtMessage_->setReadOnly(true);
-    txtMessage_->setFrameShape(QFrame::NoFrame);
-    txtMessage_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtMessage_->setStyleSheet(QStringLiteral(
+    dateBox_ = valueBox(QStringLiteral("txtDate"), Frame1);
+    timeBox_ = valueBox(QStringLiteral("txtHeure"), Frame1);
+    messageBox_ = new QPlainTextEdit(Frame1);
+    messageBox_->setObjectName(QStringLiteral("txtMessage"));
+    messageBox_->setReadOnly(true);
+    messageBox_->setFrameShape(QFrame::NoFrame);
+    messageBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    messageBox_->setStyleSheet(QStringLiteral(
         "QPlainTextEdit { color: rgb(128, 128, 0); font-weight: bold; background: transparent; }"));
-    txtMessage_->setFixedHeight(72);
-    Label4_ = caption(QStringLiteral("Label4"), QStringLiteral("Message :"), Frame1);
-    Check1_ = new QCheckBox(QStringLiteral("Ne plus afficher cette fenêtre"), Frame1);
-    Check1_->setObjectName(QStringLiteral("Check1"));
-    Command1_ = new QPushButton(QStringLiteral("Oui"), Frame1);
-    Command1_->setObjectName(QStringLiteral("Command1"));
-    Command1_->setAutoDefault(false);
-    Command2_ = new QPushButton(QStringLiteral("Non"), Frame1);
-    Command2_->setObjectName(QStringLiteral("Command2"));
-    Command2_->setDefault(true);
-    QFont bold = Command2_->font();
+    messageBox_->setFixedHeight(72);
+    messageCaption_ = caption(QStringLiteral("Label4"), QStringLiteral("Message :"), Frame1);
+    skipConfirmationBox_ = new QCheckBox(QStringLiteral("Ne plus afficher cette fenêtre"), Frame1);
+    skipConfirmationBox_->setObjectName(QStringLiteral("Check1"));
+    yesButton_ = new QPushButton(QStringLiteral("Oui"), Frame1);
+    yesButton_->setObjectName(QStringLiteral("Command1"));
+    yesButton_->setAutoDefault(false);
+    noButton_ = new QPushButton(QStringLiteral("Non"), Frame1);
+    noButton_->setObjectName(QStringLiteral("Command2"));
+    noButton_->setDefault(true);
+    QFont bold = noButton_->font();
     bold.setBold(true);
-    Command2_->setFont(bold);
+    noButton_->setFont(bold);
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight);
     auto* Label2 = caption(QStringLiteral("Label2"), QStringLiteral("Date :"), Frame1);
     auto* Label3 = caption(QStringLiteral("Label3"), QStringLiteral("Heure :"), Frame1);
-    nameByCaption(txtDate_, Label2);
-    nameByCaption(txtHeure_, Label3);
-    form->addRow(Label2, txtDate_);
-    form->addRow(Label3, txtHeure_);
-    form->addRow(Label4_, txtMessage_);
+    nameByCaption(dateBox_, Label2);
+    nameByCaption(timeBox_, Label3);
+    form->addRow(Label2, dateBox_);
+    form->addRow(Label3, timeBox_);
+    form->addRow(messageCaption_, messageBox_);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Check1_);
+    buttons->addWidget(skipConfirmationBox_);
     buttons->addStretch(1);
-    buttons->addWidget(Command1_);
-    buttons->addWidget(Command2_);
+    buttons->addWidget(yesButton_);
+    buttons->addWidget(noButton_);
     auto* frameLayout = new QVBoxLayout(Frame1);
     frameLayout->addLayout(form);
     frameLayout->addLayout(buttons);
@@ -112,28 +112,29 @@ frmKill::frmKill(AppState& state, const AlertRow& row, QWidget* parent)
     layout->addLayout(head);
     layout->addWidget(Frame1);
 
-    connect(Check1_, &QCheckBox::toggled, this, [this](bool ticked) { state_.SkipDeleteConfirm = ticked; });
-    connect(Command1_, &QPushButton::clicked, this, [this] {
+    connect(skipConfirmationBox_, &QCheckBox::toggled, this,
+            [this](bool ticked) { state_.SkipDeleteConfirm = ticked; });
+    connect(yesButton_, &QPushButton::clicked, this, [this] {
         state_.DeleteConfirmed = true;
         accept();
     });
-    connect(Command2_, &QPushButton::clicked, this, [this] {
+    connect(noButton_, &QPushButton::clicked, this, [this] {
         state_.DeleteConfirmed = false;
         reject();
     });
 
     // Load: the row passes through the shared current record, and is shown from it.
     const DeletionPreview preview = DeletionPreview::forRow(row);
-    Label4_->setText(preview.messageLabel);
-    nameByCaption(txtMessage_, Label4_);
+    messageCaption_->setText(preview.messageLabel);
+    nameByCaption(messageBox_, messageCaption_);
     state_.currentRecord = AlertRecord::fromTexts(preview.date, preview.time, preview.message);
-    txtDate_->setText(Blanks::trimEnd(state_.currentRecord.DateField));
-    txtHeure_->setText(Blanks::trimEnd(state_.currentRecord.TimeField));
+    dateBox_->setText(Blanks::trimEnd(state_.currentRecord.DateField));
+    timeBox_->setText(Blanks::trimEnd(state_.currentRecord.TimeField));
     QString message = Blanks::trimEnd(state_.currentRecord.MessageField);
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    txtMessage_->setPlainText(message);
+    messageBox_->setPlainText(message);
 
-    Command2_->setFocus();
+    noButton_->setFocus();
     setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
 }
 

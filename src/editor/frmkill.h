@@ -26,11 +26,11 @@ public:
 
 private:
     AppState& state_;
-    QLabel* Label4_ = nullptr;
-    QLineEdit* txtDate_ = nullptr;
-    QLineEdit* txtHeure_ = nullptr;
-    QPlainTextEdit* txtMessage_ = nullptr;
-    QCheckBox* Check1_ = nullptr;
-    QPushButton* Command1_ = nullptr;
-    QPushButton* Command2_ = nullptr;
+    QLabel* messageCaption_ = nullptr;
+    QLineEdit* dateBox_ = nullptr;
+    QLineEdit* timeBox_ = nullptr;
+    QPlainTextEdit* messageBox_ = nullptr;
+    QCheckBox* skipConfirmationBox_ = nullptr;
+    QPushButton* yesButton_ = nullptr;
+    QPushButton* noButton_ = nullptr;
 };

@@ -28,63 +28,63 @@ FrmUseOpt::FrmUseOpt(const Clock& clock, QWidget* parent)
     ControlLook::setColour(this, QPalette::Window, palette().color(QPalette::ToolTipBase));
     ControlLook::setColour(this, QPalette::WindowText, palette().color(QPalette::ToolTipText));
 
-    Image1_ = new QLabel(this);
-    Image1_->setObjectName(QStringLiteral("Image1"));
-    Image1_->setGeometry(8, 7, 32, 32);
-    Image1_->setPixmap(Pictures::bell(32));
+    bellPicture_ = new QLabel(this);
+    bellPicture_->setObjectName(QStringLiteral("Image1"));
+    bellPicture_->setGeometry(8, 7, 32, 32);
+    bellPicture_->setPixmap(Pictures::bell(32));
 
-    Label1_ = new QLabel(DesignText, this);
-    Label1_->setObjectName(QStringLiteral("Label1"));
-    Label1_->setGeometry(8, 40, 305, 73);
-    Label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1_->setWordWrap(true);
-    Label1_->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 14.25));
+    noticeLabel_ = new QLabel(DesignText, this);
+    noticeLabel_->setObjectName(QStringLiteral("Label1"));
+    noticeLabel_->setGeometry(8, 40, 305, 73);
+    noticeLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    noticeLabel_->setWordWrap(true);
+    noticeLabel_->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 14.25));
 
-    cmdClose_ = new QToolButton(this);
-    cmdClose_->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose_->setGeometry(296, 8, 16, 14);
-    cmdClose_->setAutoRaise(true);
-    cmdClose_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    cmdClose_->setIconSize(QSize(12, 12));
-    cmdClose_->setToolTip(QStringLiteral("Fermer"));
-    connect(cmdClose_, &QToolButton::clicked, this, &FrmUseOpt::reject);
+    closeButton_ = new QToolButton(this);
+    closeButton_->setObjectName(QStringLiteral("cmdClose"));
+    closeButton_->setGeometry(296, 8, 16, 14);
+    closeButton_->setAutoRaise(true);
+    closeButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    closeButton_->setIconSize(QSize(12, 12));
+    closeButton_->setToolTip(QStringLiteral("Fermer"));
+    connect(closeButton_, &QToolButton::clicked, this, &FrmUseOpt::reject);
 
-    Timer1_ = new QTimer(this);
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1_, &QTimer::timeout, this, &FrmUseOpt::checkElapsed);
+    closeTimer_ = new QTimer(this);
+    closeTimer_->setObjectName(QStringLiteral("Timer1"));
+    connect(closeTimer_, &QTimer::timeout, this, &FrmUseOpt::checkElapsed);
     setTimerInterval(1);
 }
 
 void FrmUseOpt::setLabelText(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Label1_->setText(shown);
+    noticeLabel_->setText(shown);
 }
 
 void FrmUseOpt::setLabelFontSize(qreal pointSize) {
-    QFont font = Label1_->font();
+    QFont font = noticeLabel_->font();
     font.setPointSizeF(pointSize);
-    Label1_->setFont(font);
+    noticeLabel_->setFont(font);
 }
 
 void FrmUseOpt::setLabelTop(int top) {
-    Label1_->move(Label1_->x(), top);
+    noticeLabel_->move(noticeLabel_->x(), top);
 }
 
 void FrmUseOpt::setTimerInterval(int ms) {
     interval_ = ms;
-    Timer1_->setInterval(std::max(ms, ShortestPollMs));
+    closeTimer_->setInterval(std::max(ms, ShortestPollMs));
 }
 
 void FrmUseOpt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     loadedAt_ = clock_.now();
-    Timer1_->start();
+    closeTimer_->start();
 }
 
 void FrmUseOpt::checkElapsed() {
     if (loadedAt_.msecsTo(clock_.now()) >= LifetimeMs) {
-        Timer1_->stop();
+        closeTimer_->stop();
         reject();
     }
 }

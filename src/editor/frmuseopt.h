@@ -21,7 +21,7 @@ public:
 
     explicit FrmUseOpt(const Clock& clock, QWidget* parent = nullptr);
 
-    QLabel* label() const { return Label1_; }
+    QLabel* label() const { return noticeLabel_; }
     void setLabelText(const QString& text);
     void setLabelFontSize(qreal pointSize);
     // The top of the text in pixels from the window's top edge; the text keeps its height.
@@ -40,8 +40,8 @@ private:
     const Clock& clock_;
     QDateTime loadedAt_;
     int interval_ = 1;
-    QLabel* Label1_;
-    QLabel* Image1_;
-    QToolButton* cmdClose_;
-    QTimer* Timer1_;
+    QLabel* noticeLabel_;
+    QLabel* bellPicture_;
+    QToolButton* closeButton_;
+    QTimer* closeTimer_;
 };

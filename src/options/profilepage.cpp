@@ -28,26 +28,26 @@ ProfilePage::ProfilePage(ProfileActions& actions, CalendarActions& calendars, QW
     title->addWidget(lnlProfil);
     title->addStretch(1);
 
-    FileSessions_ = new FileListBox(QStringLiteral("*.dvk"), this);
-    FileSessions_->setObjectName(QStringLiteral("FileSessions"));
-    FileSessions_->setFont(ControlLook::font(QStringLiteral("Verdana"), 9.75));
-    FileSessions_->setMinimumSize(305, 150);
+    profileList_ = new FileListBox(QStringLiteral("*.dvk"), this);
+    profileList_->setObjectName(QStringLiteral("FileSessions"));
+    profileList_->setFont(ControlLook::font(QStringLiteral("Verdana"), 9.75));
+    profileList_->setMinimumSize(305, 150);
 
     auto* lblProfilActuel = new QLabel(QStringLiteral("Actuel :"), this);
     lblProfilActuel->setObjectName(QStringLiteral("lblProfilActuel"));
-    lblSession_ = new QLabel(QStringLiteral("Aucun"), this);
-    lblSession_->setObjectName(QStringLiteral("lblSession"));
-    lblSession_->setTextFormat(Qt::PlainText);
-    QFont bold = lblSession_->font();
+    activeProfileLabel_ = new QLabel(QStringLiteral("Aucun"), this);
+    activeProfileLabel_->setObjectName(QStringLiteral("lblSession"));
+    activeProfileLabel_->setTextFormat(Qt::PlainText);
+    QFont bold = activeProfileLabel_->font();
     bold.setBold(true);
-    lblSession_->setFont(bold);
+    activeProfileLabel_->setFont(bold);
 
     auto* current = new QHBoxLayout;
     current->addWidget(lblProfilActuel);
-    current->addWidget(lblSession_, 1);
+    current->addWidget(activeProfileLabel_, 1);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(FileSessions_, 1);
+    left->addWidget(profileList_, 1);
     left->addLayout(current);
 
     auto* CmdAssocier = pageButton(QStringLiteral("CmdAssocier"), QStringLiteral("&Associer"), this);
@@ -88,35 +88,35 @@ ProfilePage::ProfilePage(ProfileActions& actions, CalendarActions& calendars, QW
     layout->addLayout(lists, 1);
 
     connect(CmdAssocier, &QPushButton::clicked, this, &ProfilePage::associate);
-    connect(FileSessions_, &FileListBox::fileActivated, this, &ProfilePage::associate);
+    connect(profileList_, &FileListBox::fileActivated, this, &ProfilePage::associate);
     connect(cmdNewSession, &QPushButton::clicked, this, &ProfilePage::createProfile);
     connect(cmdSessionKill, &QPushButton::clicked, this, &ProfilePage::deleteProfile);
-    connect(cmdActuSessions, &QPushButton::clicked, FileSessions_, &FileListBox::refresh);
+    connect(cmdActuSessions, &QPushButton::clicked, profileList_, &FileListBox::refresh);
     connect(cmdImporter, &QPushButton::clicked, this,
-            [this] { calendars_.importCalendar(FileSessions_->fileName()); });
+            [this] { calendars_.importCalendar(profileList_->fileName()); });
     connect(cmdExporter, &QPushButton::clicked, this,
-            [this] { calendars_.exportProfile(FileSessions_->fileName()); });
+            [this] { calendars_.exportProfile(profileList_->fileName()); });
 }
 
 void ProfilePage::showFolder(const QString& folder) {
-    FileSessions_->setFolder(folder);
+    profileList_->setFolder(folder);
 }
 
 void ProfilePage::showCurrentProfile(const QString& name) {
-    lblSession_->setText(name);
+    activeProfileLabel_->setText(name);
 }
 
 void ProfilePage::createProfile() {
     if (actions_.createProfile())
-        FileSessions_->refresh();
+        profileList_->refresh();
 }
 
 void ProfilePage::deleteProfile() {
-    if (actions_.deleteProfile(FileSessions_->fileName()))
-        FileSessions_->refresh();
+    if (actions_.deleteProfile(profileList_->fileName()))
+        profileList_->refresh();
 }
 
 void ProfilePage::associate() {
-    if (const auto stored = actions_.associate(FileSessions_->fileName()))
-        lblSession_->setText(*stored);
+    if (const auto stored = actions_.associate(profileList_->fileName()))
+        activeProfileLabel_->setText(*stored);
 }

@@ -27,6 +27,6 @@ private:
 
     ProfileActions& actions_;
     CalendarActions& calendars_;
-    FileListBox* FileSessions_;
-    QLabel* lblSession_;
+    FileListBox* profileList_;
+    QLabel* activeProfileLabel_;
 };

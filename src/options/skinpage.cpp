@@ -25,20 +25,20 @@ SkinPage::SkinPage(SkinActions& actions, QWidget* parent)
     lblChoixSkin->setObjectName(QStringLiteral("lblChoixSkin"));
     title->addWidget(lblChoixSkin, 1);
 
-    FileSkin_ = new FileListBox(QStringLiteral("*.drs"), this);
-    FileSkin_->setObjectName(QStringLiteral("FileSkin"));
-    FileSkin_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
-    FileSkin_->setMinimumSize(305, 170);
+    skinList_ = new FileListBox(QStringLiteral("*.drs"), this);
+    skinList_->setObjectName(QStringLiteral("FileSkin"));
+    skinList_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
+    skinList_->setMinimumSize(305, 170);
 
-    lblDirSkin_ = new ClickableLabel(this);
-    lblDirSkin_->setObjectName(QStringLiteral("lblDirSkin"));
-    lblDirSkin_->setToolTip(QStringLiteral("Ouvrir le dossier des skins"));
-    lblDirSkin_->setTextFormat(Qt::PlainText);
+    skinFolderLabel_ = new ClickableLabel(this);
+    skinFolderLabel_->setObjectName(QStringLiteral("lblDirSkin"));
+    skinFolderLabel_->setToolTip(QStringLiteral("Ouvrir le dossier des skins"));
+    skinFolderLabel_->setTextFormat(Qt::PlainText);
 
     auto* left = new QVBoxLayout;
     left->addLayout(title);
-    left->addWidget(FileSkin_, 1);
-    left->addWidget(lblDirSkin_);
+    left->addWidget(skinList_, 1);
+    left->addWidget(skinFolderLabel_);
 
     auto* CmdSkinAppliquer =
         pageButton(QStringLiteral("CmdSkinAppliquer"), QStringLiteral("&Appliquer"), this);
@@ -54,16 +54,16 @@ SkinPage::SkinPage(SkinActions& actions, QWidget* parent)
 
     auto* lblSkinActu = new QLabel(QStringLiteral("Actuel :"), this);
     lblSkinActu->setObjectName(QStringLiteral("lblSkinActu"));
-    lblSkinNow_ = new QLabel(this);
-    lblSkinNow_->setObjectName(QStringLiteral("lblSkinNow"));
-    lblSkinNow_->setFrameShape(QFrame::Box);
-    lblSkinNow_->setFrameShadow(QFrame::Sunken);
-    lblSkinNow_->setAlignment(Qt::AlignCenter);
-    lblSkinNow_->setTextFormat(Qt::PlainText);
-    lblSkinNow_->setMinimumHeight(24);
-    QFont nowFont = lblSkinNow_->font();
+    activeSkinLabel_ = new QLabel(this);
+    activeSkinLabel_->setObjectName(QStringLiteral("lblSkinNow"));
+    activeSkinLabel_->setFrameShape(QFrame::Box);
+    activeSkinLabel_->setFrameShadow(QFrame::Sunken);
+    activeSkinLabel_->setAlignment(Qt::AlignCenter);
+    activeSkinLabel_->setTextFormat(Qt::PlainText);
+    activeSkinLabel_->setMinimumHeight(24);
+    QFont nowFont = activeSkinLabel_->font();
     nowFont.setBold(true);
-    lblSkinNow_->setFont(nowFont);
+    activeSkinLabel_->setFont(nowFont);
 
     auto* right = new QVBoxLayout;
     right->addSpacing(title->sizeHint().height());
@@ -74,7 +74,7 @@ SkinPage::SkinPage(SkinActions& actions, QWidget* parent)
     right->addWidget(CmdSkinRefresh);
     right->addSpacing(8);
     right->addWidget(lblSkinActu);
-    right->addWidget(lblSkinNow_);
+    right->addWidget(activeSkinLabel_);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -83,37 +83,37 @@ SkinPage::SkinPage(SkinActions& actions, QWidget* parent)
     layout->addLayout(right);
 
     connect(CmdSkinAppliquer, &QPushButton::clicked, this, &SkinPage::apply);
-    connect(FileSkin_, &FileListBox::fileActivated, this, &SkinPage::apply);
+    connect(skinList_, &FileListBox::fileActivated, this, &SkinPage::apply);
     connect(CmdSkinAucun, &QPushButton::clicked, this, &SkinPage::removeSkin);
-    connect(CmdSkinRefresh, &QPushButton::clicked, FileSkin_, &FileListBox::refresh);
+    connect(CmdSkinRefresh, &QPushButton::clicked, skinList_, &FileListBox::refresh);
     connect(cmdTelSkin, &QPushButton::clicked, this, [this] { actions_.download(); });
-    connect(lblDirSkin_, &ClickableLabel::clicked, this,
-            [this] { actions_.openFolder(FileSkin_->folder()); });
+    connect(skinFolderLabel_, &ClickableLabel::clicked, this,
+            [this] { actions_.openFolder(skinList_->folder()); });
 }
 
 void SkinPage::showFolder(const QString& folder) {
-    FileSkin_->setFolder(folder);
-    lblDirSkin_->setText(folder);
+    skinList_->setFolder(folder);
+    skinFolderLabel_->setText(folder);
 }
 
 void SkinPage::showCurrentSkin(const QString& name) {
-    lblSkinNow_->setText(name.isEmpty() ? SkinActions::noSkinText() : name);
+    activeSkinLabel_->setText(name.isEmpty() ? SkinActions::noSkinText() : name);
 }
 
 QString SkinPage::currentSkinText() const {
-    return lblSkinNow_->text();
+    return activeSkinLabel_->text();
 }
 
 void SkinPage::apply() {
-    const auto stored = actions_.storeSkin(FileSkin_->fileName());
+    const auto stored = actions_.storeSkin(skinList_->fileName());
     if (!stored)
         return;
     // Shown as stored: an empty choice leaves the label empty until the panel opens again.
-    lblSkinNow_->setText(*stored);
+    activeSkinLabel_->setText(*stored);
     actions_.preview(*stored);
 }
 
 void SkinPage::removeSkin() {
     actions_.removeSkin();
-    lblSkinNow_->setText(SkinActions::noSkinText());
+    activeSkinLabel_->setText(SkinActions::noSkinText());
 }

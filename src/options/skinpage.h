@@ -26,7 +26,7 @@ private:
     void removeSkin();
 
     SkinActions& actions_;
-    FileListBox* FileSkin_;
-    ClickableLabel* lblDirSkin_;
-    QLabel* lblSkinNow_;
+    FileListBox* skinList_;
+    ClickableLabel* skinFolderLabel_;
+    QLabel* activeSkinLabel_;
 };
