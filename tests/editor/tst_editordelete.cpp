@@ -58,9 +58,9 @@ private slots:
         QCOMPARE(f->state.DeleteConfirmed, std::optional<bool>(true));
         QCOMPARE(f->rows(), (QList<AlertRow>{three[0], three[2]}));
         // The old last record stays after the new count.
-        QCOMPARE(f->fileBytes(), headerBytes(2) + recordBytes("Tous", "Start", "un") +
-                                     recordBytes("lundis", "08:00", "trois") +
-                                     recordBytes("lundis", "08:00", "trois"));
+        QCOMPARE(f->profileBytes(), headerBytes(2) + recordBytes("Tous", "Start", "un") +
+                                        recordBytes("lundis", "08:00", "trois") +
+                                        recordBytes("lundis", "08:00", "trois"));
         QCOMPARE(f->saveButton()->text(), QStringLiteral("Enregistrer"));
     }
 
@@ -76,7 +76,7 @@ private slots:
     void noDeletion() {
         QFETCH(int, way);
         f->state.DeleteConfirmed = true; // the answer of an earlier window
-        const QByteArray before = f->fileBytes();
+        const QByteArray before = f->profileBytes();
         onNextModal<frmKill>([way](frmKill* window) {
             switch (way) {
             case 0:
@@ -97,7 +97,7 @@ private slots:
         deleteButton()->click();
         QCOMPARE(f->state.DeleteConfirmed, std::optional<bool>(false));
         QCOMPARE(f->rows(), three);
-        QCOMPARE(f->fileBytes(), before);
+        QCOMPARE(f->profileBytes(), before);
     }
 
     void whatTheWindowShowsOfALaunch_data() {
@@ -192,7 +192,7 @@ private slots:
         ModalCloser<QDialog> windows;
         deleteButton()->click();
         QCOMPARE(windows.count, 0);
-        QCOMPARE(f->fileBytes(), skip ? headerBytes(0) : QByteArray("0\r\n"));
+        QCOMPARE(f->profileBytes(), skip ? headerBytes(0) : QByteArray("0\r\n"));
         QCOMPARE(f->saveButton()->text(), skip ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"));
     }
 
@@ -204,7 +204,7 @@ private slots:
         f->list().selectRow(0);
         deleteButton()->click();
         QVERIFY(f->rows().isEmpty());
-        QCOMPARE(f->fileBytes(), headerBytes(0) + recordBytes("Tous", "Start", "seule"));
+        QCOMPARE(f->profileBytes(), headerBytes(0) + recordBytes("Tous", "Start", "seule"));
     }
 
     void aDeletionFromASortedListWritesTheSortedOrder() {
@@ -212,8 +212,8 @@ private slots:
         f->state.SkipDeleteConfirm = true;
         f->list().selectRow(0);
         deleteButton()->click();
-        QCOMPARE(f->fileBytes().left(3 * 314), headerBytes(2) + recordBytes("lundis", "08:00", "trois") +
-                                                   recordBytes("Tous", "Start", "un"));
+        QCOMPARE(f->profileBytes().left(3 * 314), headerBytes(2) + recordBytes("lundis", "08:00", "trois") +
+                                                      recordBytes("Tous", "Start", "un"));
     }
 
     void aDeletionEndsTheModification() {
@@ -232,14 +232,14 @@ private slots:
         f->state.SkipDeleteConfirm = true;
         f->fake.files.failAt = LinuxFileSystem::WriteStep::Write;
         f->fake.files.errorNumber = EIO;
-        const QByteArray before = f->fileBytes();
+        const QByteArray before = f->profileBytes();
         f->list().selectRow(0);
         deleteButton()->click();
         QCOMPARE(f->fake.dialogs.messages.size(), 1);
         QCOMPARE(f->fake.dialogs.messages.first().text,
                  QStringLiteral("Une erreur est survenue :\r\n") + systemErrorText(EIO));
         QCOMPARE(f->fake.dialogs.messages.first().title, QStringLiteral("Erreur"));
-        QCOMPARE(f->fileBytes(), before);
+        QCOMPARE(f->profileBytes(), before);
     }
 };
 

@@ -123,7 +123,7 @@ private slots:
 
         QVERIFY2(f->fake.dialogs.messages.isEmpty(), qPrintable(f->fake.dialogs.messages.value(0).text));
         QCOMPARE(f->rows(), (QList<AlertRow>{{rowDate, rowTime, rowMessage}}));
-        QCOMPARE(f->fileBytes(), headerBytes(1) + recordBytes(rowDate, rowTime, rowMessage));
+        QCOMPARE(f->profileBytes(), headerBytes(1) + recordBytes(rowDate, rowTime, rowMessage));
         QCOMPARE(f->fake.desktop.beeps, 1);
     }
 
@@ -200,7 +200,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, refusal);
 
-        const QByteArray before = f->fileBytes();
+        const QByteArray before = f->profileBytes();
         f->option(option)->click();
         if (!typedDate.isEmpty())
             EditorFixture::type(f->dateBox(), typedDate);
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(shown.title, QStringLiteral("Ilvane"));
         QCOMPARE(shown.icon, Dialogs::Icon::Information);
         QVERIFY(f->rows().isEmpty());
-        QCOMPARE(f->fileBytes(), before);
+        QCOMPARE(f->profileBytes(), before);
         QCOMPARE(f->fake.desktop.beeps, 0);
         QCOMPARE(f->editor().messageText(), message);
     }
@@ -241,7 +241,7 @@ private slots:
         f->saveButton()->click();
         const QString stored = QStringLiteral("  Première ligne\r\ndeuxième ligne  ");
         QCOMPARE(f->rows().first().message, stored);
-        QCOMPARE(f->fileBytes(), headerBytes(1) + recordBytes("Tous", "Start", stored));
+        QCOMPARE(f->profileBytes(), headerBytes(1) + recordBytes("Tous", "Start", stored));
     }
 
     void aLaunchWithoutAPathOrModeIsAMediaLaunch() {
@@ -258,7 +258,7 @@ private slots:
         f->chooseFile(path, QStringLiteral("Exe"));
         f->saveButton()->click();
         QCOMPARE(f->rows().first().message, QStringLiteral("Lancer:") + path);
-        const QByteArray bytes = f->fileBytes();
+        const QByteArray bytes = f->profileBytes();
         QCOMPARE(bytes.size(), 628);
         QCOMPARE(bytes.mid(314 + 14, 300), (QStringLiteral("Lancer:") + path).left(300).toLatin1());
     }
@@ -273,8 +273,8 @@ private slots:
         f->start();
         f->typeMessage(QStringLiteral("nouvelle"));
         f->saveButton()->click();
-        QCOMPARE(f->fileBytes(), headerBytes(2) + recordBytes("Tous", "Start", "gardée") +
-                                     recordBytes("Tous", "Start", "nouvelle"));
+        QCOMPARE(f->profileBytes(), headerBytes(2) + recordBytes("Tous", "Start", "gardée") +
+                                        recordBytes("Tous", "Start", "nouvelle"));
     }
 
     void aFailedWriteIsReportedAndTheInputsStay() {
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(shown.title, QStringLiteral("Erreur"));
         QCOMPARE(shown.icon, Dialogs::Icon::Critical);
         QCOMPARE(f->rows().size(), 1); // the list keeps the row
-        QCOMPARE(f->fileBytes(), QByteArray("0\r\n"));
+        QCOMPARE(f->profileBytes(), QByteArray("0\r\n"));
         // Nothing rewrites the typed text: it is there to try again exactly as typed.
         QCOMPARE(f->editor().messageText(), QStringLiteral("  tout EN majuscules"));
     }
@@ -297,14 +297,14 @@ private slots:
     void aProfileAtItsLargestRefusesAnotherAlert() {
         QList<AlertRow> full(ProfileFile::MaxAlerts, AlertRow{"Tous", "Start", "x"});
         f->window->alertList().setRows(full);
-        const QByteArray before = f->fileBytes();
+        const QByteArray before = f->profileBytes();
         f->typeMessage(QStringLiteral("une de trop"));
         f->saveButton()->click();
 
         QCOMPARE(f->fake.dialogs.messages.size(), 1);
         QVERIFY(f->fake.dialogs.messages.first().text.contains(QStringLiteral("32767")));
         QCOMPARE(f->rows().size(), ProfileFile::MaxAlerts);
-        QCOMPARE(f->fileBytes(), before);
+        QCOMPARE(f->profileBytes(), before);
         QCOMPARE(f->editor().messageText(), QStringLiteral("une de trop"));
 
         // Replacing one of them keeps the count, so it is allowed.
@@ -332,9 +332,9 @@ private slots:
         const QList<AlertRow> expected{
             {"Tous", "Start", "un"}, {"lundis", "08:00", "trois"}, {"25/12/04", "14:30", "deux, changé"}};
         QCOMPARE(f->rows(), expected);
-        QCOMPARE(f->fileBytes(), headerBytes(3) + recordBytes("Tous", "Start", "un") +
-                                     recordBytes("lundis", "08:00", "trois") +
-                                     recordBytes("25/12/04", "14:30", "deux, changé"));
+        QCOMPARE(f->profileBytes(), headerBytes(3) + recordBytes("Tous", "Start", "un") +
+                                        recordBytes("lundis", "08:00", "trois") +
+                                        recordBytes("25/12/04", "14:30", "deux, changé"));
         QCOMPARE(f->saveButton()->text(), QStringLiteral("Enregistrer"));
         QVERIFY(f->fake.dialogs.messages.isEmpty());
     }

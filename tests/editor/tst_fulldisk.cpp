@@ -104,7 +104,7 @@ private slots:
     }
 
     void aSaveIsReportedAndTheOldFileStaysWhole() {
-        const QByteArray before = f->fileBytes();
+        const QByteArray before = f->profileBytes();
         const QStringList entries = folderEntries();
         f->typeMessage(QStringLiteral("Sur un disque plein"));
         f->saveButton()->click();
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(shown.text, QStringLiteral("Une erreur est survenue :\r\nNo space left on device"));
         QCOMPARE(shown.title, QStringLiteral("Erreur"));
         QCOMPARE(shown.icon, Dialogs::Icon::Critical);
-        QCOMPARE(f->fileBytes(), before);
+        QCOMPARE(f->profileBytes(), before);
         QCOMPARE(folderEntries(), entries); // no half-written file beside it
         QCOMPARE(f->editor().messageText(), QStringLiteral("Sur un disque plein"));
 
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(f->fake.dialogs.messages.size(), 1);
         const QList<AlertRow> read = [&] {
             QList<AlertRow> rows;
-            for (const AlertRecord& record : f->profile().read().records)
+            for (const AlertRecord& record : f->activeProfile().read().records)
                 rows.append(AlertRow::atStartup(record));
             return rows;
         }();
@@ -135,7 +135,7 @@ private slots:
     }
 
     void aDeletionIsReportedAndTheOldFileStaysWhole() {
-        const QByteArray before = f->fileBytes();
+        const QByteArray before = f->profileBytes();
         f->state.SkipDeleteConfirm = true;
         f->list().selectRow(1);
         f->control<QPushButton>("cmdIlvaneKILL")->click();
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(f->fake.dialogs.messages.size(), 1);
         QCOMPARE(f->fake.dialogs.messages.first().text,
                  QStringLiteral("Une erreur est survenue :\r\nNo space left on device"));
-        QCOMPARE(f->fileBytes(), before);
+        QCOMPARE(f->profileBytes(), before);
         QCOMPARE(folderEntries().join(QLatin1Char(' ')), QStringLiteral("Marie.dvk remplissage"));
     }
 

@@ -98,10 +98,10 @@ private slots:
         saveMessage(QStringLiteral("trois"));
 
         QCOMPARE(messages(), (QList<QString>{"un", "deux", "d'un script", "trois"}));
-        QCOMPARE(f->fileBytes(), headerBytes(4) + recordBytes("Tous", "Start", "un") +
-                                     recordBytes("25/12/04", "14:30", "deux") +
-                                     recordBytes("lundis", "08:00", "d'un script") +
-                                     recordBytes("Tous", "Start", "trois"));
+        QCOMPARE(f->profileBytes(), headerBytes(4) + recordBytes("Tous", "Start", "un") +
+                                        recordBytes("25/12/04", "14:30", "deux") +
+                                        recordBytes("lundis", "08:00", "d'un script") +
+                                        recordBytes("Tous", "Start", "trois"));
     }
 
     void aModificationReplacesTheOpenedAlertWhereItNowStands() {
@@ -112,7 +112,7 @@ private slots:
         f->typeMessage(QStringLiteral("un, changé"));
         f->saveButton()->click();
         QCOMPARE(messages(), (QList<QString>{"zéro", "deux", "un, changé"}));
-        QCOMPARE(ProfileFile::decode(f->fileBytes()).header.count, 3);
+        QCOMPARE(ProfileFile::decode(f->profileBytes()).header.count, 3);
     }
 
     void aModificationOfAnAlertRemovedMeanwhileOnlyAdds() {
@@ -132,7 +132,7 @@ private slots:
         deleteButton()->click();
 
         QCOMPARE(messages(), (QList<QString>{"deux", "d'un script"}));
-        const ProfileContents contents = ProfileFile::decode(f->fileBytes());
+        const ProfileContents contents = ProfileFile::decode(f->profileBytes());
         QCOMPARE(contents.header.count, 2);
         QCOMPARE(contents.records[1].MessageField.trimmed(), QStringLiteral("d'un script"));
     }
@@ -153,10 +153,10 @@ private slots:
         f->state.SkipDeleteConfirm = true;
         f->list().selectRow(1);
         rewriteAsAnotherProgram({two[0], {"lundis", "08:00", "autre"}});
-        const QByteArray before = f->fileBytes();
+        const QByteArray before = f->profileBytes();
         deleteButton()->click();
 
-        QCOMPARE(f->fileBytes(), before);
+        QCOMPARE(f->profileBytes(), before);
         QCOMPARE(messages(), (QList<QString>{"un", "autre"}));
         QCOMPARE(f->fake.dialogs.messages.size(), 1);
         QCOMPARE(f->fake.dialogs.messages[0].text, EditorController::DeletedAlertGone);
@@ -211,7 +211,7 @@ class TestTooManyAlerts : public QObject {
             QCOMPARE(message.text, expectedText());
             QCOMPARE(message.title, QStringLiteral("Ilvane"));
         }
-        QCOMPARE(f->fileBytes(), original);
+        QCOMPARE(f->profileBytes(), original);
     }
 
 private slots:
@@ -252,9 +252,9 @@ private slots:
     }
 
     void theRewriteItselfRefusesTheFile() {
-        const FileError error = f->profile().RewriteProfileFromList({{"Tous", "Start", "trois"}});
+        const FileError error = f->activeProfile().RewriteProfileFromList({{"Tous", "Start", "trois"}});
         QCOMPARE(error, std::optional<QString>(expectedText()));
-        QCOMPARE(f->fileBytes(), original);
+        QCOMPARE(f->profileBytes(), original);
     }
 };
 
@@ -274,7 +274,7 @@ private slots:
 
     void theSaveAsksAndNoChangesNothing() {
         f->fake.dialogs.answers.push_back(Dialogs::Answer::No);
-        const QByteArray before = f->fileBytes();
+        const QByteArray before = f->profileBytes();
         f->messageBox()->setPlainText(QStringLiteral("Ő café ✓ 😀 ✓"));
         f->saveButton()->click();
 
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(question.buttons, Dialogs::Buttons::YesNo);
         QCOMPARE(question.text, EditorController::unstorableQuestion({"Ő", "✓", "😀"}));
         QVERIFY(f->rows().isEmpty());
-        QCOMPARE(f->fileBytes(), before);
+        QCOMPARE(f->profileBytes(), before);
         QCOMPARE(f->messageBox()->toPlainText(), QStringLiteral("Ő café ✓ 😀 ✓"));
     }
 
@@ -293,7 +293,7 @@ private slots:
         f->saveButton()->click();
         QCOMPARE(f->fake.dialogs.messages.size(), 1);
         QVERIFY(f->fake.dialogs.messages[0].text.contains(QStringLiteral("ő")));
-        QCOMPARE(ProfileFile::decode(f->fileBytes()).records.value(0).MessageField.trimmed(),
+        QCOMPARE(ProfileFile::decode(f->profileBytes()).records.value(0).MessageField.trimmed(),
                  QStringLiteral("Jouer:/home/marie/musique/?.mp3"));
     }
 

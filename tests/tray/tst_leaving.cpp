@@ -4,7 +4,7 @@
 #include "store/appstate.h"
 #include "store/ilvanesettings.h"
 #include "store/profilefile.h"
-#include "support/traywindowtest.h"
+#include "support/mainwindowtest.h"
 #include "tray/fake/faketrayicon.h"
 #include "tray/frmsmall.h"
 
@@ -18,18 +18,21 @@
 
 // Today's alerts, the quit button and its question, the close box, the tray's "Quitter" and the button
 // that only hides the window.
-class TestLeaving : public TrayWindowTest {
+class TestLeaving : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<MainWindowTest> t;
 
     std::unique_ptr<QSignalSpy> ended;
 
     void start() {
-        createWindow();
-        ended = std::make_unique<QSignalSpy>(window.get(), &frmPrincipal::programEndRequested);
-        startUp();
+        t->createWindow();
+        ended = std::make_unique<QSignalSpy>(t->window.get(), &frmPrincipal::programEndRequested);
+        t->window->show();
+        t->startUp();
     }
-    QPushButton* button(const QString& name) const { return window->findChild<QPushButton*>(name); }
-    QTreeWidget* ListView2() const { return window->findChild<QTreeWidget*>(QStringLiteral("ListView2")); }
+    QPushButton* button(const QString& name) const { return t->window->findChild<QPushButton*>(name); }
+    QTreeWidget* ListView2() const { return t->window->findChild<QTreeWidget*>(QStringLiteral("ListView2")); }
     void clickQuit() { QTest::mouseClick(button(QStringLiteral("cmdEND")), Qt::LeftButton); }
     static AlertRow todayAt(const QString& time) {
         return {QStringLiteral("25/12/04"), time, QStringLiteral("Rendez-vous")};
@@ -40,23 +43,27 @@ class TestLeaving : public TrayWindowTest {
         if (way == 0)
             clickQuit();
         else if (way == 1)
-            chooseInTray(QStringLiteral("Quitter"));
+            t->chooseInTray(QStringLiteral("Quitter"));
         else
-            window->close();
+            t->window->close();
     }
 
 private slots:
-    void init() { resetAt(QDateTime(QDate(2004, 12, 25), QTime(14, 30, 10))); }
+    void init() {
+        t = std::make_unique<MainWindowTest>();
+        t->useFakeTray();
+        t->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(14, 30, 10)));
+    }
     void cleanup() {
         ended.reset();
-        tearDown();
+        t.reset();
     }
 
     void theStartUpListsTodaysAlertsStillToCome() {
-        writeProfile({todayAt(QStringLiteral("09:00")),
-                      todayAt(QStringLiteral("14:30")),
-                      todayAt(QStringLiteral("14:31")),
-                      {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
+        t->writeProfile({todayAt(QStringLiteral("09:00")),
+                         todayAt(QStringLiteral("14:30")),
+                         todayAt(QStringLiteral("14:31")),
+                         {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
         start();
         QTreeWidget* list = ListView2();
         QVERIFY(list->isHidden());
@@ -75,15 +82,15 @@ private slots:
     void quittingWithAlertsStillToComeAsks() {
         QFETCH(Dialogs::Answer, answer);
         QFETCH(bool, leaves);
-        writeProfile({todayAt(QStringLiteral("18:00"))});
+        t->writeProfile({todayAt(QStringLiteral("18:00"))});
         start();
-        window->showMainWindow();
-        fake->dialogs.answers.push_back(answer);
+        t->window->showMainWindow();
+        t->fake.dialogs.answers.push_back(answer);
 
         clickQuit();
 
-        QCOMPARE(fake->dialogs.messages.size(), 1);
-        const Dialogs::Message& question = fake->dialogs.messages.first();
+        QCOMPARE(t->fake.dialogs.messages.size(), 1);
+        const Dialogs::Message& question = t->fake.dialogs.messages.first();
         QCOMPARE(
             question.text,
             QStringLiteral("Il y a des ilvanes prévues pour aujourd'hui.\r\nVoulez-vous vraiment quitter ?"));
@@ -91,32 +98,32 @@ private slots:
         QCOMPARE(question.icon, Dialogs::Icon::Information);
         QCOMPARE(question.buttons, Dialogs::Buttons::YesNo);
         QCOMPARE(ended->size(), leaves ? 1 : 0);
-        QCOMPARE(icon->shown, !leaves);
-        QCOMPARE(window->trayWindow().isLoaded(), !leaves);
+        QCOMPARE(t->icon->shown, !leaves);
+        QCOMPARE(t->window->trayWindow().isLoaded(), !leaves);
         if (!leaves)
-            QVERIFY(window->isVisible());
+            QVERIFY(t->window->isVisible());
     }
 
     void theListIsBuiltAfreshAtEveryQuit() {
-        writeProfile({todayAt(QStringLiteral("15:00"))});
+        t->writeProfile({todayAt(QStringLiteral("15:00"))});
         start();
         // The alert's minute has come and gone since the start: nothing left to warn about.
-        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(15, 0, 5)));
+        t->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(15, 0, 5)));
         clickQuit();
-        QVERIFY(fake->dialogs.messages.isEmpty());
+        QVERIFY(t->fake.dialogs.messages.isEmpty());
         QCOMPARE(ended->size(), 1);
         QCOMPARE(ListView2()->topLevelItemCount(), 0);
     }
 
     void nothingPlannedLeavesWithoutAsking() {
-        writeProfile({todayAt(QStringLiteral("09:00")),
-                      {QStringLiteral("samedis"), QStringLiteral("18:00"), QStringLiteral("Hebdomadaire")},
-                      {QStringLiteral("jours"), QStringLiteral("18:00"), QStringLiteral("Quotidien")}});
+        t->writeProfile({todayAt(QStringLiteral("09:00")),
+                         {QStringLiteral("samedis"), QStringLiteral("18:00"), QStringLiteral("Hebdomadaire")},
+                         {QStringLiteral("jours"), QStringLiteral("18:00"), QStringLiteral("Quotidien")}});
         start();
         clickQuit();
-        QVERIFY(fake->dialogs.messages.isEmpty());
+        QVERIFY(t->fake.dialogs.messages.isEmpty());
         QCOMPARE(ended->size(), 1);
-        QVERIFY(!icon->shown);
+        QVERIFY(!t->icon->shown);
     }
 
     void theCloseBoxAndTheTrayNeverAsk_data() {
@@ -126,17 +133,17 @@ private slots:
     }
     void theCloseBoxAndTheTrayNeverAsk() {
         QFETCH(bool, fromTray);
-        writeProfile({todayAt(QStringLiteral("18:00"))});
+        t->writeProfile({todayAt(QStringLiteral("18:00"))});
         start();
         if (fromTray) {
-            chooseInTray(QStringLiteral("Quitter"));
+            t->chooseInTray(QStringLiteral("Quitter"));
         } else {
-            window->showMainWindow();
-            QVERIFY(window->close());
+            t->window->showMainWindow();
+            QVERIFY(t->window->close());
         }
-        QVERIFY(fake->dialogs.messages.isEmpty());
+        QVERIFY(t->fake.dialogs.messages.isEmpty());
         QCOMPARE(ended->size(), 1);
-        QVERIFY(!icon->shown);
+        QVERIFY(!t->icon->shown);
     }
 
     void theScreenIsRepaintedOnlyWhereTheSystemNeedsIt_data() {
@@ -156,15 +163,15 @@ private slots:
         QFETCH(bool, repainted);
         start();
         // The family is asked again when leaving.
-        fake->system.family = family;
+        t->fake.system.family = family;
         leaveBy(way);
         QCOMPARE(ended->size(), 1);
         if (repainted) {
-            QCOMPARE(fake->desktop.commands,
+            QCOMPARE(t->fake.desktop.commands,
                      QStringList{QStringLiteral("C:\\windows\\rundll32.exe user,repaintscreen")});
-            QCOMPARE(fake->desktop.modes.first(), Desktop::WindowMode::MinimisedWithFocus);
+            QCOMPARE(t->fake.desktop.modes.first(), Desktop::WindowMode::MinimisedWithFocus);
         } else {
-            QVERIFY(fake->desktop.commands.isEmpty());
+            QVERIFY(t->fake.desktop.commands.isEmpty());
         }
     }
 
@@ -188,26 +195,26 @@ private slots:
 
     void theRepaintCommandFailingDoesNotStopTheEnd() {
         start();
-        fake->system.family = QStringLiteral("9x");
-        fake->desktop.runner = [](const QString&) {
+        t->fake.system.family = QStringLiteral("9x");
+        t->fake.desktop.runner = [](const QString&) {
             return FileError(QStringLiteral("No such file or directory"));
         };
         clickQuit();
         QCOMPARE(ended->size(), 1);
-        QVERIFY(fake->dialogs.messages.isEmpty());
+        QVERIFY(t->fake.dialogs.messages.isEmpty());
     }
 
     void closingTheWindowPutsTheProgramInTheTray() {
         // A stored profile whose file is missing keeps the window on screen, and no icon is added.
-        fake->settings.write(IlvaneSettings::ProfilPath, QStringLiteral("bureau.dvk"));
+        t->fake.settings.write(IlvaneSettings::ProfilPath, QStringLiteral("bureau.dvk"));
         start();
-        QVERIFY(window->isVisible());
-        QVERIFY(!icon->shown);
+        QVERIFY(t->window->isVisible());
+        QVERIFY(!t->icon->shown);
 
         QTest::mouseClick(button(QStringLiteral("cmdClose")), Qt::LeftButton);
 
-        QVERIFY(!window->isVisible());
-        QVERIFY(icon->shown);
+        QVERIFY(!t->window->isVisible());
+        QVERIFY(t->icon->shown);
         QCOMPARE(ended->size(), 0);
         QCOMPARE(button(QStringLiteral("cmdClose"))->text(), QStringLiteral("&Fermer la fenêtre"));
         QCOMPARE(button(QStringLiteral("cmdClose"))->toolTip(),

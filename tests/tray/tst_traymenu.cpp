@@ -6,7 +6,7 @@
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/ilvanesettings.h"
-#include "support/traywindowtest.h"
+#include "support/mainwindowtest.h"
 #include "tray/clockpopup.h"
 #include "tray/fake/fakesingleshottimer.h"
 #include "tray/fake/faketrayicon.h"
@@ -29,72 +29,64 @@ const QString Caption =
 }
 
 // The tray icon and its menu, on the real main window with the desktop's tray replaced by a fake.
-class TestTrayMenu : public TrayWindowTest {
+class TestTrayMenu : public QObject {
     Q_OBJECT
 
-    QLabel* lblInactif() const { return window->findChild<QLabel*>(QStringLiteral("lblInactif")); }
+    std::unique_ptr<MainWindowTest> t;
 
-    // Opens the menu with the right button and clicks the entry while it is open. A panel shows the menu
-    // itself: there the entry is chosen from the panel's.
-    void chooseInTray(const QString& name) {
-        if (icon->onPanel) {
-            entry(name)->trigger();
-            return;
-        }
-        icon->whileMenuOpen = [this, name](QMenu&) {
-            entry(name)->trigger();
-        };
-        icon->send(TrayIcon::Notification::ContextMenu);
-        icon->whileMenuOpen = nullptr;
-    }
+    QLabel* lblInactif() const { return t->window->findChild<QLabel*>(QStringLiteral("lblInactif")); }
 
     // "Ouvrir", the older tray's double click, or a panel's left click (StatusNotifierItem).
     enum class Opening { Ouvrir, DoubleClick, PanelClick };
     void openBy(Opening way) {
         switch (way) {
         case Opening::Ouvrir:
-            chooseInTray(QStringLiteral("Ouvrir"));
+            t->chooseInTray(QStringLiteral("Ouvrir"));
             return;
         case Opening::DoubleClick:
-            icon->send(TrayIcon::Notification::DoubleClick);
+            t->icon->send(TrayIcon::Notification::DoubleClick);
             return;
         case Opening::PanelClick:
-            icon->send(TrayIcon::Notification::Activate);
+            t->icon->send(TrayIcon::Notification::Activate);
             return;
         }
     }
 
 private slots:
-    void init() { resetAt(QDateTime(QDate(2004, 12, 25), QTime(8, 0))); }
-    void cleanup() { tearDown(); }
+    void init() {
+        t = std::make_unique<MainWindowTest>();
+        t->useFakeTray();
+        t->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
+    }
+    void cleanup() { t.reset(); }
 
     void afterTheStartTheProgramLivesInTheTray() {
-        start();
-        QVERIFY(icon->shown);
-        QCOMPARE(icon->picture, TrayIcon::Picture::Active);
-        QCOMPARE(icon->toolTip, QStringLiteral("Ilvane | Sam. 25 Déc."));
-        QVERIFY(!window->isVisible());
-        QCOMPARE(window->windowTitle(), Caption);
+        t->launch();
+        QVERIFY(t->icon->shown);
+        QCOMPARE(t->icon->picture, TrayIcon::Picture::Active);
+        QCOMPARE(t->icon->toolTip, QStringLiteral("Ilvane | Sam. 25 Déc."));
+        QVERIFY(!t->window->isVisible());
+        QCOMPARE(t->window->windowTitle(), Caption);
 
-        const QList<QAction*> actions = window->trayWindow().menu().actions();
+        const QList<QAction*> actions = t->window->trayWindow().menu().actions();
         QStringList texts;
         for (const QAction* action : actions)
             texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(texts, (QStringList{"Ouvrir", "Activer Ilvane", "Activer DorClock", "-", "A propos...",
                                      "Quitter"}));
-        QCOMPARE(window->trayWindow().menu().defaultAction(), entry(QStringLiteral("Ouvrir")));
-        QVERIFY(entry(QStringLiteral("mnuActivIlvane"))->isChecked());
+        QCOMPARE(t->window->trayWindow().menu().defaultAction(), t->trayEntry(QStringLiteral("Ouvrir")));
+        QVERIFY(t->trayEntry(QStringLiteral("mnuActivIlvane"))->isChecked());
         QVERIFY(lblInactif()->isHidden());
     }
 
     void withoutATrayTheWindowStaysReachable() {
-        icon->available = false;
-        start();
-        QVERIFY(window->isVisible());
-        QVERIFY(!window->isMinimized());
+        t->icon->available = false;
+        t->launch();
+        QVERIFY(t->window->isVisible());
+        QVERIFY(!t->window->isMinimized());
         // "Fermer la fenêtre" puts it out of the way, where it can be found again.
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
-        QVERIFY(window->isMinimized());
+        QTest::mouseClick(t->window->findChild<QPushButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        QVERIFY(t->window->isMinimized());
     }
 
     void theClockEntryFollowsTheStoredChoiceAtLoad_data() {
@@ -112,49 +104,49 @@ private slots:
         QFETCH(std::optional<QString>, stored);
         QFETCH(bool, checked);
         if (stored)
-            fake->settings.write(IlvaneSettings::DorClockPath, *stored);
-        start();
-        QCOMPARE(entry(QStringLiteral("mnuDorClock"))->isChecked(), checked);
+            t->fake.settings.write(IlvaneSettings::DorClockPath, *stored);
+        t->launch();
+        QCOMPARE(t->trayEntry(QStringLiteral("mnuDorClock"))->isChecked(), checked);
     }
 
     void deactivatingAndActivatingAgain() {
-        start();
-        QSignalSpy clockToggles(&window->trayWindow(), &frmSmall::clockToggled);
-        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
+        t->launch();
+        QSignalSpy clockToggles(&t->window->trayWindow(), &frmSmall::clockToggled);
+        QVERIFY(t->trayEntry(QStringLiteral("mnuDorClock"))->isChecked());
 
-        chooseInTray(QStringLiteral("mnuActivIlvane"));
+        t->chooseInTray(QStringLiteral("mnuActivIlvane"));
 
-        QVERIFY(!state->active);
-        QVERIFY(!entry(QStringLiteral("mnuActivIlvane"))->isChecked());
-        QVERIFY(!entry(QStringLiteral("mnuDorClock"))->isEnabled());
-        QVERIFY(!entry(QStringLiteral("mnuDorClock"))->isChecked());
-        QVERIFY(icon->shown);
-        QCOMPARE(icon->picture, TrayIcon::Picture::Inactive);
-        QCOMPARE(icon->toolTip, QStringLiteral("Ilvane |  Inactif"));
-        QCOMPARE(window->windowTitle(), Caption + QStringLiteral(" |  INACTIF "));
+        QVERIFY(!t->state.active);
+        QVERIFY(!t->trayEntry(QStringLiteral("mnuActivIlvane"))->isChecked());
+        QVERIFY(!t->trayEntry(QStringLiteral("mnuDorClock"))->isEnabled());
+        QVERIFY(!t->trayEntry(QStringLiteral("mnuDorClock"))->isChecked());
+        QVERIFY(t->icon->shown);
+        QCOMPARE(t->icon->picture, TrayIcon::Picture::Inactive);
+        QCOMPARE(t->icon->toolTip, QStringLiteral("Ilvane |  Inactif"));
+        QCOMPARE(t->window->windowTitle(), Caption + QStringLiteral(" |  INACTIF "));
         QVERIFY(!lblInactif()->isHidden());
         QCOMPARE(lblInactif()->text(), QStringLiteral("I N A C T I F"));
-        QVERIFY(window->alertEditor()->inactiveLook());
+        QVERIFY(t->window->alertEditor()->inactiveLook());
 
         // The next day, activation shows that day's date.
-        fake->clock.set(QDateTime(QDate(2004, 12, 26), QTime(9, 0)));
-        chooseInTray(QStringLiteral("mnuActivIlvane"));
+        t->fake.clock.set(QDateTime(QDate(2004, 12, 26), QTime(9, 0)));
+        t->chooseInTray(QStringLiteral("mnuActivIlvane"));
 
-        QVERIFY(state->active);
-        QVERIFY(entry(QStringLiteral("mnuActivIlvane"))->isChecked());
-        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isEnabled());
+        QVERIFY(t->state.active);
+        QVERIFY(t->trayEntry(QStringLiteral("mnuActivIlvane"))->isChecked());
+        QVERIFY(t->trayEntry(QStringLiteral("mnuDorClock"))->isEnabled());
         // The clock entry stays unchecked, although nobody switched the clock off.
-        QVERIFY(!entry(QStringLiteral("mnuDorClock"))->isChecked());
-        QCOMPARE(icon->picture, TrayIcon::Picture::Active);
-        QCOMPARE(icon->toolTip, QStringLiteral("Ilvane | Dim. 26 Déc."));
+        QVERIFY(!t->trayEntry(QStringLiteral("mnuDorClock"))->isChecked());
+        QCOMPARE(t->icon->picture, TrayIcon::Picture::Active);
+        QCOMPARE(t->icon->toolTip, QStringLiteral("Ilvane | Dim. 26 Déc."));
         QCOMPARE(
-            window->windowTitle(),
+            t->window->windowTitle(),
             QStringLiteral("Dorvak   -     Ilvane Premium.      |  Dimanche 26 Décembre 2004  |  Marie.dvk"));
         QVERIFY(lblInactif()->isHidden());
-        QVERIFY(!window->alertEditor()->inactiveLook());
+        QVERIFY(!t->window->alertEditor()->inactiveLook());
         // Deactivation unchecks the entry without switching the options' clock off.
         QCOMPARE(clockToggles.size(), 0);
-        QVERIFY(!fake->settings.read(IlvaneSettings::DorClockPath));
+        QVERIFY(!t->fake.settings.read(IlvaneSettings::DorClockPath));
     }
 
     void theClockEntryStoresTheChoiceWithTheMinuteInMemory_data() {
@@ -181,40 +173,40 @@ private slots:
         QFETCH(QString, minute);
         QFETCH(QString, written);
         QFETCH(bool, clockShown);
-        fake->settings.write(IlvaneSettings::DorClockPath, stored);
-        start();
-        state->ClockMinute = minute;
-        window->clockPopup().show(); // a clock already up when the entry is clicked
-        QSignalSpy toggles(&window->trayWindow(), &frmSmall::clockToggled);
+        t->fake.settings.write(IlvaneSettings::DorClockPath, stored);
+        t->launch();
+        t->state.ClockMinute = minute;
+        t->window->clockPopup().show(); // a clock already up when the entry is clicked
+        QSignalSpy toggles(&t->window->trayWindow(), &frmSmall::clockToggled);
 
-        chooseInTray(QStringLiteral("mnuDorClock"));
+        t->chooseInTray(QStringLiteral("mnuDorClock"));
 
-        QCOMPARE(fake->settings.read(IlvaneSettings::DorClockPath), written);
-        QCOMPARE(entry(QStringLiteral("mnuDorClock"))->isChecked(), clockShown);
+        QCOMPARE(t->fake.settings.read(IlvaneSettings::DorClockPath), written);
+        QCOMPARE(t->trayEntry(QStringLiteral("mnuDorClock"))->isChecked(), clockShown);
         QCOMPARE(toggles.size(), 1);
         QCOMPARE(toggles.first().first().toBool(), clockShown);
-        QCOMPARE(window->clockPopup().window() != nullptr, clockShown);
+        QCOMPARE(t->window->clockPopup().window() != nullptr, clockShown);
     }
 
     void switchingTheClockOnShowsItAtOnce() {
-        fake->settings.write(IlvaneSettings::DorClockPath, QStringLiteral("000"));
-        start();
-        QVERIFY(!window->clockPopup().window());
-        chooseInTray(QStringLiteral("mnuDorClock"));
-        QVERIFY(window->clockPopup().window());
-        QVERIFY(window->clockPopup().window()->isVisible());
+        t->fake.settings.write(IlvaneSettings::DorClockPath, QStringLiteral("000"));
+        t->launch();
+        QVERIFY(!t->window->clockPopup().window());
+        t->chooseInTray(QStringLiteral("mnuDorClock"));
+        QVERIFY(t->window->clockPopup().window());
+        QVERIFY(t->window->clockPopup().window()->isVisible());
     }
 
     void theOptionsSetTheClockEntryWithoutStoringAnything() {
-        start();
-        QSignalSpy toggles(&window->trayWindow(), &frmSmall::clockToggled);
-        window->trayWindow().setClockEntryChecked(false);
-        QVERIFY(!entry(QStringLiteral("mnuDorClock"))->isChecked());
-        window->trayWindow().setClockEntryChecked(true);
-        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
+        t->launch();
+        QSignalSpy toggles(&t->window->trayWindow(), &frmSmall::clockToggled);
+        t->window->trayWindow().setClockEntryChecked(false);
+        QVERIFY(!t->trayEntry(QStringLiteral("mnuDorClock"))->isChecked());
+        t->window->trayWindow().setClockEntryChecked(true);
+        QVERIFY(t->trayEntry(QStringLiteral("mnuDorClock"))->isChecked());
         QCOMPARE(toggles.size(), 0);
-        QVERIFY(!fake->settings.read(IlvaneSettings::DorClockPath));
-        QVERIFY(!window->clockPopup().window());
+        QVERIFY(!t->fake.settings.read(IlvaneSettings::DorClockPath));
+        QVERIFY(!t->window->clockPopup().window());
     }
 
     void openingTheMainWindow_data() {
@@ -227,48 +219,48 @@ private slots:
     void openingTheMainWindow() {
         QFETCH(Opening, way);
         QFETCH(bool, onPanel);
-        icon->onPanel = onPanel;
-        start();
-        QVERIFY(!window->isVisible());
+        t->icon->onPanel = onPanel;
+        t->launch();
+        QVERIFY(!t->window->isVisible());
         openBy(way);
-        QVERIFY(window->isVisible());
-        QVERIFY(fake->dialogs.messages.isEmpty());
+        QVERIFY(t->window->isVisible());
+        QVERIFY(t->fake.dialogs.messages.isEmpty());
     }
 
     // Without a window manager to place it, the window would open at the top left of the screen.
     void theMainWindowComesUpCentred() {
-        start();
+        t->launch();
         openBy(Opening::DoubleClick);
-        const QRect area = window->screen()->availableGeometry();
-        QCOMPARE(window->frameGeometry().topLeft(),
-                 QPoint(area.x() + std::max(0, (area.width() - window->frameGeometry().width()) / 2),
-                        area.y() + std::max(0, (area.height() - window->frameGeometry().height()) / 2)));
-        QVERIFY(window->frameGeometry().topLeft() != area.topLeft());
+        const QRect area = t->window->screen()->availableGeometry();
+        QCOMPARE(t->window->frameGeometry().topLeft(),
+                 QPoint(area.x() + std::max(0, (area.width() - t->window->frameGeometry().width()) / 2),
+                        area.y() + std::max(0, (area.height() - t->window->frameGeometry().height()) / 2)));
+        QVERIFY(t->window->frameGeometry().topLeft() != area.topLeft());
 
         // Where the user moves it, it stays when it comes up again.
-        window->move(window->pos() + QPoint(5, 7));
-        const QPoint moved = window->pos();
-        window->hide();
+        t->window->move(t->window->pos() + QPoint(5, 7));
+        const QPoint moved = t->window->pos();
+        t->window->hide();
         openBy(Opening::DoubleClick);
-        QCOMPARE(window->pos(), moved);
+        QCOMPARE(t->window->pos(), moved);
     }
 
     void openingWhileInactiveSaysHowToResumeFirst_data() { openingTheMainWindow_data(); }
     void openingWhileInactiveSaysHowToResumeFirst() {
         QFETCH(Opening, way);
         QFETCH(bool, onPanel);
-        icon->onPanel = onPanel;
-        start();
-        chooseInTray(QStringLiteral("mnuActivIlvane"));
+        t->icon->onPanel = onPanel;
+        t->launch();
+        t->chooseInTray(QStringLiteral("mnuActivIlvane"));
         bool windowShownDuringMessage = true;
-        fake->dialogs.onMessage = [&](const Dialogs::Message&) {
-            windowShownDuringMessage = window->isVisible();
+        t->fake.dialogs.onMessage = [&](const Dialogs::Message&) {
+            windowShownDuringMessage = t->window->isVisible();
         };
 
         openBy(way);
 
-        QCOMPARE(fake->dialogs.messages.size(), 1);
-        const Dialogs::Message& message = fake->dialogs.messages.first();
+        QCOMPARE(t->fake.dialogs.messages.size(), 1);
+        const Dialogs::Message& message = t->fake.dialogs.messages.first();
         QCOMPARE(message.text,
                  QStringLiteral(
                      "Ilvane est inactif\r\n"
@@ -277,113 +269,113 @@ private slots:
         QCOMPARE(message.icon, Dialogs::Icon::Information);
         QCOMPARE(message.title, QStringLiteral("Ilvane"));
         QVERIFY(!windowShownDuringMessage);
-        QVERIFY(window->isVisible());
+        QVERIFY(t->window->isVisible());
     }
 
     void onlyTheDoubleClickAndTheMenuAct() {
-        start();
-        icon->send(TrayIcon::Notification::Other);
-        QVERIFY(!window->isVisible());
-        QCOMPARE(icon->menuPopUps, 0);
-        icon->send(TrayIcon::Notification::ContextMenu);
-        QCOMPARE(icon->menuPopUps, 1);
-        QVERIFY(!window->isVisible());
+        t->launch();
+        t->icon->send(TrayIcon::Notification::Other);
+        QVERIFY(!t->window->isVisible());
+        QCOMPARE(t->icon->menuPopUps, 0);
+        t->icon->send(TrayIcon::Notification::ContextMenu);
+        QCOMPARE(t->icon->menuPopUps, 1);
+        QVERIFY(!t->window->isVisible());
     }
 
     // A D-Bus panel is given the menu itself, with its entries' states, and shows it without the tray window
     // popping up one of its own; the older tray is given nothing to show and gets the popped-up menu.
     void aPanelShowsTheMenuItself() {
-        icon->onPanel = true;
-        start();
-        QCOMPARE(icon->givenMenu, &window->trayWindow().menu());
-        icon->send(TrayIcon::Notification::ContextMenu);
-        QCOMPARE(icon->menuPopUps, 0);
-        QVERIFY(!window->isVisible());
-        QVERIFY(!window->trayWindow().isBusy());
+        t->icon->onPanel = true;
+        t->launch();
+        QCOMPARE(t->icon->givenMenu, &t->window->trayWindow().menu());
+        t->icon->send(TrayIcon::Notification::ContextMenu);
+        QCOMPARE(t->icon->menuPopUps, 0);
+        QVERIFY(!t->window->isVisible());
+        QVERIFY(!t->window->trayWindow().isBusy());
 
         // What the panel chooses acts as the popped-up menu's entries do.
-        entry(QStringLiteral("mnuActivIlvane"))->trigger();
-        QVERIFY(!entry(QStringLiteral("mnuActivIlvane"))->isChecked());
-        QVERIFY(!entry(QStringLiteral("mnuDorClock"))->isEnabled());
-        QCOMPARE(icon->picture, TrayIcon::Picture::Inactive);
+        t->trayEntry(QStringLiteral("mnuActivIlvane"))->trigger();
+        QVERIFY(!t->trayEntry(QStringLiteral("mnuActivIlvane"))->isChecked());
+        QVERIFY(!t->trayEntry(QStringLiteral("mnuDorClock"))->isEnabled());
+        QCOMPARE(t->icon->picture, TrayIcon::Picture::Inactive);
         QVERIFY(!lblInactif()->isHidden());
     }
 
     void notificationsWhileTheMenuIsOpenAreDropped() {
-        start();
-        icon->whileMenuOpen = [this](QMenu&) {
-            QVERIFY(window->trayWindow().isBusy());
-            icon->send(TrayIcon::Notification::DoubleClick);
-            icon->send(TrayIcon::Notification::ContextMenu);
+        t->launch();
+        t->icon->whileMenuOpen = [this](QMenu&) {
+            QVERIFY(t->window->trayWindow().isBusy());
+            t->icon->send(TrayIcon::Notification::DoubleClick);
+            t->icon->send(TrayIcon::Notification::ContextMenu);
         };
-        icon->send(TrayIcon::Notification::ContextMenu);
-        icon->whileMenuOpen = nullptr;
-        QCOMPARE(icon->menuPopUps, 1);
-        QVERIFY(!window->isVisible());
-        QVERIFY(!window->trayWindow().isBusy());
+        t->icon->send(TrayIcon::Notification::ContextMenu);
+        t->icon->whileMenuOpen = nullptr;
+        QCOMPARE(t->icon->menuPopUps, 1);
+        QVERIFY(!t->window->isVisible());
+        QVERIFY(!t->window->trayWindow().isBusy());
 
         // Once the menu is closed, the icon answers again.
-        icon->send(TrayIcon::Notification::DoubleClick);
-        QVERIFY(window->isVisible());
+        t->icon->send(TrayIcon::Notification::DoubleClick);
+        QVERIFY(t->window->isVisible());
     }
 
     void notificationsWhileTheInactiveNoticeIsShownAreDropped() {
-        start();
-        chooseInTray(QStringLiteral("mnuActivIlvane"));
-        fake->dialogs.onMessage = [this](const Dialogs::Message&) {
-            icon->send(TrayIcon::Notification::DoubleClick);
+        t->launch();
+        t->chooseInTray(QStringLiteral("mnuActivIlvane"));
+        t->fake.dialogs.onMessage = [this](const Dialogs::Message&) {
+            t->icon->send(TrayIcon::Notification::DoubleClick);
         };
-        icon->send(TrayIcon::Notification::DoubleClick);
-        QCOMPARE(fake->dialogs.messages.size(), 1);
+        t->icon->send(TrayIcon::Notification::DoubleClick);
+        QCOMPARE(t->fake.dialogs.messages.size(), 1);
     }
 
     void theClockEntryAndTheOptionsClockBoxFollowEachOther() {
-        start();
-        frameOptions* options = window->optionsPanel();
+        t->launch();
+        frameOptions* options = t->window->optionsPanel();
         QVERIFY(options->dorClockChecked());
-        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
+        QVERIFY(t->trayEntry(QStringLiteral("mnuDorClock"))->isChecked());
 
-        chooseInTray(QStringLiteral("mnuDorClock"));
+        t->chooseInTray(QStringLiteral("mnuDorClock"));
         QVERIFY(!options->dorClockChecked());
-        QCOMPARE(fake->settings.read(IlvaneSettings::DorClockPath), QStringLiteral("000"));
+        QCOMPARE(t->fake.settings.read(IlvaneSettings::DorClockPath), QStringLiteral("000"));
 
         // Ticking the box in the options checks the entry, but stores nothing and shows no clock.
         options->findChild<QCheckBox*>(QStringLiteral("chkDorClock"))->setChecked(true);
-        QVERIFY(entry(QStringLiteral("mnuDorClock"))->isChecked());
-        QCOMPARE(fake->settings.read(IlvaneSettings::DorClockPath), QStringLiteral("000"));
-        QVERIFY(!window->clockPopup().window());
+        QVERIFY(t->trayEntry(QStringLiteral("mnuDorClock"))->isChecked());
+        QCOMPARE(t->fake.settings.read(IlvaneSettings::DorClockPath), QStringLiteral("000"));
+        QVERIFY(!t->window->clockPopup().window());
     }
 
     void aboutFromTheTrayIsModeless() {
-        start();
-        chooseInTray(QStringLiteral("menuAproposDe"));
+        t->launch();
+        t->chooseInTray(QStringLiteral("menuAproposDe"));
         frmAbout* about = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* candidate = qobject_cast<frmAbout*>(widget); candidate && candidate->isVisible())
                 about = candidate;
         QVERIFY(about);
         QVERIFY(!about->isModal());
-        QVERIFY(!window->trayWindow().isBusy());
+        QVERIFY(!t->window->trayWindow().isBusy());
         about->close();
     }
 
     void theOptionsCanPutTheIconInTheTray() {
         // A stored profile whose file is missing keeps the window on screen without an icon.
-        fake->settings.write(IlvaneSettings::ProfilPath, QStringLiteral("bureau.dvk"));
-        start();
-        QVERIFY(!icon->shown);
-        window->optionsHooks().showAndHideTrayWindow();
-        QVERIFY(icon->shown);
+        t->fake.settings.write(IlvaneSettings::ProfilPath, QStringLiteral("bureau.dvk"));
+        t->launch();
+        QVERIFY(!t->icon->shown);
+        t->window->optionsHooks().showAndHideTrayWindow();
+        QVERIFY(t->icon->shown);
     }
 
     void theClocksOpenButtonShowsTheMainWindow() {
-        start();
-        window->clockPopup().show();
-        auto* open = window->clockPopup().window()->findChild<QWidget*>(QStringLiteral("CmdOpen"));
+        t->launch();
+        t->window->clockPopup().show();
+        auto* open = t->window->clockPopup().window()->findChild<QWidget*>(QStringLiteral("CmdOpen"));
         QVERIFY(open);
         QTest::mouseClick(open, Qt::LeftButton);
-        QVERIFY(window->isVisible());
-        QVERIFY(!window->clockPopup().window());
+        QVERIFY(t->window->isVisible());
+        QVERIFY(!t->window->clockPopup().window());
     }
 };
 
