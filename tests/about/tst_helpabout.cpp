@@ -1,4 +1,4 @@
-#include "options/mainwindowfixture.h"
+#include "options/optionsfixture.h"
 
 #include "about/frmabout.h"
 #include "about/frmhelp.h"
@@ -18,7 +18,7 @@ class HelpAboutTest : public QObject {
     Q_OBJECT
 
 private:
-    static frmHelp* openHelp(MainWindowFixture& f) {
+    static frmHelp* openHelp(OptionsFixture& f) {
         f.click(QStringLiteral("cmdHELP"));
         auto* help = f.window->findChild<frmHelp*>();
         if (help)
@@ -55,7 +55,7 @@ private slots:
     }
 
     void withoutTheAssistantItsButtonIsDisabled() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         frmHelp* help = openHelp(f);
         QVERIFY(help);
@@ -76,7 +76,7 @@ private slots:
     }
 
     void theAssistantStartsAndTheMainWindowGoes() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.writeFile(QStringLiteral("Ilvane_Wizard.exe"), "assistant");
         f.start();
         QPointer<frmHelp> help = openHelp(f);
@@ -86,7 +86,8 @@ private slots:
         QTest::mouseClick(wizard, Qt::LeftButton);
 
         QCOMPARE(f.fake.desktop.commands,
-                 QStringList{QLatin1Char('"') + f.folder() + QStringLiteral("Ilvane_Wizard.exe\" /a")});
+                 QStringList{QLatin1Char('"') + f.file(QStringLiteral("Ilvane_Wizard.exe")) +
+                             QStringLiteral("\" /a")});
         QCOMPARE(f.fake.desktop.modes.first(), Desktop::WindowMode::NormalWithFocus);
         QTRY_VERIFY(!help); // closed and discarded
         // The window goes behind the tray icon; the test platform has no tray, so it is minimised instead.
@@ -95,7 +96,7 @@ private slots:
     }
 
     void anAssistantThatCannotStartIsReported() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.writeFile(QStringLiteral("Ilvane_Wizard.exe"), "assistant");
         f.fake.desktop.runner = [](const QString&) {
             return FileError(systemErrorText(ENOEXEC));
@@ -113,7 +114,7 @@ private slots:
     }
 
     void updateOpensTheNewVersion() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         frmHelp* help = openHelp(f);
         QTest::mouseClick(help->findChild<QAbstractButton*>(QStringLiteral("cmdUpDate")), Qt::LeftButton);
@@ -122,7 +123,7 @@ private slots:
     }
 
     void clickingTheTextLeavesTheFocusOnOkAndEnterCloses() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         QPointer<frmHelp> help = openHelp(f);
         help->activateWindow();
@@ -145,7 +146,7 @@ private slots:
     }
 
     void aboutShowsTheVersionModally() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         QString version, title, link;
         bool modal = false;

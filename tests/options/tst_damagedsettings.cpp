@@ -1,9 +1,9 @@
-#include "mainwindowfixture.h"
+#include "optionsfixture.h"
 
-#include "store/ilvanesettings.h"
 #include "platform/autostartentry.h"
 #include "platform/inisettingsstore.h"
 #include "scheduler/scheduler.h"
+#include "store/ilvanesettings.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -120,27 +120,28 @@ private slots:
         if (!autostart.isEmpty())
             put(locations.autostartFile, autostart);
         IniSettingsStore store(files, locations);
-        MainWindowFixture f(&store);
+        OptionsFixture f(&store);
         f.writeProfile(QStringLiteral("bureau.dvk"), {});
-        QDir().mkpath(f.folder() + QStringLiteral("sous"));
+        QDir().mkpath(f.file(QStringLiteral("sous")));
         f.writeProfile(QStringLiteral("sous/bureau.dvk"), {});
         const QByteArray outside = "ne pas toucher";
         put(f.dir.filePath(QStringLiteral("../dehors.dvk")), outside);
 
         f.start();
         QCOMPARE(f.state.ProfileFileName, profile);
-        QVERIFY(QFile::exists(f.folder() + profile));
+        QVERIFY(QFile::exists(f.file(profile)));
         QVERIFY(f.window->scheduler().isActive());
         QCOMPARE(files.readAll(f.dir.filePath(QStringLiteral("../dehors.dvk"))).data, outside);
         QFile::remove(f.dir.filePath(QStringLiteral("../dehors.dvk")));
 
         f.openOptions();
-        QTEST(f.find<QCheckBox>("ChkLaunch")->isChecked(), "launch");
-        QTEST(f.find<QCheckBox>("chkDorClock")->isChecked(), "clockOn");
-        QTEST(f.find<QRadioButton>("optHeure")->isChecked(), "hourly");
-        QTEST(f.find<QLabel>("lblSkinNow")->text(), "skinNow");
+        QTEST(f.control<QCheckBox>("ChkLaunch")->isChecked(), "launch");
+        QTEST(f.control<QCheckBox>("chkDorClock")->isChecked(), "clockOn");
+        QTEST(f.control<QRadioButton>("optHeure")->isChecked(), "hourly");
+        QTEST(f.control<QLabel>("lblSkinNow")->text(), "skinNow");
         // The minute in memory is the one the choice shown stands for.
-        QCOMPARE(f.state.ClockMinute == QStringLiteral("00"), f.find<QRadioButton>("optHeure")->isChecked());
+        QCOMPARE(f.state.ClockMinute == QStringLiteral("00"),
+                 f.control<QRadioButton>("optHeure")->isChecked());
 
         // OK stores what the panel shows, in the program's own forms; the file's other lines stay.
         f.click(QStringLiteral("cmdOK"));

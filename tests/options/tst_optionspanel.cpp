@@ -1,10 +1,10 @@
-#include "mainwindowfixture.h"
+#include "optionsfixture.h"
 #include "tray/frmsmall.h"
 
-#include "store/ilvanesettings.h"
 #include "options/startatlogin.h"
 #include "platform/autostartentry.h"
 #include "platform/inisettingsstore.h"
+#include "store/ilvanesettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,27 +34,27 @@ private slots:
     }
 
     void freshSystemOpensCheckedAndOkStoresTheDefaults() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         f.openOptions();
 
-        QVERIFY(f.find<QCheckBox>("ChkLaunch")->isChecked());
-        QVERIFY(f.find<QCheckBox>("chkDorClock")->isChecked());
-        QVERIFY(f.find<QRadioButton>("optHeure")->isChecked());
-        QVERIFY(f.find<QGroupBox>("frameF")->isEnabled());
-        QVERIFY(!f.find<QAbstractButton>("OptSkin")->isEnabled()); // no skin folder
-        QCOMPARE(f.find<QLabel>("lblSkinNow")->text(), QStringLiteral("Aucun Skin"));
-        QCOMPARE(f.find<QLabel>("lblSession")->text(), QStringLiteral("Marie.dvk"));
+        QVERIFY(f.control<QCheckBox>("ChkLaunch")->isChecked());
+        QVERIFY(f.control<QCheckBox>("chkDorClock")->isChecked());
+        QVERIFY(f.control<QRadioButton>("optHeure")->isChecked());
+        QVERIFY(f.control<QGroupBox>("frameF")->isEnabled());
+        QVERIFY(!f.control<QAbstractButton>("OptSkin")->isEnabled()); // no skin folder
+        QCOMPARE(f.control<QLabel>("lblSkinNow")->text(), QStringLiteral("Aucun Skin"));
+        QCOMPARE(f.control<QLabel>("lblSession")->text(), QStringLiteral("Marie.dvk"));
 
         // The panel is in the editor's place, on its first page.
-        QVERIFY(f.find<QWidget>("FrameFirst")->isHidden());
-        QVERIFY(f.find<QWidget>("frameOptions")->isVisible());
-        QVERIFY(f.find<QWidget>("FrameDem")->isVisible());
-        QVERIFY(f.find<QWidget>("FrameDorClock")->isHidden());
-        QVERIFY(f.find<QAbstractButton>("OptDem")->isChecked());
+        QVERIFY(f.control<QWidget>("FrameFirst")->isHidden());
+        QVERIFY(f.control<QWidget>("frameOptions")->isVisible());
+        QVERIFY(f.control<QWidget>("FrameDem")->isVisible());
+        QVERIFY(f.control<QWidget>("FrameDorClock")->isHidden());
+        QVERIFY(f.control<QAbstractButton>("OptDem")->isChecked());
         for (const char* name : {"cmdHELP", "cmdAbout", "cmdClose"})
-            QVERIFY2(!f.find<QWidget>(name)->isEnabled(), name);
-        auto* cmdOptions = f.find<QPushButton>("cmdOptions");
+            QVERIFY2(!f.control<QWidget>(name)->isEnabled(), name);
+        auto* cmdOptions = f.control<QPushButton>("cmdOptions");
         QCOMPARE(cmdOptions->text(), QStringLiteral("&Retour"));
         QCOMPARE(cmdOptions->toolTip(), QStringLiteral("Retour (sans appliquer les modifications)"));
 
@@ -64,9 +64,9 @@ private slots:
         QCOMPARE(f.fake.settings.read(Settings::DemPath), QStringLiteral("1"));
 
         QVERIFY(!f.window->optionsOpen());
-        QVERIFY(f.find<QWidget>("FrameFirst")->isVisible());
+        QVERIFY(f.control<QWidget>("FrameFirst")->isVisible());
         for (const char* name : {"cmdHELP", "cmdAbout", "cmdClose"})
-            QVERIFY2(f.find<QWidget>(name)->isEnabled(), name);
+            QVERIFY2(f.control<QWidget>(name)->isEnabled(), name);
         QCOMPARE(cmdOptions->text(), QStringLiteral("&Options"));
         QCOMPARE(cmdOptions->toolTip(), QStringLiteral("Afficher les options"));
     }
@@ -113,7 +113,7 @@ private slots:
         QFETCH(QString, dem);
         QFETCH(QString, runEntry);
         QFETCH(QString, dorClock);
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         if (dem != "-")
             f.fake.settings.write(Settings::DemPath, dem);
@@ -123,13 +123,13 @@ private slots:
             f.fake.settings.write(Settings::DorClockPath, dorClock);
 
         f.openOptions();
-        QTEST(f.find<QCheckBox>("ChkLaunch")->isChecked(), "launch");
-        QTEST(f.find<QCheckBox>("chkDorClock")->isChecked(), "clockOn");
-        QTEST(f.find<QGroupBox>("frameF")->isEnabled(), "clockOn");
-        QTEST(f.find<QLabel>("lblDorClockInfo")->isEnabled(), "clockOn");
-        QTEST(f.find<QRadioButton>("optHeure")->isChecked(), "hourly");
-        QCOMPARE(f.find<QRadioButton>("optDemi")->isChecked(),
-                 !f.find<QRadioButton>("optHeure")->isChecked());
+        QTEST(f.control<QCheckBox>("ChkLaunch")->isChecked(), "launch");
+        QTEST(f.control<QCheckBox>("chkDorClock")->isChecked(), "clockOn");
+        QTEST(f.control<QGroupBox>("frameF")->isEnabled(), "clockOn");
+        QTEST(f.control<QLabel>("lblDorClockInfo")->isEnabled(), "clockOn");
+        QTEST(f.control<QRadioButton>("optHeure")->isChecked(), "hourly");
+        QCOMPARE(f.control<QRadioButton>("optDemi")->isChecked(),
+                 !f.control<QRadioButton>("optHeure")->isChecked());
         QTEST(f.state.ClockMinute, "clockMinute");
     }
 
@@ -159,7 +159,7 @@ private slots:
         QFETCH(bool, launch);
         QFETCH(bool, clockOn);
         QFETCH(bool, halfHour);
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         f.fake.settings.write(Settings::RunEntryPath, QStringLiteral("/somewhere/else"));
         if (storedClock != "-")
@@ -168,8 +168,8 @@ private slots:
 
         // The frequency is chosen first: it cannot be changed once the clock is off.
         f.click(halfHour ? "optDemi" : "optHeure");
-        f.find<QCheckBox>("ChkLaunch")->setChecked(launch);
-        f.find<QCheckBox>("chkDorClock")->setChecked(clockOn);
+        f.control<QCheckBox>("ChkLaunch")->setChecked(launch);
+        f.control<QCheckBox>("chkDorClock")->setChecked(clockOn);
         QSignalSpy trayEntry(f.panel(), &frameOptions::dorClockStateChanged);
         f.click("cmdOK");
 
@@ -183,7 +183,7 @@ private slots:
     }
 
     void returnStoresNothingButTheClockFollowsTheBoxAtOnce() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         f.fake.settings.write(Settings::DorClockPath, QStringLiteral("130"));
         f.openOptions();
@@ -193,10 +193,10 @@ private slots:
         f.click("chkDorClock");
         QCOMPARE(trayEntry.size(), 1);
         QCOMPARE(trayEntry.first().first().toBool(), false);
-        QVERIFY(!f.find<QGroupBox>("frameF")->isEnabled());
-        QVERIFY(!f.find<QLabel>("lblDorClockInfo")->isEnabled());
+        QVERIFY(!f.control<QGroupBox>("frameF")->isEnabled());
+        QVERIFY(!f.control<QLabel>("lblDorClockInfo")->isEnabled());
         f.click("OptSession");
-        f.find<QCheckBox>("ChkLaunch")->setChecked(false);
+        f.control<QCheckBox>("ChkLaunch")->setChecked(false);
 
         f.click("cmdOptions"); // "&Retour"
         QVERIFY(!f.window->optionsOpen());
@@ -205,27 +205,27 @@ private slots:
 
         // The next opening shows what is stored, on the first page.
         f.openOptions();
-        QVERIFY(f.find<QCheckBox>("chkDorClock")->isChecked());
-        QVERIFY(f.find<QCheckBox>("ChkLaunch")->isChecked());
-        QVERIFY(f.find<QWidget>("FrameDem")->isVisible());
+        QVERIFY(f.control<QCheckBox>("chkDorClock")->isChecked());
+        QVERIFY(f.control<QCheckBox>("ChkLaunch")->isChecked());
+        QVERIFY(f.control<QWidget>("FrameDem")->isVisible());
         QCOMPARE(trayEntry.size(), 2);
         QCOMPARE(trayEntry.last().first().toBool(), true);
     }
 
     void theTrayEntrySetsTheBox() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         QSignalSpy trayEntry(f.panel(), &frameOptions::dorClockStateChanged);
         f.panel()->setDorClockChecked(false);
         QVERIFY(!f.panel()->dorClockChecked());
-        QVERIFY(!f.find<QGroupBox>("frameF")->isEnabled());
+        QVERIFY(!f.control<QGroupBox>("frameF")->isEnabled());
         f.panel()->setDorClockChecked(true);
-        QVERIFY(f.find<QGroupBox>("frameF")->isEnabled());
+        QVERIFY(f.control<QGroupBox>("frameF")->isEnabled());
         QCOMPARE(trayEntry.size(), 2);
     }
 
     void theStoredClockChoiceCanBeLoadedWithoutOpening() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         f.fake.settings.write(Settings::DorClockPath, QStringLiteral("030"));
         f.panel()->loadClockChoice();
@@ -246,7 +246,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, on);
         QFETCH(QString, minute);
-        MainWindowFixture f;
+        OptionsFixture f;
         if (!stored.isNull())
             f.fake.settings.write(Settings::DorClockPath, stored);
         f.start();
@@ -264,16 +264,16 @@ private slots:
     }
 
     void enterPressesOk() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         f.openOptions();
-        QTest::keyClick(f.find<QCheckBox>("ChkLaunch"), Qt::Key_Return);
+        QTest::keyClick(f.control<QCheckBox>("ChkLaunch"), Qt::Key_Return);
         QVERIFY(!f.window->optionsOpen());
         QCOMPARE(f.fake.settings.read(Settings::DemPath), QStringLiteral("1"));
     }
 
     void eachTabShowsItsPage() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.writeFile("skin/Nuit.drs", "1\n2\n3\n4\n5\n6\n7\n");
         f.start();
         f.openOptions();
@@ -282,8 +282,8 @@ private slots:
         for (int i = tabs.size() - 1; i >= 0; --i) {
             f.click(tabs[i]);
             for (int j = 0; j < pages.size(); ++j)
-                QCOMPARE(f.find<QWidget>(pages[j])->isVisible(), i == j);
-            QVERIFY(f.find<QAbstractButton>(tabs[i])->isChecked());
+                QCOMPARE(f.control<QWidget>(pages[j])->isVisible(), i == j);
+            QVERIFY(f.control<QAbstractButton>(tabs[i])->isChecked());
         }
     }
 
@@ -297,9 +297,9 @@ private slots:
         locations.machineFile = config.filePath("machine/ilvane/machine.ini");
         locations.autostartFile = config.filePath("autostart/ilvane.desktop");
         IniSettingsStore store(files, locations);
-        MainWindowFixture f(&store);
+        OptionsFixture f(&store);
         f.start();
-        auto* launch = f.find<QCheckBox>("ChkLaunch");
+        auto* launch = f.control<QCheckBox>("ChkLaunch");
         auto entryProgram = [&]() -> std::optional<QString> {
             QFile file(locations.autostartFile);
             if (!file.open(QIODevice::ReadOnly))

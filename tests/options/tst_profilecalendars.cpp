@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "optionsfixture.h"
 
 #include "calendar/calendarimport.h"
 #include "options/filelistbox.h"
@@ -25,7 +25,7 @@ QString fixture(const QString& name) {
 class ProfileCalendarsTest : public QObject {
     Q_OBJECT
 
-    static void startOnProfilesPage(MainWindowFixture& f) {
+    static void startOnProfilesPage(OptionsFixture& f) {
         f.writeProfile(QStringLiteral("Marie.dvk"), {{QStringLiteral("02/02/27"), QStringLiteral("08:00"),
                                                       QStringLiteral("Appeler Paul")}});
         f.writeProfile(QStringLiteral("Travail.dvk"), workAlerts);
@@ -33,13 +33,13 @@ class ProfileCalendarsTest : public QObject {
         f.openOptions();
         f.click(QStringLiteral("OptSession"));
     }
-    static FileListBox* profileList(MainWindowFixture& f) {
-        return f.find<FileListBox>(QStringLiteral("FileSessions"));
+    static FileListBox* profileList(OptionsFixture& f) {
+        return f.control<FileListBox>(QStringLiteral("FileSessions"));
     }
 
     // Where every control of the page is, in the main window.
-    static QMap<QString, QRect> placesOnPage(MainWindowFixture& f) {
-        QWidget* page = f.find<QWidget>(QStringLiteral("FrameSession"));
+    static QMap<QString, QRect> placesOnPage(OptionsFixture& f) {
+        QWidget* page = f.control<QWidget>(QStringLiteral("FrameSession"));
         QMap<QString, QRect> places;
         for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (control->isVisible())
@@ -54,16 +54,16 @@ class ProfileCalendarsTest : public QObject {
 private slots:
     // The two buttons take free room: with them or without them, every other control is where it was.
     void theButtonsMoveNothing() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startOnProfilesPage(f);
-        QWidget* importer = f.find<QWidget>(QStringLiteral("cmdImporter"));
-        QWidget* exporter = f.find<QWidget>(QStringLiteral("cmdExporter"));
+        QWidget* importer = f.control<QWidget>(QStringLiteral("cmdImporter"));
+        QWidget* exporter = f.control<QWidget>(QStringLiteral("cmdExporter"));
         QVERIFY(importer->isVisible() && exporter->isVisible());
         QMap<QString, QRect> with = placesOnPage(f);
 
         importer->hide();
         exporter->hide();
-        QWidget* page = f.find<QWidget>(QStringLiteral("FrameSession"));
+        QWidget* page = f.control<QWidget>(QStringLiteral("FrameSession"));
         page->layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QMap<QString, QRect> without = placesOnPage(f);
@@ -76,10 +76,10 @@ private slots:
 
     // The selected profile is exported; what the file holds reads back as its alerts.
     void exportWritesTheSelectedProfile() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startOnProfilesPage(f);
         profileList(f)->selectFileName(QStringLiteral("Travail.dvk"));
-        const QString calendar = f.folder() + QStringLiteral("travail.ics");
+        const QString calendar = f.file(QStringLiteral("travail.ics"));
         f.fake.dialogs.fileNames.push_back(calendar);
         f.click(QStringLiteral("cmdExporter"));
 
@@ -101,7 +101,7 @@ private slots:
 
     // Without a selection the profile in use takes the calendar's alerts, and the list shows them at once.
     void importAddsToTheProfileInUse() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startOnProfilesPage(f);
         QCOMPARE(f.window->alertList().rowCount(), 1);
         f.fake.dialogs.fileNames.push_back(fixture(QStringLiteral("phone-export.ics")));
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(f.fake.dialogs.fileQuestions.value(0).startsWith(
             QStringLiteral("open|Importer un calendrier dans « Marie.dvk »|")));
         QCOMPARE(f.window->alertList().rowCount(), 3);
-        const ProfileContents contents = ProfileFile(f.fake.files, f.folder() + "Marie.dvk").read();
+        const ProfileContents contents = ProfileFile(f.fake.files, f.file("Marie.dvk")).read();
         QCOMPARE(contents.records.size(), 3);
         QCOMPARE(contents.records[1], AlertRecord::fromTexts("10/07/26", "08:30", "Train pour Lyon"));
         QCOMPARE(f.fake.dialogs.messages.size(), 1);
@@ -120,14 +120,14 @@ private slots:
 
     // A calendar with anything an alert cannot hold changes nothing, and the box says why.
     void aRefusedCalendarChangesNothing() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startOnProfilesPage(f);
         profileList(f)->selectFileName(QStringLiteral("Travail.dvk"));
-        const QByteArray before = f.fake.files.readAll(f.folder() + "Travail.dvk").data;
+        const QByteArray before = f.fake.files.readAll(f.file("Travail.dvk")).data;
         f.fake.dialogs.fileNames.push_back(fixture(QStringLiteral("emoji.ics")));
         f.click(QStringLiteral("cmdImporter"));
 
-        QCOMPARE(f.fake.files.readAll(f.folder() + "Travail.dvk").data, before);
+        QCOMPARE(f.fake.files.readAll(f.file("Travail.dvk")).data, before);
         QCOMPARE(f.fake.dialogs.messages.size(), 1);
         QCOMPARE(f.fake.dialogs.messages[0].title, QStringLiteral("Importation impossible"));
         QCOMPARE(f.fake.dialogs.messages[0].icon, Dialogs::Icon::Warning);
@@ -138,7 +138,7 @@ private slots:
 
     // Launches come only from Ilvane's own records; the report says how many a calendar brought.
     void theReportCountsLaunches() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startOnProfilesPage(f);
         f.writeProfile(
             QStringLiteral("Actions.dvk"),
@@ -147,7 +147,7 @@ private slots:
              {QStringLiteral("lundis"), QStringLiteral("09:00"), QStringLiteral("Café")}});
         profileList(f)->refresh();
         profileList(f)->selectFileName(QStringLiteral("Actions.dvk"));
-        const QString calendar = f.folder() + QStringLiteral("actions.ics");
+        const QString calendar = f.file(QStringLiteral("actions.ics"));
         f.fake.dialogs.fileNames.push_back(calendar);
         f.click(QStringLiteral("cmdExporter"));
         profileList(f)->selectFileName(QStringLiteral("Travail.dvk"));
@@ -158,20 +158,20 @@ private slots:
         QCOMPARE(f.fake.dialogs.messages[1].text,
                  QStringLiteral("3 ilvane(s) importée(s) dans le profil « Travail.dvk ».\r\n"
                                 "Dont 2 lancement(s) de fichier ou action(s) système."));
-        QCOMPARE(ProfileFile(f.fake.files, f.folder() + "Travail.dvk").read().records.size(), 5);
+        QCOMPARE(ProfileFile(f.fake.files, f.file("Travail.dvk")).read().records.size(), 5);
         // Another profile than the one in use: the list keeps showing the profile in use.
         QCOMPARE(f.window->alertList().rowCount(), 1);
     }
 
     void cancellingTheDialogDoesNothing() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startOnProfilesPage(f);
-        const QByteArray before = f.fake.files.readAll(f.folder() + "Marie.dvk").data;
+        const QByteArray before = f.fake.files.readAll(f.file("Marie.dvk")).data;
         f.click(QStringLiteral("cmdImporter"));
         f.click(QStringLiteral("cmdExporter"));
         QCOMPARE(f.fake.dialogs.fileQuestions.size(), 2);
         QVERIFY(f.fake.dialogs.messages.isEmpty());
-        QCOMPARE(f.fake.files.readAll(f.folder() + "Marie.dvk").data, before);
+        QCOMPARE(f.fake.files.readAll(f.file("Marie.dvk")).data, before);
     }
 };
 

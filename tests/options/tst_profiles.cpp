@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "optionsfixture.h"
 
 #include "editor/alertlistframe.h"
 #include "options/filelistbox.h"
@@ -28,7 +28,7 @@ class ProfilesTest : public QObject {
 
 private:
     // The main window with a second profile "Travail.dvk" beside the user's, the Profils page open.
-    static void startWithTwoProfiles(MainWindowFixture& f) {
+    static void startWithTwoProfiles(OptionsFixture& f) {
         f.writeProfile(QStringLiteral("Marie.dvk"), {{QStringLiteral("02/02/04"), QStringLiteral("08:00"),
                                                       QStringLiteral("Appeler Paul")}});
         f.writeProfile(QStringLiteral("Travail.dvk"), workAlerts);
@@ -36,10 +36,10 @@ private:
         f.openOptions();
         f.click(QStringLiteral("OptSession"));
     }
-    static FileListBox* profileList(MainWindowFixture& f) {
-        return f.find<FileListBox>(QStringLiteral("FileSessions"));
+    static FileListBox* profileList(OptionsFixture& f) {
+        return f.control<FileListBox>(QStringLiteral("FileSessions"));
     }
-    static QStringList listed(MainWindowFixture& f) {
+    static QStringList listed(OptionsFixture& f) {
         QStringList names;
         for (int i = 0; i < profileList(f)->count(); ++i)
             names << profileList(f)->item(i)->text();
@@ -48,7 +48,7 @@ private:
 
 private slots:
     void theListShowsTheVisibleProfileFiles() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.writeFile(QStringLiteral("Travail.dvk"));
         f.writeFile(QStringLiteral(".cache.dvk"));
         f.writeFile(QStringLiteral("notes.txt"));
@@ -98,12 +98,12 @@ private slots:
         QFETCH(std::optional<QString>, answer);
         QFETCH(QString, createdFile);
         QFETCH(QString, message);
-        MainWindowFixture f;
+        OptionsFixture f;
         f.writeProfile(QStringLiteral("Marie.dvk"), workAlerts);
         f.start();
         f.openOptions();
         const QStringList before = QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        const QByteArray activeProfile = f.fake.files.readAll(f.folder() + "Marie.dvk").data;
+        const QByteArray activeProfile = f.fake.files.readAll(f.file("Marie.dvk")).data;
         f.fake.dialogs.inputs.push_back(answer);
 
         f.click(QStringLiteral("cmdNewSession"));
@@ -113,7 +113,7 @@ private slots:
                      QStringLiteral("Nouveau Profil Ilvane Premium|Tapez le nom de votre profil Ilvane :")});
         QStringList expected = before;
         if (!createdFile.isEmpty()) {
-            QCOMPARE(f.fake.files.readAll(f.folder() + createdFile).data, QByteArray("0\r\n"));
+            QCOMPARE(f.fake.files.readAll(f.file(createdFile)).data, QByteArray("0\r\n"));
             QVERIFY(listed(f).contains(createdFile));
             expected << createdFile;
         }
@@ -122,7 +122,7 @@ private slots:
         expected.sort();
         QCOMPARE(after, expected);
         QVERIFY(!QFile::exists(f.dir.path() + "/../dehors.dvk"));
-        QCOMPARE(f.fake.files.readAll(f.folder() + "Marie.dvk").data, activeProfile);
+        QCOMPARE(f.fake.files.readAll(f.file("Marie.dvk")).data, activeProfile);
 
         if (message.isEmpty()) {
             QVERIFY(f.fake.dialogs.messages.isEmpty());
@@ -137,7 +137,7 @@ private slots:
     }
 
     void aFailedCreationSaysWhy() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         f.openOptions();
         f.fake.files.failAt = LinuxFileSystem::WriteStep::Flush;
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(f.fake.dialogs.messages.size(), 1);
         QCOMPARE(f.fake.dialogs.messages[0].text, systemErrorText(ENOSPC));
         QCOMPARE(f.fake.dialogs.messages[0].title, QStringLiteral("Erreur"));
-        QVERIFY(!QFile::exists(f.folder() + "Travail.dvk"));
+        QVERIFY(!QFile::exists(f.file("Travail.dvk")));
         QVERIFY(!listed(f).contains(QStringLiteral("Travail.dvk")));
     }
 
@@ -175,10 +175,10 @@ private slots:
         QFETCH(int, folderMode);
         QFETCH(QString, message);
         QFETCH(QString, title);
-        MainWindowFixture f;
+        OptionsFixture f;
         startWithTwoProfiles(f);
         const QStringList before = listed(f);
-        const QByteArray work = f.fake.files.readAll(f.folder() + "Travail.dvk").data;
+        const QByteArray work = f.fake.files.readAll(f.file("Travail.dvk")).data;
         f.fake.dialogs.inputs.push_back(answer);
         if (folderMode) {
             // Permissions do not hold back the superuser: the folder's refusal is then the file system's.
@@ -196,12 +196,12 @@ private slots:
         QCOMPARE(f.fake.dialogs.messages[0].title, title);
         QCOMPARE(f.fake.dialogs.messages[0].icon, Dialogs::Icon::Critical);
         QCOMPARE(listed(f), before);
-        QCOMPARE(f.fake.files.readAll(f.folder() + "Travail.dvk").data, work);
-        QVERIFY(!QFile::exists(f.folder() + answer + ".dvk") || answer == QStringLiteral("Travail"));
+        QCOMPARE(f.fake.files.readAll(f.file("Travail.dvk")).data, work);
+        QVERIFY(!QFile::exists(f.file(answer) + ".dvk") || answer == QStringLiteral("Travail"));
     }
 
     void theProfileInUseIsNeverDeleted() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startWithTwoProfiles(f);
         profileList(f)->selectFileName(QStringLiteral("Marie.dvk"));
         f.click(QStringLiteral("cmdSessionKill"));
@@ -210,11 +210,11 @@ private slots:
         QCOMPARE(f.fake.dialogs.messages[0].text,
                  QStringLiteral("Vous ne pouvez pas supprimer le Profil Ilvane que vous utilisez !"));
         QCOMPARE(f.fake.dialogs.messages[0].icon, Dialogs::Icon::Warning);
-        QVERIFY(QFile::exists(f.folder() + "Marie.dvk"));
+        QVERIFY(QFile::exists(f.file("Marie.dvk")));
     }
 
     void deletionIsAskedWithNoAsTheDefault() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startWithTwoProfiles(f);
         profileList(f)->selectFileName(QStringLiteral("Travail.dvk"));
         f.click(QStringLiteral("cmdSessionKill")); // the fake answers with the default button, as Enter does
@@ -227,23 +227,23 @@ private slots:
         QCOMPARE(question.icon, Dialogs::Icon::Question);
         QCOMPARE(question.buttons, Dialogs::Buttons::YesNo);
         QCOMPARE(question.defaultAnswer, Dialogs::Answer::No);
-        QVERIFY(QFile::exists(f.folder() + "Travail.dvk"));
+        QVERIFY(QFile::exists(f.file("Travail.dvk")));
     }
 
     void yesDeletesTheProfile() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startWithTwoProfiles(f);
         profileList(f)->selectFileName(QStringLiteral("Travail.dvk"));
         f.fake.dialogs.answers.push_back(Dialogs::Answer::Yes);
         f.click(QStringLiteral("cmdSessionKill"));
 
-        QVERIFY(!QFile::exists(f.folder() + "Travail.dvk"));
+        QVERIFY(!QFile::exists(f.file("Travail.dvk")));
         QCOMPARE(listed(f), QStringList{QStringLiteral("Marie.dvk")});
         QCOMPARE(f.fake.dialogs.messages.size(), 1);
     }
 
     void nothingSelectedDeletesNothing() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startWithTwoProfiles(f);
         f.click(QStringLiteral("cmdSessionKill"));
         QVERIFY(f.fake.dialogs.messages.isEmpty());
@@ -251,12 +251,12 @@ private slots:
     }
 
     void aFailedDeletionSaysWhy() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startWithTwoProfiles(f);
         profileList(f)->selectFileName(QStringLiteral("Travail.dvk"));
         // The file goes away while the question is on screen: the deletion itself fails.
         f.fake.dialogs.onMessage = [&](const Dialogs::Message&) {
-            QFile::remove(f.folder() + "Travail.dvk");
+            QFile::remove(f.file("Travail.dvk"));
         };
         f.fake.dialogs.answers.push_back(Dialogs::Answer::Yes);
         f.click(QStringLiteral("cmdSessionKill"));
@@ -278,7 +278,7 @@ private slots:
     void associatingSwitchesTheListAndTheScheduler() {
         QFETCH(bool, active);
         QFETCH(bool, doubleClick);
-        MainWindowFixture f;
+        OptionsFixture f;
         startWithTwoProfiles(f);
         f.state.active = active;
         QCOMPARE(f.window->alertList().rowCount(), 1);
@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(f.fake.settings.read(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\profil")),
                  QStringLiteral("Travail.dvk"));
         QCOMPARE(f.state.ProfileFileName, QStringLiteral("Travail.dvk"));
-        QCOMPARE(f.find<QLabel>(QStringLiteral("lblSession"))->text(), QStringLiteral("Travail.dvk"));
+        QCOMPARE(f.control<QLabel>(QStringLiteral("lblSession"))->text(), QStringLiteral("Travail.dvk"));
         QCOMPARE(f.window->windowTitle(),
                  MainCaption::build(f.fake.clock.now().date(), QStringLiteral("Travail.dvk"), !active));
         QCOMPARE(f.window->windowTitle().endsWith(QStringLiteral(" |  INACTIF ")), !active);
@@ -316,27 +316,27 @@ private slots:
     }
 
     void associatingNothingEmptiesTheList() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startWithTwoProfiles(f);
         f.click(QStringLiteral("CmdAssocier"));
 
         QCOMPARE(f.fake.settings.read(IlvaneSettings::ProfilPath), QString());
         QCOMPARE(f.state.ProfileFileName, QString());
-        QCOMPARE(f.find<QLabel>(QStringLiteral("lblSession"))->text(), QString());
+        QCOMPARE(f.control<QLabel>(QStringLiteral("lblSession"))->text(), QString());
         QCOMPARE(f.window->alertList().rowCount(), 0);
         QVERIFY(f.fake.dialogs.messages.isEmpty());
         QCOMPARE(f.profileChanges, 1);
     }
 
     void aRefusedAssociationKeepsTheStoredProfile() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startWithTwoProfiles(f);
         f.fake.settings.refuseWritesUnder(IlvaneSettings::UserKey);
         profileList(f)->selectFileName(QStringLiteral("Travail.dvk"));
         f.click(QStringLiteral("CmdAssocier"));
 
         QCOMPARE(f.state.ProfileFileName, QStringLiteral("Marie.dvk"));
-        QCOMPARE(f.find<QLabel>(QStringLiteral("lblSession"))->text(), QStringLiteral("Marie.dvk"));
+        QCOMPARE(f.control<QLabel>(QStringLiteral("lblSession"))->text(), QStringLiteral("Marie.dvk"));
         QCOMPARE(f.window->alertList().rowCount(), 1);
     }
 };

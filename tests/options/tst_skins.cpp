@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "optionsfixture.h"
 
 #include "about/makersite.h"
 #include "options/filelistbox.h"
@@ -18,20 +18,20 @@ class SkinsTest : public QObject {
 
 private:
     // The main window with two skins in the skin folder, the Skin page open.
-    static void startOnTheSkinPage(MainWindowFixture& f) {
+    static void startOnTheSkinPage(OptionsFixture& f) {
         f.writeFile(QStringLiteral("skin/Nuit.drs"), nightSkin);
         f.writeFile(QStringLiteral("skin/Ocean.drs"), nightSkin);
         f.start();
         f.openOptions();
         f.click(QStringLiteral("OptSkin"));
     }
-    static FileListBox* skinList(MainWindowFixture& f) {
-        return f.find<FileListBox>(QStringLiteral("FileSkin"));
+    static FileListBox* skinList(OptionsFixture& f) {
+        return f.control<FileListBox>(QStringLiteral("FileSkin"));
     }
-    static QString skinNow(MainWindowFixture& f) {
-        return f.find<QLabel>(QStringLiteral("lblSkinNow"))->text();
+    static QString skinNow(OptionsFixture& f) {
+        return f.control<QLabel>(QStringLiteral("lblSkinNow"))->text();
     }
-    static QString skinFolder(MainWindowFixture& f) { return f.folder() + QStringLiteral("skin"); }
+    static QString skinFolder(OptionsFixture& f) { return f.file(QStringLiteral("skin")); }
 
 private slots:
     void theSkinTabNeedsAFileInTheSkinFolder_data() {
@@ -48,19 +48,19 @@ private slots:
     void theSkinTabNeedsAFileInTheSkinFolder() {
         QFETCH(QStringList, files);
         QFETCH(QStringList, listed);
-        MainWindowFixture f;
+        OptionsFixture f;
         for (const QString& file : files)
             f.writeFile(file, nightSkin);
         f.start();
         f.openOptions();
-        QTEST(f.find<QWidget>(QStringLiteral("OptSkin"))->isEnabled(), "enabled");
-        if (!f.find<QWidget>(QStringLiteral("OptSkin"))->isEnabled())
+        QTEST(f.control<QWidget>(QStringLiteral("OptSkin"))->isEnabled(), "enabled");
+        if (!f.control<QWidget>(QStringLiteral("OptSkin"))->isEnabled())
             return;
         QStringList shown;
         for (int i = 0; i < skinList(f)->count(); ++i)
             shown << skinList(f)->item(i)->text();
         QCOMPARE(shown, listed);
-        QCOMPARE(f.find<QLabel>(QStringLiteral("lblDirSkin"))->text(), skinFolder(f));
+        QCOMPARE(f.control<QLabel>(QStringLiteral("lblDirSkin"))->text(), skinFolder(f));
     }
 
     void openingShowsTheActiveSkin_data() {
@@ -72,7 +72,7 @@ private slots:
     }
     void openingShowsTheActiveSkin() {
         QFETCH(std::optional<QString>, stored);
-        MainWindowFixture f;
+        OptionsFixture f;
         if (stored)
             f.fake.settings.write(IlvaneSettings::SkinPath, *stored);
         startOnTheSkinPage(f);
@@ -86,7 +86,7 @@ private slots:
     }
     void applyStoresTheSkinAndPreviewsIt() {
         QFETCH(bool, doubleClick);
-        MainWindowFixture f;
+        OptionsFixture f;
         startOnTheSkinPage(f);
         f.state.PendingLaunch = QStringLiteral("/usr/bin/left-over");
         QString messageShown, labelDuringPreview, storedDuringPreview, pendingDuringPreview;
@@ -119,7 +119,7 @@ private slots:
     }
 
     void applyWithNothingSelectedMeansNoSkin() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.fake.settings.write(IlvaneSettings::SkinPath, QStringLiteral("Ocean.drs"));
         startOnTheSkinPage(f);
         QString messageShown;
@@ -137,7 +137,7 @@ private slots:
     }
 
     void aRefusedApplyIsReportedWithoutPreview() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startOnTheSkinPage(f);
         f.fake.settings.refuseWritesUnder(IlvaneSettings::SkinPath);
         skinList(f)->selectFileName(QStringLiteral("Ocean.drs"));
@@ -153,7 +153,7 @@ private slots:
     }
 
     void noSkinRemovesTheValue() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.fake.settings.write(IlvaneSettings::SkinPath, QStringLiteral("Nuit.drs"));
         startOnTheSkinPage(f);
         QCOMPARE(skinNow(f), QStringLiteral("Nuit.drs"));
@@ -164,7 +164,7 @@ private slots:
     }
 
     void refreshRereadsTheFolder() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startOnTheSkinPage(f);
         f.writeFile(QStringLiteral("skin/Sable.drs"), nightSkin);
         QCOMPARE(skinList(f)->count(), 2);
@@ -175,10 +175,10 @@ private slots:
     }
 
     void downloadAndFolderAreOpenedByTheDesktop() {
-        MainWindowFixture f;
+        OptionsFixture f;
         startOnTheSkinPage(f);
         f.click(QStringLiteral("cmdTelSkin"));
-        QTest::mouseClick(f.find<QLabel>(QStringLiteral("lblDirSkin")), Qt::LeftButton);
+        QTest::mouseClick(f.control<QLabel>(QStringLiteral("lblDirSkin")), Qt::LeftButton);
         QCOMPARE(f.fake.desktop.opened,
                  (QStringList{MakerSite::Address + "/progr/skins.zip", skinFolder(f)}));
         QVERIFY(f.fake.desktop.commands.isEmpty());
@@ -194,11 +194,11 @@ private slots:
     void theSkinEditorsButtonFollowsItsFolder() {
         QFETCH(std::optional<QString>, folder);
         QFETCH(bool, shown);
-        MainWindowFixture f;
+        OptionsFixture f;
         if (folder)
             f.fake.settings.write(IlvaneSettings::SkinnerFolderPath, *folder);
         startOnTheSkinPage(f);
-        auto* button = f.find<QWidget>(QStringLiteral("CmdIlvaneSkinner"));
+        auto* button = f.control<QWidget>(QStringLiteral("CmdIlvaneSkinner"));
         QCOMPARE(button->isVisible(), shown);
         if (shown)
             QCOMPARE(button->toolTip(), skinnerFolder + "IlvaneSkinner.exe");
@@ -220,10 +220,10 @@ private slots:
     void theSkinEditorStarts() {
         QFETCH(QStringList, files);
         QFETCH(QStringList, filesAfter);
-        MainWindowFixture f;
+        OptionsFixture f;
         for (const QString& file : files)
             f.writeFile("skinner/" + file, "editor");
-        const QString folder = f.folder() + "skinner/";
+        const QString folder = f.file("skinner/");
         f.fake.settings.write(IlvaneSettings::SkinnerFolderPath, folder);
         startOnTheSkinPage(f);
         f.click(QStringLiteral("CmdIlvaneSkinner"));
@@ -238,10 +238,10 @@ private slots:
     }
 
     void aMissingSkinEditorIsReportedAndItsButtonDisabled() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.fake.settings.write(IlvaneSettings::SkinnerFolderPath, skinnerFolder);
         startOnTheSkinPage(f);
-        auto* button = f.find<QWidget>(QStringLiteral("CmdIlvaneSkinner"));
+        auto* button = f.control<QWidget>(QStringLiteral("CmdIlvaneSkinner"));
         f.click(QStringLiteral("CmdIlvaneSkinner"));
 
         QCOMPARE(f.fake.dialogs.messages.size(), 1);
@@ -260,9 +260,9 @@ private slots:
     }
 
     void aSkinEditorThatCannotStartIsReported() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.writeFile(QStringLiteral("skinner/IlvaneSkinner.exe"), "editor");
-        f.fake.settings.write(IlvaneSettings::SkinnerFolderPath, f.folder() + "skinner/");
+        f.fake.settings.write(IlvaneSettings::SkinnerFolderPath, f.file("skinner/"));
         f.fake.desktop.runner = [](const QString&) {
             return FileError(systemErrorText(EACCES));
         };

@@ -1,4 +1,4 @@
-#include "options/mainwindowfixture.h"
+#include "options/optionsfixture.h"
 #include "popupfixture.h"
 
 #include "about/frmabout.h"
@@ -124,7 +124,7 @@ private slots:
     }
 
     void theMainWindowAndItsOptions() {
-        MainWindowFixture f;
+        OptionsFixture f;
         f.start();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         save(*f.window, QStringLiteral("main-window"));

@@ -37,10 +37,11 @@ struct MainWindowTest : TestBed {
         QFile stored(profilePath());
         return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
     }
-    // A profile file holding these alerts (date, time, message).
-    void writeProfile(const QList<AlertRow>& rows, const QString& name = ProfileName) {
+    // A profile file holding these alerts (date, time, message); without a name, the one in use.
+    void writeProfile(const QString& name, const QList<AlertRow>& rows) {
         QCOMPARE(profile(name).RewriteProfileFromList(rows), std::nullopt);
     }
+    void writeProfile(const QList<AlertRow>& rows) { writeProfile(ProfileName, rows); }
     // Any file of the program folder, its folders made as needed.
     void writeFile(const QString& relativePath, const QByteArray& content = "0\r\n") {
         QDir().mkpath(QFileInfo(file(relativePath)).absolutePath());

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "options/frameoptions.h"
+#include "support/mainwindowtest.h"
+
+#include <functional>
+
+// The main window with its options panel. What the panel and the help ask of the alert popup (a modal
+// window), of the profile and of the tray is counted instead of done.
+struct OptionsFixture : MainWindowTest {
+    using MainWindowTest::MainWindowTest;
+
+    int popupsShown = 0;
+    int profileChanges = 0;
+    int trayShownAndHidden = 0;
+    std::function<void()> onPopup;
+    std::function<void()> onProfileChanged;
+
+    // Builds the window and runs its start-up; the window stays on screen.
+    void start() {
+        createWindow();
+        OptionsHooks& hooks = window->optionsHooks();
+        hooks.showAlertPopupModally = [this] {
+            ++popupsShown;
+            if (onPopup)
+                onPopup();
+        };
+        hooks.profileChanged = [this] {
+            ++profileChanges;
+            if (onProfileChanged)
+                onProfileChanged();
+        };
+        hooks.showAndHideTrayWindow = [this] {
+            ++trayShownAndHidden;
+        };
+        window->show();
+        startUp();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void openOptions() const {
+        if (!window->optionsOpen())
+            click(QStringLiteral("cmdOptions"));
+    }
+    frameOptions* panel() const { return window->optionsPanel(); }
+};
