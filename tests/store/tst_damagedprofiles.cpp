@@ -1,7 +1,6 @@
 #include "mainwindow/frmprincipal.h"
 #include "store/ilvanesettings.h"
-#include "support/startpopups.h"
-#include "support/testbed.h"
+#include "support/mainwindowtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,22 +16,21 @@
 class TestDamagedProfiles : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestBed> bed;
+    std::unique_ptr<MainWindowTest> bed;
 
     QString profilePath() const { return bed->file(QStringLiteral("abime.dvk")); }
 
     std::unique_ptr<frmPrincipal> startWith(const QString& fixture) {
         if (!fixture.isEmpty())
             QFile::copy(QStringLiteral(ILVANE_TEST_DATA "/profiles/") + fixture, profilePath());
-        auto window = std::make_unique<frmPrincipal>(bed->context);
-        closeAlertPopupsAsTheyShow(*window);
-        window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
-        return window;
+        bed->createWindow();
+        bed->startUp();
+        return std::move(bed->window);
     }
 
 private slots:
     void init() {
-        bed = std::make_unique<TestBed>();
+        bed = std::make_unique<MainWindowTest>();
         bed->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(10, 0)));
         bed->fake.settings.write(IlvaneSettings::ProfilPath, QStringLiteral("abime.dvk"));
     }

@@ -1,7 +1,6 @@
 #include "editor/alertlistframe.h"
 #include "mainwindow/frmprincipal.h"
-#include "support/startpopups.h"
-#include "support/testbed.h"
+#include "support/mainwindowtest.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,22 +12,20 @@
 class TestAlertList : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestBed> bed;
-    std::unique_ptr<frmPrincipal> window;
+    std::unique_ptr<MainWindowTest> bed;
 
-    ProfileFile profile() { return bed->profile(QStringLiteral("Marie.dvk")); }
+    ProfileFile profile() { return bed->activeProfile(); }
 
     void start() {
-        window = std::make_unique<frmPrincipal>(bed->context);
-        closeAlertPopupsAsTheyShow(*window);
-        window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        bed->createWindow();
+        bed->startUp();
     }
 
-    QList<AlertRow> listed() const { return window->alertList().rows(); }
+    QList<AlertRow> listed() const { return bed->window->alertList().rows(); }
 
 private slots:
     void init() {
-        bed = std::make_unique<TestBed>();
+        bed = std::make_unique<MainWindowTest>();
         bed->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
         const QList<AlertRow> stored{
             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonne journée ")},
@@ -37,7 +34,7 @@ private slots:
         QCOMPARE(profile().RewriteProfileFromList(stored), std::nullopt);
     }
     void cleanup() {
-        window.reset();
+        bed->window.reset();
         bed.reset();
     }
 
@@ -55,7 +52,7 @@ private slots:
             {QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Déjeuner")},
         };
         QCOMPARE(profile().RewriteProfileFromList(changed), std::nullopt);
-        auto* refresh = window->findChild<QPushButton*>(QStringLiteral("CmdActualiser"));
+        auto* refresh = bed->window->findChild<QPushButton*>(QStringLiteral("CmdActualiser"));
         QVERIFY(refresh);
         QCOMPARE(refresh->text(), QStringLiteral("&Actualiser"));
         refresh->click();
@@ -68,15 +65,15 @@ private slots:
 
     void theTooltipNamesTheSelectedRow() {
         start();
-        AlertListFrame* frame = window->alertListFrame();
-        auto* list = window->findChild<QTreeView*>(QStringLiteral("ListView1"));
+        AlertListFrame* frame = bed->window->alertListFrame();
+        auto* list = bed->window->findChild<QTreeView*>(QStringLiteral("ListView1"));
         QVERIFY(list);
         frame->refreshTooltip(); // no selection: unchanged
         QCOMPARE(list->toolTip(), QString());
         frame->selectRow(1);
         frame->refreshTooltip();
         QCOMPARE(list->toolTip(), QStringLiteral("25/12/04 | 14:30 | Rendez-vous"));
-        window->ReloadAlertList();
+        bed->window->ReloadAlertList();
         frame->selectRow(0);
         frame->refreshTooltip();
         QCOMPARE(list->toolTip(), QStringLiteral("Tous | Start | Bonne journée"));
@@ -85,18 +82,20 @@ private slots:
     void captionAndClockLabels() {
         start();
         QCOMPARE(
-            window->windowTitle(),
+            bed->window->windowTitle(),
             QStringLiteral("Dorvak   -     Ilvane Premium.      |  Samedi 25 Décembre 2004  |  Marie.dvk"));
         bed->fake.clock.set(QDateTime(QDate(2004, 12, 26), QTime(0, 0, 1)));
-        window->refreshClockLabels();
-        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("00:00:01"));
-        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("26/12/04"));
+        bed->window->refreshClockLabels();
+        QCOMPARE(bed->window->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                 QStringLiteral("00:00:01"));
+        QCOMPARE(bed->window->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+                 QStringLiteral("26/12/04"));
     }
 
     void aRefreshOfAMissingProfileCreatesItEmpty() {
         start();
         bed->state.ProfileFileName = QStringLiteral("nouveau.dvk");
-        window->ReloadAlertList();
+        bed->window->ReloadAlertList();
         QVERIFY(listed().isEmpty());
         QVERIFY(bed->fake.files.exists(bed->file(QStringLiteral("nouveau.dvk"))));
         QVERIFY(bed->fake.dialogs.messages.isEmpty());
@@ -106,7 +105,7 @@ private slots:
         start();
         bed->state.ProfileFileName = QStringLiteral("dossier.dvk");
         QDir().mkpath(bed->file(QStringLiteral("dossier.dvk")));
-        window->ReloadAlertList();
+        bed->window->ReloadAlertList();
         QVERIFY(listed().isEmpty());
         QCOMPARE(bed->fake.dialogs.messages.size(), 1);
         QCOMPARE(bed->fake.dialogs.messages[0].title, QStringLiteral("Erreur"));
