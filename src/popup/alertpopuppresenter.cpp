@@ -6,6 +6,7 @@
 #include "popup/popupsnooze.h"
 #include "popup/popuptexts.h"
 #include "store/appcontext.h"
+#include "store/appstate.h"
 
 #include <QCoreApplication>
 
@@ -23,11 +24,11 @@ bool AlertPopupPresenter::alertPopupOpen() const {
 void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
     if (programEnding_)
         return;
-    frmIlvane popup(context_);
+    frmIlvane popup(context_, alert.record);
     if (alert.hideCommand2)
         popup.hideCommand2();
     if (alert.cancelCaption)
-        popup.setCommand1Caption(PopupTexts::Cancel);
+        popup.offerCancel();
     // A message may come again later; a file or a system action never does.
     if (snooze && popup.mode() == PopupLoad::Mode::Message) {
         PopupSnooze::offer(popup, [this, record = popup.alert()](int minutes) { snooze(record, minutes); });
@@ -41,7 +42,7 @@ void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
 void AlertPopupPresenter::showForCurrentRecord() {
     if (programEnding_)
         return;
-    frmIlvane popup(context_);
+    frmIlvane popup(context_, context_.state.currentRecord);
     run(popup);
 }
 

@@ -40,17 +40,16 @@ QString displayed(QString text) {
 
 } // namespace
 
-frmIlvane::frmIlvane(AppContext& context, QWidget* parent)
+frmIlvane::frmIlvane(AppContext& context, const AlertRecord& alert, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      context_(context) {
+      context_(context), alert_(alert) {
     ++openPopups;
     setObjectName(QStringLiteral("frmIlvane"));
     buildWindow();
 
     AppState& state = context_.state;
     const Platform& platform = context_.platform;
-    alert_ = state.currentRecord;
 
     // 1. The skin.
     applySkin(SkinFile::active(platform.settings, platform.files, state.skinFolder()));
@@ -252,8 +251,9 @@ void frmIlvane::hideCommand2() {
     Command2_->hide();
 }
 
-void frmIlvane::setCommand1Caption(const QString& caption) {
-    Command1_->setText(caption);
+void frmIlvane::offerCancel() {
+    Command1_->setText(PopupTexts::Cancel);
+    command1Cancels_ = true;
 }
 
 int frmIlvane::Countdown() const {
@@ -279,8 +279,10 @@ void frmIlvane::showMessage(const QString& text, bool failure) {
 void frmIlvane::showFace(const CountdownFace& face) {
     if (face.message != message_ || face.failure != failure_)
         showMessage(face.message, face.failure);
-    if (!face.command1Caption.isEmpty())
+    if (!face.command1Caption.isEmpty()) {
         Command1_->setText(face.command1Caption);
+        command1Cancels_ = false;
+    }
     Command1_->setEnabled(face.command1Enabled);
     if (!face.running) {
         Timer1_->stop();
@@ -305,7 +307,7 @@ void frmIlvane::Timer2_Timer() {
 void frmIlvane::Command1_Click() {
     if (closed_)
         return;
-    if (Command1_->text() == PopupTexts::Cancel) {
+    if (command1Cancels_) {
         context_.state.PendingLaunch.clear();
         unsetCursor();
         if (fileCountdown_)

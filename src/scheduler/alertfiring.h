@@ -19,9 +19,10 @@ public:
     virtual bool programEnding() const = 0;
 };
 
-// Fires a due alert: puts the record into the shared current record, selects what the editor is to
-// show, sets PendingLaunch (the launch's command; empty for a message), shows the popup and waits until it
-// closes, then makes the editor's selection that follows the alert.
+// Fires a due alert: selects what the editor is to show, sets PendingLaunch (the launch's command; empty
+// for a message), shows the popup for the alert and waits until it closes, then makes the editor's
+// selection that follows the alert. The alert also becomes the shared current record, which a later skin
+// preview shows.
 class AlertFiring {
 public:
     AlertFiring(AppState& state, AlertPopupShower& shower) : state_(state), shower_(shower) {}
