@@ -43,7 +43,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -244,12 +243,6 @@ void frmPrincipal::buildWindow() {
     connect(cmdHELP_, &QPushButton::clicked, this, &frmPrincipal::showHelp);
     connect(cmdAbout_, &QPushButton::clicked, this, &frmPrincipal::showAbout);
 
-    // Today's alerts still to come: never shown, only its number of rows counts.
-    ListView2_ = new QTreeWidget(this);
-    ListView2_->setObjectName(QStringLiteral("ListView2"));
-    ListView2_->setHeaderLabels({QStringLiteral("date"), QStringLiteral("heure"), QStringLiteral("message")});
-    ListView2_->setVisible(false);
-
     resize(780, 560);
     setFixedSize(size());
 }
@@ -301,10 +294,10 @@ bool frmPrincipal::optionsOpen() const {
 }
 
 void frmPrincipal::openOrCloseOptions() {
-    if (cmdOptions_->text() == QStringLiteral("&Options"))
-        openOptions();
-    else
+    if (optionsOpen())
         closeOptions();
+    else
+        openOptions();
 }
 
 void frmPrincipal::openOptions() {
@@ -442,14 +435,6 @@ void frmPrincipal::listFilledFrom(const ProfileContents& contents) {
     follower_->filledFrom(contents);
 }
 
-void frmPrincipal::buildTodayList() {
-    ListView2_->clear();
-    const QList<AlertRecord> today =
-        BuildTodayList(context_.platform.files, context_.state.profilePath(), context_.platform.clock);
-    for (const AlertRecord& record : today)
-        new QTreeWidgetItem(ListView2_, {record.DateField, record.TimeField, record.MessageField});
-}
-
 void frmPrincipal::goToTray() {
     tray_->Show();
     // Without a tray on the desktop the window stays: it is the one way to the program.
@@ -490,8 +475,8 @@ void frmPrincipal::hideBehindTray() {
 }
 
 void frmPrincipal::cmdEND_Click() {
-    buildTodayList();
-    if (ListView2_->topLevelItemCount() > 0) {
+    if (!BuildTodayList(context_.platform.files, context_.state.profilePath(), context_.platform.clock)
+             .isEmpty()) {
         const Dialogs::Answer answer = context_.platform.dialogs.messageBox(
             {QStringLiteral("Il y a des ilvanes prévues pour aujourd'hui.\r\nVoulez-vous vraiment quitter ?"),
              QStringLiteral("Dorvak  -   Ilvane"), Dialogs::Icon::Information, Dialogs::Buttons::YesNo,

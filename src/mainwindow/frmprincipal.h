@@ -32,7 +32,6 @@ class MissedAlertsWindow;
 class QFrame;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
 // and date. It is the program's start object: its start-up loads the active profile.
@@ -112,7 +111,6 @@ private:
     void applyStartRules(const AlertRecord& record) override;
     void reportUnreadableProfile(const QString& path, const QString& error) override;
     void listFilledFrom(const ProfileContents& contents) override;
-    void buildTodayList() override;
     void goToTray() override;
 
     // OptionsHost (ReloadAlertList and setCaption are above)
@@ -151,7 +149,6 @@ private:
     QLabel* Label1_ = nullptr; // current time
     QLabel* Label2_ = nullptr; // current date
     QLabel* lblInactif_ = nullptr;
-    QTreeWidget* ListView2_ = nullptr;
     ClockLabelTicker* TimerTime_ = nullptr;
     AlertPopupPresenter* popups_ = nullptr;
     std::unique_ptr<AlertFiring> firing_;

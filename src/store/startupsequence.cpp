@@ -1,6 +1,5 @@
 #include "store/startupsequence.h"
 
-#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/frenchdates.h"
@@ -10,6 +9,7 @@
 #include "store/appcontext.h"
 #include "store/appfolder.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 #include "store/maincaption.h"
 #include "store/profilefile.h"
 #include "store/sampleskins.h"
@@ -105,8 +105,7 @@ StartupSequence::Outcome StartupSequence::run() {
     }
     host_.listFilledFrom(contents);
 
-    // 14. Today's alerts still to come.
-    host_.buildTodayList();
+    // 14. Today's alerts still to come are counted when the user quits, from the file as it is then.
 
     // 15. The skin file type and the version.
     settings.registerSkinFileType(environment_.programFolder + QStringLiteral("/ilvane,1"));

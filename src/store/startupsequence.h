@@ -31,7 +31,6 @@ public:
     virtual void reportUnreadableProfile(const QString& path, const QString& error) = 0;
     // The list has been filled from these contents: later changes of the file are measured from them.
     virtual void listFilledFrom(const ProfileContents& contents) { Q_UNUSED(contents); }
-    virtual void buildTodayList() = 0;
     // The tray icon takes over and the main window goes away.
     virtual void goToTray() = 0;
 };

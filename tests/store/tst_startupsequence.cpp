@@ -1,8 +1,8 @@
-#include "store/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 #include "platform/inisettingsstore.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "store/startupsequence.h"
 
@@ -45,7 +45,6 @@ public:
     void reportUnreadableProfile(const QString&, const QString& error) override {
         calls << QStringLiteral("unreadable:") + error;
     }
-    void buildTodayList() override { calls << QStringLiteral("today"); }
     void goToTray() override { calls << QStringLiteral("tray"); }
 
 private:
@@ -104,7 +103,6 @@ private slots:
                                   QStringLiteral("date:13/12/02"),
                                   QStringLiteral("option1"),
                                   QStringLiteral("clear"),
-                                  QStringLiteral("today"),
                                   QStringLiteral("tray"),
                                   QStringLiteral("start"),
                               }));
@@ -213,7 +211,6 @@ private slots:
         QVERIFY(host->rows.isEmpty());
         QCOMPARE(host->calls.last(), QStringLiteral("start"));
         QVERIFY(!host->calls.contains(QStringLiteral("tray")));
-        QVERIFY(!host->calls.contains(QStringLiteral("today")));
         // The stored name is kept as it is.
         QVERIFY(!fake->settings.writes.join(QLatin1Char('\n')).contains(QStringLiteral("Profil=")));
     }
@@ -239,7 +236,7 @@ private slots:
         QCOMPARE(host->ruled.size(), 2);
         const QStringList calls = host->calls;
         QCOMPARE(calls.mid(calls.indexOf(QStringLiteral("clear")), 6),
-                 (QStringList{"clear", "row", "rules", "row", "rules", "today"}));
+                 (QStringList{"clear", "row", "rules", "row", "rules", "tray"}));
     }
 
     void theSecondPopupButtonKeepsTheWindowOnScreen() {
