@@ -139,9 +139,6 @@ void frmPrincipal::connectSubsystems() {
     popups_->showTrayWindow = [this] {
         tray_->Show();
     };
-    scheduler_->clockSwitchedOn = [this] {
-        return frameOptions_->dorClockChecked();
-    };
     connect(scheduler_, &Scheduler::clockDue, clockPopup_, &ClockPopup::showAfresh);
     connectMissedAlerts();
 }

@@ -57,9 +57,6 @@ Scheduler::Scheduler(AppContext& context, AlertFiring& firing, std::unique_ptr<W
     timer_->onTimeout = [this] {
         timerExpired();
     };
-    clockSwitchedOn = [] {
-        return true;
-    };
     auto steady = std::make_shared<QElapsedTimer>();
     steady->start();
     steadyMs = [steady] {
@@ -203,10 +200,8 @@ void Scheduler::wake() {
         emit evaluated();
     }
     keep();
-    if (clock) {
-        context_.state.ClockRising = true;
+    if (clock)
         emit clockDue();
-    }
     plan();
     runQueue();
 }
@@ -228,7 +223,7 @@ void Scheduler::refreshProfile() {
 
 bool Scheduler::evaluate(const QDateTime& after, const QDateTime& upTo) {
     queue_.append(alerts_.dueWithin(after, upTo));
-    if (!clockSwitchedOn())
+    if (!context_.state.ClockOn)
         return false;
     const QString& clockMinute = context_.state.ClockMinute;
     for (QDateTime s = nextClockSecond(after, clockMinute); s.isValid() && s <= upTo;

@@ -46,9 +46,6 @@ public:
     // How far back missed alerts are looked for.
     static constexpr int MissedLookBackDays = 7;
 
-    // Whether the clock window is switched on (the options' check box chkDorClock). Until the options
-    // answer here it is on, as that check box is until the options are first opened.
-    std::function<bool()> clockSwitchedOn;
     // A clock in milliseconds that runs steadily while the machine is awake and stands still while it
     // sleeps; set by the wall clock's jumps it is not. Compared with the wall clock, it tells a late wake
     // (whose missed seconds are caught up) from a jump (whose seconds are not).
@@ -88,7 +85,7 @@ public:
     qsizetype waitingAlerts() const { return queue_.size(); }
 
 signals:
-    // The clock window is to come up afresh (ClockRising is set).
+    // The clock window is to come up afresh (while AppState::ClockOn).
     void clockDue();
     // A new second was evaluated: the list's tooltip follows its selected row.
     void evaluated();

@@ -1,4 +1,3 @@
-#include "store/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 #include "popup/missedalerts.h"
 #include "scheduler/alertfiring.h"
@@ -7,6 +6,7 @@
 #include "scheduler/wallclockreadings.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "support/manualwaketimer.h"
 
@@ -40,9 +40,7 @@ struct Run {
         auto manual = std::make_unique<ManualWakeTimer>();
         timer = manual.get();
         scheduler = std::make_unique<Scheduler>(context, firing, std::move(manual));
-        scheduler->clockSwitchedOn = [] {
-            return false;
-        };
+        context.state.ClockOn = false;
         if (const auto previous = IlvaneSettings(settings).derniereSeconde())
             scheduler->setPreviousRunEnd(*previous);
         scheduler->keepEvaluated = [&settings](const QDateTime& reading) {

@@ -166,9 +166,7 @@ private slots:
         scheduler->steadyMs = [this] {
             return fake->clock.now().toMSecsSinceEpoch() - steadyLag;
         };
-        scheduler->clockSwitchedOn = [] {
-            return false;
-        };
+        state->ClockOn = false;
     }
 
     void cleanup() { scheduler.reset(); }
@@ -296,9 +294,7 @@ private slots:
 
     void clockComesUpWhileAnAlertPopupIsOpen() {
         writeProfile({{QStringLiteral("jours"), QStringLiteral("08:59"), QStringLiteral("Bientôt l'heure")}});
-        scheduler->clockSwitchedOn = [] {
-            return true;
-        };
+        state->ClockOn = true;
         startAt(at(8, 58, 30));
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         int clockWhileOpen = -1;
@@ -309,7 +305,6 @@ private slots:
         };
         wakeAt(at(8, 59, 0, 2));
         QCOMPARE(clockWhileOpen, 1);
-        QVERIFY(state->ClockRising);
     }
 
     void clockTrigger_data() {
@@ -334,9 +329,7 @@ private slots:
         QFETCH(bool, comesUp);
         writeProfile({});
         state->ClockMinute = clockMinute;
-        scheduler->clockSwitchedOn = [switchedOn] {
-            return switchedOn;
-        };
+        state->ClockOn = switchedOn;
         startAt(time.addMSecs(-500));
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         if (comesUp)
@@ -448,9 +441,7 @@ private slots:
         writeProfile(
             {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Pendant la pause")},
              {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("Après")}});
-        scheduler->clockSwitchedOn = [] {
-            return true;
-        };
+        state->ClockOn = true;
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         startAt(at(8, 29, 50));
         scheduler->stop();
@@ -613,9 +604,7 @@ private slots:
         }
         writeProfile(rows);
         state->ClockMinute = clockMinute.isEmpty() ? QStringLiteral("00") : clockMinute;
-        scheduler->clockSwitchedOn = [on = !clockMinute.isEmpty()] {
-            return on;
-        };
+        state->ClockOn = !clockMinute.isEmpty();
         QStringList happened;
         shower->whileOpen = [&](int index) {
             happened << shower->shown[index].alert.record.MessageField.trimmed() + QLatin1Char(' ') +
