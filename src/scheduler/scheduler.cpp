@@ -54,9 +54,7 @@ Scheduler::Scheduler(AppContext& context, AlertFiring& firing, std::unique_ptr<W
     : QObject(parent), context_(context), firing_(firing), timer_(std::move(timer)) {
     if (!timer_)
         timer_ = std::make_unique<PreciseWakeTimer>();
-    timer_->onTimeout = [this] {
-        timerExpired();
-    };
+    connect(timer_.get(), &WakeTimer::timeout, this, &Scheduler::timerExpired);
     auto steady = std::make_shared<QElapsedTimer>();
     steady->start();
     steadyMs = [steady] {

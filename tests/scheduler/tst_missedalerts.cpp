@@ -107,8 +107,7 @@ class TestMissedAlerts : public QObject {
             if (next > end)
                 break;
             fake->clock.set(next);
-            run->timer->armed = false;
-            run->timer->onTimeout();
+            run->timer->fire();
         }
         fake->clock.set(end);
     }

@@ -136,8 +136,7 @@ class TestScheduler : public QObject {
             if (next > end)
                 break;
             fake->clock.set(next);
-            timer->armed = false;
-            timer->onTimeout();
+            timer->fire();
         }
         fake->clock.set(end);
     }
@@ -214,18 +213,18 @@ private slots:
         scheduler->followProfile();
         QCOMPARE(timer->requested, 0);
         fake->clock.set(at(8, 25));
-        timer->onTimeout();
+        timer->fire();
         QVERIFY(announced.isEmpty());
         QCOMPARE(timer->requested, 300'002 - 300);
 
         fake->clock.set(at(8, 29, 59, 702));
-        timer->onTimeout();
+        timer->fire();
         QCOMPARE(announced, QList<QDateTime>{at(8, 29, 59, 702)});
         QVERIFY(shower->shown.isEmpty());
         QCOMPARE(timer->requested, 300);
 
         fake->clock.set(at(8, 30, 0, 2));
-        timer->onTimeout();
+        timer->fire();
         QCOMPARE(shower->messages(), QStringList{QStringLiteral("Rendez-vous")});
         QCOMPARE(announced.size(), 1);
         // The clock's half hour is no alert: that wake comes at its second.

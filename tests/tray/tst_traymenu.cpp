@@ -6,9 +6,9 @@
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/ilvanesettings.h"
+#include "support/manualwaketimer.h"
 #include "support/traywindowtest.h"
 #include "tray/clockpopup.h"
-#include "tray/fake/fakesingleshottimer.h"
 #include "tray/fake/faketrayicon.h"
 #include "tray/frmdorclock.h"
 #include "tray/frmsmall.h"
@@ -396,24 +396,24 @@ private slots:
         AppState state;
         AppContext context{fake.platform, state};
         FakeTrayIcon icon;
-        auto timer = std::make_unique<FakeSingleShotTimer>();
-        FakeSingleShotTimer& dayTimer = *timer;
+        auto timer = std::make_unique<ManualWakeTimer>();
+        ManualWakeTimer& dayTimer = *timer;
         frmSmall tray(context, icon, std::move(timer));
 
         fake.clock.set(QDateTime(QDate(2004, 12, 31), QTime(23, 59, 59, 500)));
         tray.Show();
         QCOMPARE(icon.toolTip, QStringLiteral("Ilvane | Ven. 31 Déc."));
         // It sleeps until just past midnight, and no longer.
-        QVERIFY(dayTimer.active);
-        QVERIFY2(dayTimer.interval > 500 && dayTimer.interval <= 1000,
-                 qPrintable(QString::number(dayTimer.interval)));
+        QVERIFY(dayTimer.armed);
+        QVERIFY2(dayTimer.requested > 500 && dayTimer.requested <= 1000,
+                 qPrintable(QString::number(dayTimer.requested)));
 
-        fake.clock.advanceMs(dayTimer.interval);
+        fake.clock.advanceMs(dayTimer.requested);
         dayTimer.fire();
         QCOMPARE(icon.toolTip, QStringLiteral("Ilvane | Sam. 1 Janv."));
         // And then until the next midnight.
-        QVERIFY(dayTimer.active);
-        QVERIFY(dayTimer.interval > 23 * 3600 * 1000 && dayTimer.interval <= 24 * 3600 * 1000 + 100);
+        QVERIFY(dayTimer.armed);
+        QVERIFY(dayTimer.requested > 23 * 3600 * 1000 && dayTimer.requested <= 24 * 3600 * 1000 + 100);
 
         // Inactive, the tooltip says so whatever the day.
         tray.setActive(false);
@@ -424,7 +424,7 @@ private slots:
         // Unloaded, it no longer wakes up.
         tray.Unload();
         QVERIFY(!icon.shown);
-        QVERIFY(!dayTimer.active);
+        QVERIFY(!dayTimer.armed);
     }
 };
 
