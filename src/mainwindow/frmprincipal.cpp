@@ -82,9 +82,7 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
     firing_ = std::make_unique<AlertFiring>(context_.state, *popups_);
     scheduler_ = new Scheduler(context_, *firing_, {}, this);
     connect(scheduler_, &Scheduler::evaluated, listFrame_, &AlertListFrame::refreshTooltip);
-    scheduler_->alertComing = [this] {
-        frmIlvane::rehearse(context_);
-    };
+    connect(scheduler_, &Scheduler::alertComing, this, [this] { frmIlvane::rehearse(context_); });
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, scheduler_,
             &Scheduler::alertPopupClosed, Qt::QueuedConnection);
     snoozes_ = new Snoozes(context_, *firing_, {}, this);
@@ -146,9 +144,7 @@ void frmPrincipal::connectSubsystems() {
 void frmPrincipal::connectMissedAlerts() {
     if (const auto previous = IlvaneSettings(context_.platform.settings).derniereSeconde())
         scheduler_->setPreviousRunEnd(*previous);
-    scheduler_->keepEvaluated = [this](const QDateTime& reading) {
-        keepEvaluatedSecond(reading);
-    };
+    connect(scheduler_, &Scheduler::keepEvaluated, this, &frmPrincipal::keepEvaluatedSecond);
     connect(scheduler_, &Scheduler::missed, this, &frmPrincipal::listMissedAlerts);
     // The end of the program keeps what was evaluated last, or, inactive, the moment it ended.
     connect(qApp, &QCoreApplication::aboutToQuit, this,

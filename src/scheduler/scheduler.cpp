@@ -12,6 +12,7 @@
 #include "store/profilefile.h"
 
 #include <QElapsedTimer>
+#include <QMetaMethod>
 
 namespace {
 
@@ -98,8 +99,8 @@ void Scheduler::stop() {
     missedAfter_ = QDateTime();
     kept_ = QDateTime();
     // The start-up's stop, before anything ran, keeps what the previous run left.
-    if (wasActive && keepEvaluated)
-        keepEvaluated(QDateTime());
+    if (wasActive)
+        emit keepEvaluated(QDateTime());
 }
 
 QDateTime Scheduler::readingToKeep() const {
@@ -109,12 +110,12 @@ QDateTime Scheduler::readingToKeep() const {
 }
 
 void Scheduler::keep() {
-    if (!keepEvaluated || !evaluatedUpTo_.isValid())
+    if (!evaluatedUpTo_.isValid())
         return;
     if (kept_.isValid() && kept_.secsTo(evaluatedUpTo_) < 60)
         return;
     kept_ = evaluatedUpTo_;
-    keepEvaluated(kept_);
+    emit keepEvaluated(kept_);
 }
 
 void Scheduler::reportMissed(const QDateTime& now) {
@@ -252,7 +253,8 @@ void Scheduler::plan() {
     const WallClockReadings::Arrival arrival = WallClockReadings::arrivalOf(next, now);
     plannedWake_ = arrival.instant;
     qint64 ms = now.msecsTo(plannedWake_) + WakeMarginMs;
-    wakeIsEarly_ = alertComing && alertDue && arrival.showsReading && ms > AlertComingAheadMs;
+    wakeIsEarly_ = isSignalConnected(QMetaMethod::fromSignal(&Scheduler::alertComing)) && alertDue &&
+                   arrival.showsReading && ms > AlertComingAheadMs;
     if (wakeIsEarly_)
         ms -= AlertComingAheadMs;
     timer_->startIn(qMax<qint64>(0, ms));
@@ -264,7 +266,7 @@ void Scheduler::timerExpired() {
         return;
     }
     wakeIsEarly_ = false;
-    alertComing();
+    emit alertComing();
     if (active_)
         timer_->startIn(qMax<qint64>(0, context_.platform.clock.now().msecsTo(plannedWake_) + WakeMarginMs));
 }

@@ -43,13 +43,13 @@ struct Run {
         context.state.ClockOn = false;
         if (const auto previous = IlvaneSettings(settings).derniereSeconde())
             scheduler->setPreviousRunEnd(*previous);
-        scheduler->keepEvaluated = [&settings](const QDateTime& reading) {
+        QObject::connect(scheduler.get(), &Scheduler::keepEvaluated, [&settings](const QDateTime& reading) {
             IlvaneSettings kept(settings);
             if (reading.isValid())
                 kept.setDerniereSeconde(reading);
             else
                 kept.removeDerniereSeconde();
-        };
+        });
         QObject::connect(
             scheduler.get(), &Scheduler::missed, [this](const QList<ScheduleIndex::Occurrence>& alerts) {
                 QStringList texts;

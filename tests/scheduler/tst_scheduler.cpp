@@ -201,10 +201,10 @@ private slots:
     void announcesAnAlertAMomentBeforeItsSecond() {
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
         QList<QDateTime> announced;
-        scheduler->alertComing = [&] {
+        connect(scheduler.get(), &Scheduler::alertComing, this, [&] {
             announced << fake->clock.now();
             QVERIFY(shower->shown.isEmpty());
-        };
+        });
         startAt(at(8, 20));
         QCOMPARE(scheduler->plannedWake(), at(8, 30));
         QCOMPARE(timer->requested, 600'002 - 300);
