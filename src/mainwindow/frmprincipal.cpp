@@ -86,9 +86,7 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, scheduler_,
             &Scheduler::alertPopupClosed, Qt::QueuedConnection);
     snoozes_ = new Snoozes(context_, *firing_, {}, this);
-    popups_->snooze = [this](const AlertRecord& record, int minutes) {
-        snoozes_->snooze(record, minutes);
-    };
+    connect(popups_, &AlertPopupPresenter::snoozeRequested, snoozes_, &Snoozes::snooze);
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, snoozes_,
             &Snoozes::alertPopupClosed, Qt::QueuedConnection);
     optionsHooks_.showAlertPopupModally = [this] {
@@ -119,7 +117,7 @@ void frmPrincipal::buildTray(TrayIcon& trayIcon) {
 // The parts meet here: the scheduler selects the editor's kinds, the popup shows the tray window, and the
 // clock comes up at its minutes while the options' clock box is ticked.
 void frmPrincipal::connectSubsystems() {
-    firing_->selectInEditor = [this](EditorChoice choice) {
+    connect(firing_.get(), &AlertFiring::editorSelectionRequested, this, [this](EditorChoice choice) {
         switch (choice) {
         case EditorChoice::Option1:
             editor_->selectKind(ScheduleKind::AtEveryStart);
@@ -133,10 +131,8 @@ void frmPrincipal::connectSubsystems() {
         case EditorChoice::None:
             break;
         }
-    };
-    popups_->showTrayWindow = [this] {
-        tray_->Show();
-    };
+    });
+    connect(popups_, &AlertPopupPresenter::trayWindowRequested, tray_, &frmSmall::Show);
     connect(scheduler_, &Scheduler::clockDue, clockPopup_, &ClockPopup::showAfresh);
     connectMissedAlerts();
 }

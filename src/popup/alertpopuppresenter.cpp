@@ -8,14 +8,10 @@
 #include "store/appcontext.h"
 #include "store/appstate.h"
 
-#include <QCoreApplication>
+#include <QMetaMethod>
 
 AlertPopupPresenter::AlertPopupPresenter(AppContext& context, QObject* parent)
-    : QObject(parent), context_(context) {
-    endProgram = [] {
-        QCoreApplication::exit(0);
-    };
-}
+    : QObject(parent), context_(context) {}
 
 bool AlertPopupPresenter::alertPopupOpen() const {
     return frmIlvane::openCount() > 0;
@@ -30,8 +26,10 @@ void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
     if (alert.cancelCaption)
         popup.offerCancel();
     // A message may come again later; a file or a system action never does.
-    if (snooze && popup.mode() == PopupLoad::Mode::Message) {
-        PopupSnooze::offer(popup, [this, record = popup.alert()](int minutes) { snooze(record, minutes); });
+    if (isSignalConnected(QMetaMethod::fromSignal(&AlertPopupPresenter::snoozeRequested)) &&
+        popup.mode() == PopupLoad::Mode::Message) {
+        PopupSnooze::offer(
+            popup, [this, record = popup.alert()](int minutes) { emit snoozeRequested(record, minutes); });
     }
     if (alert.snoozed)
         PopupSnooze::markDelayed(popup);
@@ -47,14 +45,10 @@ void AlertPopupPresenter::showForCurrentRecord() {
 }
 
 void AlertPopupPresenter::run(frmIlvane& popup) {
-    connect(&popup, &frmIlvane::trayWindowRequested, this, [this] {
-        if (showTrayWindow)
-            showTrayWindow();
-    });
+    connect(&popup, &frmIlvane::trayWindowRequested, this, &AlertPopupPresenter::trayWindowRequested);
     connect(&popup, &frmIlvane::programEndRequested, this, [this] {
         programEnding_ = true;
-        if (endProgram)
-            endProgram();
+        emit programEndRequested();
     });
     emit popupShown(&popup);
     popup.exec();
