@@ -67,24 +67,23 @@ frmIlvane::frmIlvane(AppContext& context, const AlertRecord& alert, QWidget* par
     case PopupLoad::Mode::SystemActionCountdown:
         systemCountdown_ = std::make_unique<SystemActionCountdown>(
             platform.power, state, platform.clock, load_.action, load_.message, PopupLoad::StartSteps);
-        systemCountdown_->beforeRequest = [this] {
+        connect(systemCountdown_.get(), &SystemActionCountdown::aboutToRequest, this, [this] {
             showFace(systemCountdown_->face());
             repaint();
-        };
-        systemCountdown_->endProgram = [this] {
-            emit programEndRequested();
-        };
+        });
+        connect(systemCountdown_.get(), &SystemActionCountdown::programEndRequested, this,
+                &frmIlvane::programEndRequested);
         Timer2_->start();
         break;
     case PopupLoad::Mode::FileCountdown:
         fileCountdown_ = std::make_unique<FileCountdown>(platform.desktop, state, load_.fileShown,
                                                          load_.command, PopupLoad::StartSteps);
-        fileCountdown_->busy = [this](bool busy) {
+        connect(fileCountdown_.get(), &FileCountdown::busyChanged, this, [this](bool busy) {
             if (busy)
                 setCursor(Qt::WaitCursor);
             else
                 unsetCursor();
-        };
+        });
         Timer1_->start();
         break;
     case PopupLoad::Mode::Message:
