@@ -102,7 +102,12 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
 void frmPrincipal::buildTray(TrayIcon& trayIcon) {
     tray_ = new frmSmall(context_, trayIcon, nullptr, this);
     clockPopup_ = new ClockPopup(context_, this);
-    trayActions_ = new TrayActions(context_, *this, *tray_, *clockPopup_, this);
+    trayActions_ = new TrayActions(context_, *tray_, *clockPopup_, this);
+    connect(trayActions_, &TrayActions::mainWindowRequested, this, &frmPrincipal::showMainWindow);
+    connect(trayActions_, &TrayActions::schedulingSwitched, this, &frmPrincipal::switchScheduling);
+    connect(trayActions_, &TrayActions::inactiveLookSwitched, this, &frmPrincipal::showInactiveState);
+    connect(trayActions_, &TrayActions::captionChanged, this, &frmPrincipal::setCaption);
+    connect(trayActions_, &TrayActions::programEndRequested, this, &frmPrincipal::programEndRequested);
     connect(clockPopup_, &ClockPopup::openMainWindowRequested, this, &frmPrincipal::showMainWindow);
     // The tray's clock entry and the options' clock box follow each other.
     connect(frameOptions_, &frameOptions::dorClockStateChanged, tray_, &frmSmall::setClockEntryChecked);
@@ -441,13 +446,16 @@ void frmPrincipal::showMainWindow() {
     activateWindow();
 }
 
+void frmPrincipal::switchScheduling(bool active) {
+    if (active)
+        startSchedulerTimer();
+    else
+        stopSchedulerTimer();
+}
+
 void frmPrincipal::showInactiveState(bool inactive) {
     lblInactif_->setVisible(inactive);
     editor_->setInactiveLook(inactive);
-}
-
-void frmPrincipal::endProgram(const QString& why) {
-    emit programEndRequested(why);
 }
 
 void frmPrincipal::cmdClose_Click() {

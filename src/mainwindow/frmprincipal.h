@@ -4,7 +4,6 @@
 #include "scheduler/scheduleindex.h"
 #include "store/alertlistmodel.h"
 #include "store/startupsequence.h"
-#include "tray/trayhost.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,7 +34,7 @@ class QPushButton;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
 // and date. It is the program's start object: its start-up loads the active profile.
-class frmPrincipal final : public QWidget, private StartupHost, private OptionsHost, private TrayHost {
+class frmPrincipal final : public QWidget, private StartupHost, private OptionsHost {
     Q_OBJECT
 public:
     // Without a tray icon given, the desktop's tray holds the icon (tests hand in a fake one).
@@ -81,7 +80,7 @@ public:
     ClockPopup& clockPopup() { return *clockPopup_; }
 
     // Brings the window on screen, in front (the tray's "Ouvrir", the clock's open button, a second start).
-    void showMainWindow() override;
+    void showMainWindow();
 
     // "&Fermer la fenêtre": the window goes, the program lives on in the tray.
     void cmdClose_Click();
@@ -118,9 +117,9 @@ private:
     void profileChanged() override;
     void leaveToTray() override;
 
-    // TrayHost (the scheduling timer and the caption are shared with the start-up's requests)
-    void showInactiveState(bool inactive) override;
-    void endProgram(const QString& why) override;
+    // The tray's requests (the scheduling timer and the caption are shared with the start-up's)
+    void switchScheduling(bool active);
+    void showInactiveState(bool inactive);
 
     void buildWindow();
     QWidget* buildTimeFrames();
