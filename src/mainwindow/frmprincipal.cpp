@@ -89,12 +89,9 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
     connect(popups_, &AlertPopupPresenter::snoozeRequested, snoozes_, &Snoozes::snooze);
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, snoozes_,
             &Snoozes::alertPopupClosed, Qt::QueuedConnection);
-    optionsHooks_.showAlertPopupModally = [this] {
-        popups_->showForCurrentRecord();
-    };
-    optionsHooks_.profileChanged = [this] {
-        scheduler_->followProfile();
-    };
+    connect(optionsHost_, &OptionsHost::alertPopupRequested, popups_,
+            &AlertPopupPresenter::showForCurrentRecord);
+    connect(optionsHost_, &OptionsHost::profileSwitched, scheduler_, &Scheduler::followProfile);
 
     buildTray(trayIcon ? *trayIcon : *new SystemTrayIcon(this));
 }
@@ -113,9 +110,6 @@ void frmPrincipal::buildTray(TrayIcon& trayIcon) {
     connect(frameOptions_, &frameOptions::dorClockStateChanged, tray_, &frmSmall::setClockEntryChecked);
     connect(tray_, &frmSmall::clockToggled, frameOptions_, &frameOptions::setDorClockChecked);
     connect(tray_, &frmSmall::aboutRequested, this, &frmPrincipal::showAboutFromTray);
-    optionsHooks_.showAndHideTrayWindow = [this] {
-        tray_->Show();
-    };
     connectSubsystems();
 }
 
@@ -210,7 +204,11 @@ void frmPrincipal::buildWindow() {
     root->addWidget(frameFirst, 1);
 
     // The options take the editor's place while they are open.
-    frameOptions_ = new frameOptions(context_, *this, this);
+    optionsHost_ = new OptionsHost(this);
+    connect(optionsHost_, &OptionsHost::alertListReloadRequested, this, &frmPrincipal::ReloadAlertList);
+    connect(optionsHost_, &OptionsHost::captionChanged, this, &frmPrincipal::setCaption);
+    connect(optionsHost_, &OptionsHost::trayRequested, this, &frmPrincipal::leaveToTray);
+    frameOptions_ = new frameOptions(context_, *optionsHost_, this);
     frameOptions_->setVisible(false);
     root->addWidget(frameOptions_, 1);
 
@@ -322,7 +320,7 @@ void frmPrincipal::showHelp() {
     // One help window at a time: a second click brings it forward.
     if (!help_) {
         help_ = new frmHelp(context_, this);
-        connect(help_, &frmHelp::wizardStarted, this, &frmPrincipal::leaveToTray);
+        connect(help_, &frmHelp::wizardStarted, optionsHost_, &OptionsHost::leaveToTray);
     }
     help_->show();
     help_->raise();
@@ -341,19 +339,8 @@ void frmPrincipal::showAboutFromTray() {
     about->show();
 }
 
-void frmPrincipal::showAlertPopupModally() {
-    if (optionsHooks_.showAlertPopupModally)
-        optionsHooks_.showAlertPopupModally();
-}
-
-void frmPrincipal::profileChanged() {
-    if (optionsHooks_.profileChanged)
-        optionsHooks_.profileChanged();
-}
-
 void frmPrincipal::leaveToTray() {
-    if (optionsHooks_.showAndHideTrayWindow)
-        optionsHooks_.showAndHideTrayWindow();
+    tray_->Show();
     hideBehindTray();
 }
 

@@ -34,7 +34,7 @@ class QPushButton;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
 // and date. It is the program's start object: its start-up loads the active profile.
-class frmPrincipal final : public QWidget, private StartupHost, private OptionsHost {
+class frmPrincipal final : public QWidget, private StartupHost {
     Q_OBJECT
 public:
     // Without a tray icon given, the desktop's tray holds the icon (tests hand in a fake one).
@@ -47,7 +47,7 @@ public:
     bool wentToTray() const { return inTray_; }
 
     // Clears the alert list and fills it again from the active profile file.
-    void ReloadAlertList() override;
+    void ReloadAlertList();
 
     AlertListModel& alertList() { return alerts_; }
     AlertListFrame* alertListFrame() const { return listFrame_; }
@@ -70,8 +70,8 @@ public:
     // The options panel, shown in place of the editor while open.
     frameOptions* optionsPanel() const { return frameOptions_; }
     bool optionsOpen() const;
-    // What the options and help need of the popup, the scheduler and the tray.
-    OptionsHooks& optionsHooks() { return optionsHooks_; }
+    // What the options and help ask of the main window, the popup, the scheduler and the tray.
+    OptionsHost& optionsRequests() { return *optionsHost_; }
 
     // The tray window with the icon and its menu, and the clock popup.
     frmSmall& trayWindow() { return *tray_; }
@@ -112,10 +112,8 @@ private:
     void listFilledFrom(const ProfileContents& contents) override;
     void goToTray() override;
 
-    // OptionsHost (ReloadAlertList and setCaption are above)
-    void showAlertPopupModally() override;
-    void profileChanged() override;
-    void leaveToTray() override;
+    // The options' and the help's request to leave for the tray.
+    void leaveToTray();
 
     // The tray's requests (the scheduling timer and the caption are shared with the start-up's)
     void switchScheduling(bool active);
@@ -162,7 +160,7 @@ private:
     QPushButton* cmdClose_ = nullptr;
     QPointer<frmHelp> help_;
     QPointer<MissedAlertsWindow> missed_;
-    OptionsHooks optionsHooks_;
+    OptionsHost* optionsHost_ = nullptr;
 
     frmSmall* tray_ = nullptr;
     ClockPopup* clockPopup_ = nullptr;

@@ -44,20 +44,19 @@ struct MainWindowFixture {
     // Builds the window and runs its start-up; the window stays on screen.
     void start() {
         window = std::make_unique<frmPrincipal>(context);
-        OptionsHooks& hooks = window->optionsHooks();
-        hooks.showAlertPopupModally = [this] {
+        OptionsHost& requests = window->optionsRequests();
+        QObject::connect(&requests, &OptionsHost::alertPopupRequested, window.get(), [this] {
             ++popupsShown;
             if (onPopup)
                 onPopup();
-        };
-        hooks.profileChanged = [this] {
+        });
+        QObject::connect(&requests, &OptionsHost::profileSwitched, window.get(), [this] {
             ++profileChanges;
             if (onProfileChanged)
                 onProfileChanged();
-        };
-        hooks.showAndHideTrayWindow = [this] {
-            ++trayShownAndHidden;
-        };
+        });
+        QObject::connect(&requests, &OptionsHost::trayRequested, window.get(),
+                         [this] { ++trayShownAndHidden; });
         window->show();
         closeAlertPopupsAsTheyShow(*window);
         window->runStartup({dir.path(), QStringLiteral("/opt/ilvane"), QStringLiteral("5.2.1")});

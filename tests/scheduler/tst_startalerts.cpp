@@ -213,7 +213,7 @@ private slots:
             popup->Command1_Click();
         };
         state->currentRecord.setMessage(QStringLiteral("Aperçu du skin bleu.drs"));
-        window->optionsHooks().showAlertPopupModally();
+        window->optionsRequests().showAlertPopupModally();
         QTRY_COMPARE(popups, 2);
         QCOMPARE(
             events,

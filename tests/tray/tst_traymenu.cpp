@@ -372,7 +372,7 @@ private slots:
         fake->settings.write(IlvaneSettings::ProfilPath, QStringLiteral("bureau.dvk"));
         start();
         QVERIFY(!icon->shown);
-        window->optionsHooks().showAndHideTrayWindow();
+        window->optionsRequests().leaveToTray();
         QVERIFY(icon->shown);
     }
 
