@@ -86,10 +86,11 @@ int main(int argc, char* argv[]) {
     }
     // Scripts reach the alerts over the session bus once the active profile is settled; the list follows
     // each change at once, and the scheduler at its next look at the file.
-    instance.bus().serveAlerts(context, [&window] {
+    QObject::connect(&instance, &SingleInstance::alertsChanged, &window, [&window] {
         if (ProfileFollower* follower = window.profileFollower())
             follower->followNow();
     });
+    instance.bus().serveAlerts(context);
     if (!window.wentToTray())
         window.show();
     const int code = app.exec();
