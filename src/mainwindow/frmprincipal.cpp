@@ -267,7 +267,8 @@ QWidget* frmPrincipal::buildTimeFrames() {
 }
 
 StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environment& environment) {
-    StartupSequence startup(context_, *this, environment);
+    StartupSequence startup(context_, environment);
+    followStartup(startup);
     const StartupSequence::Outcome outcome = startup.run();
     // The clock follows the user's stored choice from the start, not only once the options were opened:
     // a clock switched off stays off, and a half-hour clock keeps its minute.
@@ -366,6 +367,22 @@ void frmPrincipal::hideEvent(QHideEvent* event) {
 }
 
 // --- The start-up's requests ---
+
+void frmPrincipal::followStartup(StartupSequence& startup) {
+    connect(&startup, &StartupSequence::schedulingStopRequested, this, &frmPrincipal::stopSchedulerTimer);
+    connect(&startup, &StartupSequence::schedulingStartRequested, this, &frmPrincipal::startSchedulerTimer);
+    connect(&startup, &StartupSequence::ntSystemActionsDisableRequested, this,
+            &frmPrincipal::disableNtSystemActions);
+    connect(&startup, &StartupSequence::captionChanged, this, &frmPrincipal::setCaption);
+    connect(&startup, &StartupSequence::dateLabelChanged, this, &frmPrincipal::setDateLabel);
+    connect(&startup, &StartupSequence::firstKindRequested, this, &frmPrincipal::selectFirstKind);
+    connect(&startup, &StartupSequence::alertListClearRequested, this, &frmPrincipal::clearAlertList);
+    connect(&startup, &StartupSequence::alertRowRead, this, &frmPrincipal::addAlertRow);
+    connect(&startup, &StartupSequence::startRulesRequested, this, &frmPrincipal::applyStartRules);
+    connect(&startup, &StartupSequence::profileUnreadable, this, &frmPrincipal::reportUnreadableProfile);
+    connect(&startup, &StartupSequence::listFilled, this, &frmPrincipal::listFilledFrom);
+    connect(&startup, &StartupSequence::trayRequested, this, &frmPrincipal::goToTray);
+}
 
 void frmPrincipal::stopSchedulerTimer() {
     scheduler_->stop();

@@ -34,7 +34,7 @@ class QPushButton;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
 // and date. It is the program's start object: its start-up loads the active profile.
-class frmPrincipal final : public QWidget, private StartupHost {
+class frmPrincipal final : public QWidget {
     Q_OBJECT
 public:
     // Without a tray icon given, the desktop's tray holds the icon (tests hand in a fake one).
@@ -98,19 +98,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // StartupHost
-    void stopSchedulerTimer() override;
-    void startSchedulerTimer() override;
-    void disableNtSystemActions() override;
-    void setCaption(const QString& caption) override;
-    void setDateLabel(const QString& date) override;
-    void selectFirstKind() override;
-    void clearAlertList() override;
-    void addAlertRow(const AlertRow& row) override;
-    void applyStartRules(const AlertRecord& record) override;
-    void reportUnreadableProfile(const QString& path, const QString& error) override;
-    void listFilledFrom(const ProfileContents& contents) override;
-    void goToTray() override;
+    // The start-up's requests
+    void followStartup(StartupSequence& startup);
+    void stopSchedulerTimer();
+    void startSchedulerTimer();
+    void disableNtSystemActions();
+    void setCaption(const QString& caption);
+    void setDateLabel(const QString& date);
+    void selectFirstKind();
+    void clearAlertList();
+    void addAlertRow(const AlertRow& row);
+    void applyStartRules(const AlertRecord& record);
+    void reportUnreadableProfile(const QString& path, const QString& error);
+    void listFilledFrom(const ProfileContents& contents);
+    void goToTray();
 
     // The options' and the help's request to leave for the tray.
     void leaveToTray();
