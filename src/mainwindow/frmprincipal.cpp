@@ -114,7 +114,7 @@ void frmPrincipal::buildTray(TrayIcon& trayIcon) {
 }
 
 // The parts meet here: the scheduler selects the editor's kinds, the popup shows the tray window, and the
-// clock comes up at its minutes while the options' clock box is ticked.
+// clock comes up at its minutes while it is switched on.
 void frmPrincipal::connectSubsystems() {
     connect(firing_.get(), &AlertFiring::editorSelectionRequested, this, [this](EditorChoice choice) {
         switch (choice) {
