@@ -11,7 +11,6 @@
 #include "store/appstate.h"
 #include "store/profilefile.h"
 
-#include <QElapsedTimer>
 #include <QMetaMethod>
 
 namespace {
@@ -56,11 +55,6 @@ Scheduler::Scheduler(AppContext& context, AlertFiring& firing, std::unique_ptr<W
     if (!timer_)
         timer_ = std::make_unique<PreciseWakeTimer>();
     connect(timer_.get(), &WakeTimer::timeout, this, &Scheduler::timerExpired);
-    auto steady = std::make_shared<QElapsedTimer>();
-    steady->start();
-    steadyMs = [steady] {
-        return steady->elapsed();
-    };
 
     wallClock_ = new WallClockWatch(this);
     connect(wallClock_, &WallClockWatch::jumped, this, &Scheduler::wakeSoon);
@@ -161,7 +155,9 @@ void Scheduler::wake() {
     const QDateTime previous = WallClockReadings::secondOf(now.addMSecs(-1000));
 
     const qint64 wallMs = now.toMSecsSinceEpoch();
-    const qint64 steady = steadyMs();
+    // The steady clock tells a late wake (whose missed seconds are caught up) from a jump (whose seconds
+    // are not).
+    const qint64 steady = context_.platform.clock.steadyMs();
     const bool jumped =
         lastWallMs_ && qAbs((wallMs - *lastWallMs_) - (steady - lastSteadyMs_)) > JumpToleranceMs;
     lastWallMs_ = wallMs;

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,11 +44,6 @@ public:
 
     // How far back missed alerts are looked for.
     static constexpr int MissedLookBackDays = 7;
-
-    // A clock in milliseconds that runs steadily while the machine is awake and stands still while it
-    // sleeps; set by the wall clock's jumps it is not. Compared with the wall clock, it tells a late wake
-    // (whose missed seconds are caught up) from a jump (whose seconds are not).
-    std::function<qint64()> steadyMs;
 
     // The reading that the previous run kept last: what fell due after it, up to the first second this
     // run evaluates, is reported missed when the scheduler first becomes active.

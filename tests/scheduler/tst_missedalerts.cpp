@@ -75,7 +75,6 @@ class TestMissedAlerts : public QObject {
     std::unique_ptr<RecordingShower> shower;
     std::unique_ptr<AlertFiring> firing;
     std::unique_ptr<Run> run;
-    qint64 steadyLag = 0; // how far the steady clock is behind the wall clock (a machine that slept)
 
     void writeProfile(const QList<AlertRow>& rows) {
         QVERIFY(!ProfileFile(fake->files, state->profilePath()).RewriteProfileFromList(rows));
@@ -84,9 +83,6 @@ class TestMissedAlerts : public QObject {
     void startProgramAt(const QDateTime& time) {
         fake->clock.set(time);
         run = std::make_unique<Run>(*context, *firing, fake->settings);
-        run->scheduler->steadyMs = [this] {
-            return fake->clock.now().toMSecsSinceEpoch() - steadyLag;
-        };
         // The start-up stops the scheduler before its start alerts: what the previous run kept stays.
         const auto kept = IlvaneSettings(fake->settings).derniereSeconde();
         run->scheduler->stop();
@@ -114,7 +110,7 @@ class TestMissedAlerts : public QObject {
     // The machine sleeps: the wall clock runs on, the steady clock stands still; at the resume the
     // kernel tells the scheduler that the wall clock jumped.
     void sleepUntil(const QDateTime& time) {
-        steadyLag += fake->clock.now().msecsTo(time);
+        fake->clock.steadyLag += fake->clock.now().msecsTo(time);
         fake->clock.set(time);
         run->scheduler->wake();
     }
@@ -136,7 +132,7 @@ private slots:
         context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
         shower = std::make_unique<RecordingShower>();
         firing = std::make_unique<AlertFiring>(*state, *shower);
-        steadyLag = 0;
+        fake->clock.steadyLag = 0;
     }
 
     void cleanup() { run.reset(); }

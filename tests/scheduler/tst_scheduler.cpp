@@ -109,7 +109,6 @@ class TestScheduler : public QObject {
     std::unique_ptr<AlertFiring> firing;
     ManualWakeTimer* timer = nullptr;
     std::unique_ptr<Scheduler> scheduler;
-    qint64 steadyLag = 0; // how far the steady clock is behind the wall clock (a machine that slept)
 
     QString profilePath(const QString& name = QStringLiteral("Marie.dvk")) const {
         return dir.filePath(name);
@@ -142,7 +141,7 @@ class TestScheduler : public QObject {
     }
     // The wall clock is set, the steady clock runs on; told by the kernel, the scheduler wakes at once.
     void setClockTo(const QDateTime& time) {
-        steadyLag += fake->clock.now().msecsTo(time);
+        fake->clock.steadyLag += fake->clock.now().msecsTo(time);
         fake->clock.set(time);
         scheduler->wake();
     }
@@ -161,10 +160,7 @@ private slots:
         auto manual = std::make_unique<ManualWakeTimer>();
         timer = manual.get();
         scheduler = std::make_unique<Scheduler>(*context, *firing, std::move(manual));
-        steadyLag = 0;
-        scheduler->steadyMs = [this] {
-            return fake->clock.now().toMSecsSinceEpoch() - steadyLag;
-        };
+        fake->clock.steadyLag = 0;
         state->ClockOn = false;
     }
 
@@ -484,7 +480,7 @@ private slots:
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("08:30")},
                       {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("08:31")}});
         startAt(at(8, 29, 0));
-        steadyLag = lag;
+        fake->clock.steadyLag = lag;
         wakeAt(at(8, 30, 1, 500));
         wakeAt(at(8, 31, 0, 2));
         QCOMPARE(shower->messages(), fired);
@@ -496,7 +492,7 @@ private slots:
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
         startAt(at(8, 29, 59));
         wakeAt(at(8, 30, 0, 2));
-        steadyLag = -3600000; // the clock goes back one hour
+        fake->clock.steadyLag = -3600000; // the clock goes back one hour
         wakeAt(at(7, 30, 0, 2));
         QCOMPARE(scheduler->plannedWake(), at(9, 0));
         wakeAt(at(8, 30, 0, 2));
