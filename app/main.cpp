@@ -70,10 +70,10 @@ int main(int argc, char* argv[]) {
     frmPrincipal window(context);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &frmPrincipal::showMainWindow);
     QObject::connect(&window, &frmPrincipal::programEndRequested, &app, &ProgramEnd::request);
-    window.alertPopups().endProgram = [] {
+    QObject::connect(&window.alertPopups(), &AlertPopupPresenter::programEndRequested, &app, [] {
         ProgramEnd::request(QStringLiteral("fin demandée par l'arrêt, le redémarrage ou la fermeture de "
                                            "session d'une ilvane"));
-    };
+    });
     // The main window exists from the start, hidden: the start alerts come up on their own and the window
     // shows afterwards, unless the tray took over.
     window.winId();
@@ -86,10 +86,11 @@ int main(int argc, char* argv[]) {
     }
     // Scripts reach the alerts over the session bus once the active profile is settled; the list follows
     // each change at once, and the scheduler at its next look at the file.
-    instance.bus().serveAlerts(context, [&window] {
+    QObject::connect(&instance, &SingleInstance::alertsChanged, &window, [&window] {
         if (ProfileFollower* follower = window.profileFollower())
             follower->followNow();
     });
+    instance.bus().serveAlerts(context);
     if (!window.wentToTray())
         window.show();
     const int code = app.exec();

@@ -623,6 +623,12 @@ QString AlertEditor::saveCaption() const {
 
 void AlertEditor::setSaveCaption(const QString& caption) {
     cmdIlvaneSAVE_->setText(caption);
+    modifying_ = false;
+}
+
+void AlertEditor::startModifying() {
+    cmdIlvaneSAVE_->setText(ModifyCaption);
+    modifying_ = true;
 }
 
 // --- Notices ---

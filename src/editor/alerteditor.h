@@ -59,10 +59,12 @@ public:
     QString messageText() const;
     QString pathText() const;
 
-    // The save button's caption is the editor's mode: exactly "Modifier" while an opened alert is edited.
+    // While an opened alert is edited the save button reads "Modifier" and a save replaces that alert;
+    // any other caption saves a new alert.
     QString saveCaption() const;
     void setSaveCaption(const QString& caption);
-    bool isModifying() const { return saveCaption() == ModifyCaption; }
+    void startModifying();
+    bool isModifying() const { return modifying_; }
     QPushButton* saveButton() const { return cmdIlvaneSAVE_; }
 
     // On the systems where only log-off works: the three other system-action boxes are disabled, and a
@@ -101,6 +103,7 @@ private:
     ScheduleKind kind_ = ScheduleKind::AtEveryStart;
     ContentAction action_ = ContentAction::Message;
     bool limitingMessage_ = false;
+    bool modifying_ = false;
 
     std::array<QRadioButton*, 5> Option_{};
     QComboBox* cbJours_ = nullptr;

@@ -78,7 +78,7 @@ void EditorController::openSelected() {
     }
     editor_.applyOpening(OpeningPlan::forRow(alerts_.row(row)));
     opened_ = QPersistentModelIndex(alerts_.index(row, 0));
-    editor_.setSaveCaption(AlertEditor::ModifyCaption);
+    editor_.startModifying();
 }
 
 void EditorController::copySelectedRow() {
@@ -150,7 +150,7 @@ QString EditorController::unstorableQuestion(const QStringList& characters) {
 // --- Deleting ---
 
 void EditorController::deleteSelected() {
-    deleteRow(list_.selectedRow());
+    deleteRow(list_.selectedRow(), context_.state.SkipDeleteConfirm ? Confirmation::Skip : Confirmation::Ask);
 }
 
 void EditorController::deleteWithConfirmationBack() {
@@ -158,12 +158,12 @@ void EditorController::deleteWithConfirmationBack() {
     deleteSelected();
 }
 
-void EditorController::deleteRow(int row) {
+void EditorController::deleteRow(int row, Confirmation confirmation) {
     // Followed through the confirmation and through a fresh reading of the file, while the program's
     // timers run: the index stays on the confirmed alert, or becomes invalid when it has gone.
     const QPersistentModelIndex target =
         row >= 0 ? QPersistentModelIndex(alerts_.index(row, 0)) : QPersistentModelIndex();
-    if (!context_.state.SkipDeleteConfirm) {
+    if (confirmation == Confirmation::Ask) {
         const AlertRow* shown = target.isValid() ? &alerts_.row(target.row()) : nullptr;
         if (!frmKill::confirm(context_.state, shown, window_))
             return;

@@ -32,6 +32,9 @@ public:
     // A click on a row: its texts into the shared current record.
     void copySelectedRow();
 
+    // Whether a deletion asks the user first (frmKill).
+    enum class Confirmation { Ask, Skip };
+
     // The row that "Modifier" replaces; invalid when none was opened or it has gone since.
     const QPersistentModelIndex& openedRow() const { return opened_; }
 
@@ -46,9 +49,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The user's deletion: confirmation unless switched off, then the confirmed alert removed from the list
+    // The user's deletion: the confirmation when asked for, then the confirmed alert removed from the list
     // as the file holds it now (none when -1, nothing when it has gone meanwhile), and the rewrite.
-    void deleteRow(int row);
+    void deleteRow(int row, Confirmation confirmation);
     // Removes the row (none when -1), rewrites the file and ends the modification state; no row stays
     // selected, so that a further deletion never takes an alert the user did not choose.
     void removeAndRewrite(int row, bool reportFailure);

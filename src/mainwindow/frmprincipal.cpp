@@ -43,7 +43,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,23 +82,16 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
     firing_ = std::make_unique<AlertFiring>(context_.state, *popups_);
     scheduler_ = new Scheduler(context_, *firing_, {}, this);
     connect(scheduler_, &Scheduler::evaluated, listFrame_, &AlertListFrame::refreshTooltip);
-    scheduler_->alertComing = [this] {
-        frmIlvane::rehearse(context_);
-    };
+    connect(scheduler_, &Scheduler::alertComing, this, [this] { frmIlvane::rehearse(context_); });
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, scheduler_,
             &Scheduler::alertPopupClosed, Qt::QueuedConnection);
     snoozes_ = new Snoozes(context_, *firing_, {}, this);
-    popups_->snooze = [this](const AlertRecord& record, int minutes) {
-        snoozes_->snooze(record, minutes);
-    };
+    connect(popups_, &AlertPopupPresenter::snoozeRequested, snoozes_, &Snoozes::snooze);
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, snoozes_,
             &Snoozes::alertPopupClosed, Qt::QueuedConnection);
-    optionsHooks_.showAlertPopupModally = [this] {
-        popups_->showForCurrentRecord();
-    };
-    optionsHooks_.profileChanged = [this] {
-        scheduler_->followProfile();
-    };
+    connect(optionsHost_, &OptionsHost::alertPopupRequested, popups_,
+            &AlertPopupPresenter::showForCurrentRecord);
+    connect(optionsHost_, &OptionsHost::profileSwitched, scheduler_, &Scheduler::followProfile);
 
     buildTray(trayIcon ? *trayIcon : *new SystemTrayIcon(this));
 }
@@ -107,22 +99,24 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
 void frmPrincipal::buildTray(TrayIcon& trayIcon) {
     tray_ = new frmSmall(context_, trayIcon, nullptr, this);
     clockPopup_ = new ClockPopup(context_, this);
-    trayActions_ = new TrayActions(context_, *this, *tray_, *clockPopup_, this);
+    trayActions_ = new TrayActions(context_, *tray_, *clockPopup_, this);
+    connect(trayActions_, &TrayActions::mainWindowRequested, this, &frmPrincipal::showMainWindow);
+    connect(trayActions_, &TrayActions::schedulingSwitched, this, &frmPrincipal::switchScheduling);
+    connect(trayActions_, &TrayActions::inactiveLookSwitched, this, &frmPrincipal::showInactiveState);
+    connect(trayActions_, &TrayActions::captionChanged, this, &frmPrincipal::setCaption);
+    connect(trayActions_, &TrayActions::programEndRequested, this, &frmPrincipal::programEndRequested);
     connect(clockPopup_, &ClockPopup::openMainWindowRequested, this, &frmPrincipal::showMainWindow);
     // The tray's clock entry and the options' clock box follow each other.
     connect(frameOptions_, &frameOptions::dorClockStateChanged, tray_, &frmSmall::setClockEntryChecked);
     connect(tray_, &frmSmall::clockToggled, frameOptions_, &frameOptions::setDorClockChecked);
     connect(tray_, &frmSmall::aboutRequested, this, &frmPrincipal::showAboutFromTray);
-    optionsHooks_.showAndHideTrayWindow = [this] {
-        tray_->Show();
-    };
     connectSubsystems();
 }
 
 // The parts meet here: the scheduler selects the editor's kinds, the popup shows the tray window, and the
-// clock comes up at its minutes while the options' clock box is ticked.
+// clock comes up at its minutes while it is switched on.
 void frmPrincipal::connectSubsystems() {
-    firing_->selectInEditor = [this](EditorChoice choice) {
+    connect(firing_.get(), &AlertFiring::editorSelectionRequested, this, [this](EditorChoice choice) {
         switch (choice) {
         case EditorChoice::Option1:
             editor_->selectKind(ScheduleKind::AtEveryStart);
@@ -136,13 +130,8 @@ void frmPrincipal::connectSubsystems() {
         case EditorChoice::None:
             break;
         }
-    };
-    popups_->showTrayWindow = [this] {
-        tray_->Show();
-    };
-    scheduler_->clockSwitchedOn = [this] {
-        return frameOptions_->dorClockChecked();
-    };
+    });
+    connect(popups_, &AlertPopupPresenter::trayWindowRequested, tray_, &frmSmall::Show);
     connect(scheduler_, &Scheduler::clockDue, clockPopup_, &ClockPopup::showAfresh);
     connectMissedAlerts();
 }
@@ -150,9 +139,7 @@ void frmPrincipal::connectSubsystems() {
 void frmPrincipal::connectMissedAlerts() {
     if (const auto previous = IlvaneSettings(context_.platform.settings).derniereSeconde())
         scheduler_->setPreviousRunEnd(*previous);
-    scheduler_->keepEvaluated = [this](const QDateTime& reading) {
-        keepEvaluatedSecond(reading);
-    };
+    connect(scheduler_, &Scheduler::keepEvaluated, this, &frmPrincipal::keepEvaluatedSecond);
     connect(scheduler_, &Scheduler::missed, this, &frmPrincipal::listMissedAlerts);
     // The end of the program keeps what was evaluated last, or, inactive, the moment it ended.
     connect(qApp, &QCoreApplication::aboutToQuit, this,
@@ -217,7 +204,11 @@ void frmPrincipal::buildWindow() {
     root->addWidget(frameFirst, 1);
 
     // The options take the editor's place while they are open.
-    frameOptions_ = new frameOptions(context_, *this, this);
+    optionsHost_ = new OptionsHost(this);
+    connect(optionsHost_, &OptionsHost::alertListReloadRequested, this, &frmPrincipal::ReloadAlertList);
+    connect(optionsHost_, &OptionsHost::captionChanged, this, &frmPrincipal::setCaption);
+    connect(optionsHost_, &OptionsHost::trayRequested, this, &frmPrincipal::leaveToTray);
+    frameOptions_ = new frameOptions(context_, *optionsHost_, this);
     frameOptions_->setVisible(false);
     root->addWidget(frameOptions_, 1);
 
@@ -243,12 +234,6 @@ void frmPrincipal::buildWindow() {
     connect(frameOptions_, &frameOptions::stored, this, &frmPrincipal::closeOptions);
     connect(cmdHELP_, &QPushButton::clicked, this, &frmPrincipal::showHelp);
     connect(cmdAbout_, &QPushButton::clicked, this, &frmPrincipal::showAbout);
-
-    // Today's alerts still to come: never shown, only its number of rows counts.
-    ListView2_ = new QTreeWidget(this);
-    ListView2_->setObjectName(QStringLiteral("ListView2"));
-    ListView2_->setHeaderLabels({QStringLiteral("date"), QStringLiteral("heure"), QStringLiteral("message")});
-    ListView2_->setVisible(false);
 
     resize(780, 560);
     setFixedSize(size());
@@ -282,7 +267,8 @@ QWidget* frmPrincipal::buildTimeFrames() {
 }
 
 StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environment& environment) {
-    StartupSequence startup(context_, *this, environment);
+    StartupSequence startup(context_, environment);
+    followStartup(startup);
     const StartupSequence::Outcome outcome = startup.run();
     // The clock follows the user's stored choice from the start, not only once the options were opened:
     // a clock switched off stays off, and a half-hour clock keeps its minute.
@@ -301,10 +287,10 @@ bool frmPrincipal::optionsOpen() const {
 }
 
 void frmPrincipal::openOrCloseOptions() {
-    if (cmdOptions_->text() == QStringLiteral("&Options"))
-        openOptions();
-    else
+    if (optionsOpen())
         closeOptions();
+    else
+        openOptions();
 }
 
 void frmPrincipal::openOptions() {
@@ -335,7 +321,7 @@ void frmPrincipal::showHelp() {
     // One help window at a time: a second click brings it forward.
     if (!help_) {
         help_ = new frmHelp(context_, this);
-        connect(help_, &frmHelp::wizardStarted, this, &frmPrincipal::leaveToTray);
+        connect(help_, &frmHelp::wizardStarted, optionsHost_, &OptionsHost::leaveToTray);
     }
     help_->show();
     help_->raise();
@@ -354,19 +340,8 @@ void frmPrincipal::showAboutFromTray() {
     about->show();
 }
 
-void frmPrincipal::showAlertPopupModally() {
-    if (optionsHooks_.showAlertPopupModally)
-        optionsHooks_.showAlertPopupModally();
-}
-
-void frmPrincipal::profileChanged() {
-    if (optionsHooks_.profileChanged)
-        optionsHooks_.profileChanged();
-}
-
 void frmPrincipal::leaveToTray() {
-    if (optionsHooks_.showAndHideTrayWindow)
-        optionsHooks_.showAndHideTrayWindow();
+    tray_->Show();
     hideBehindTray();
 }
 
@@ -392,6 +367,22 @@ void frmPrincipal::hideEvent(QHideEvent* event) {
 }
 
 // --- The start-up's requests ---
+
+void frmPrincipal::followStartup(StartupSequence& startup) {
+    connect(&startup, &StartupSequence::schedulingStopRequested, this, &frmPrincipal::stopSchedulerTimer);
+    connect(&startup, &StartupSequence::schedulingStartRequested, this, &frmPrincipal::startSchedulerTimer);
+    connect(&startup, &StartupSequence::ntSystemActionsDisableRequested, this,
+            &frmPrincipal::disableNtSystemActions);
+    connect(&startup, &StartupSequence::captionChanged, this, &frmPrincipal::setCaption);
+    connect(&startup, &StartupSequence::dateLabelChanged, this, &frmPrincipal::setDateLabel);
+    connect(&startup, &StartupSequence::firstKindRequested, this, &frmPrincipal::selectFirstKind);
+    connect(&startup, &StartupSequence::alertListClearRequested, this, &frmPrincipal::clearAlertList);
+    connect(&startup, &StartupSequence::alertRowRead, this, &frmPrincipal::addAlertRow);
+    connect(&startup, &StartupSequence::startRulesRequested, this, &frmPrincipal::applyStartRules);
+    connect(&startup, &StartupSequence::profileUnreadable, this, &frmPrincipal::reportUnreadableProfile);
+    connect(&startup, &StartupSequence::listFilled, this, &frmPrincipal::listFilledFrom);
+    connect(&startup, &StartupSequence::trayRequested, this, &frmPrincipal::goToTray);
+}
 
 void frmPrincipal::stopSchedulerTimer() {
     scheduler_->stop();
@@ -442,14 +433,6 @@ void frmPrincipal::listFilledFrom(const ProfileContents& contents) {
     follower_->filledFrom(contents);
 }
 
-void frmPrincipal::buildTodayList() {
-    ListView2_->clear();
-    const QList<AlertRecord> today =
-        BuildTodayList(context_.platform.files, context_.state.profilePath(), context_.platform.clock);
-    for (const AlertRecord& record : today)
-        new QTreeWidgetItem(ListView2_, {record.DateField, record.TimeField, record.MessageField});
-}
-
 void frmPrincipal::goToTray() {
     tray_->Show();
     // Without a tray on the desktop the window stays: it is the one way to the program.
@@ -467,13 +450,16 @@ void frmPrincipal::showMainWindow() {
     activateWindow();
 }
 
+void frmPrincipal::switchScheduling(bool active) {
+    if (active)
+        startSchedulerTimer();
+    else
+        stopSchedulerTimer();
+}
+
 void frmPrincipal::showInactiveState(bool inactive) {
     lblInactif_->setVisible(inactive);
     editor_->setInactiveLook(inactive);
-}
-
-void frmPrincipal::endProgram(const QString& why) {
-    emit programEndRequested(why);
 }
 
 void frmPrincipal::cmdClose_Click() {
@@ -490,8 +476,8 @@ void frmPrincipal::hideBehindTray() {
 }
 
 void frmPrincipal::cmdEND_Click() {
-    buildTodayList();
-    if (ListView2_->topLevelItemCount() > 0) {
+    if (!BuildTodayList(context_.platform.files, context_.state.profilePath(), context_.platform.clock)
+             .isEmpty()) {
         const Dialogs::Answer answer = context_.platform.dialogs.messageBox(
             {QStringLiteral("Il y a des ilvanes prévues pour aujourd'hui.\r\nVoulez-vous vraiment quitter ?"),
              QStringLiteral("Dorvak  -   Ilvane"), Dialogs::Icon::Information, Dialogs::Buttons::YesNo,

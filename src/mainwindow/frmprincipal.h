@@ -4,7 +4,6 @@
 #include "scheduler/scheduleindex.h"
 #include "store/alertlistmodel.h"
 #include "store/startupsequence.h"
-#include "tray/trayhost.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,11 +31,10 @@ class MissedAlertsWindow;
 class QFrame;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
 // and date. It is the program's start object: its start-up loads the active profile.
-class frmPrincipal final : public QWidget, private StartupHost, private OptionsHost, private TrayHost {
+class frmPrincipal final : public QWidget {
     Q_OBJECT
 public:
     // Without a tray icon given, the desktop's tray holds the icon (tests hand in a fake one).
@@ -49,7 +47,7 @@ public:
     bool wentToTray() const { return inTray_; }
 
     // Clears the alert list and fills it again from the active profile file.
-    void ReloadAlertList() override;
+    void ReloadAlertList();
 
     AlertListModel& alertList() { return alerts_; }
     AlertListFrame* alertListFrame() const { return listFrame_; }
@@ -72,8 +70,8 @@ public:
     // The options panel, shown in place of the editor while open.
     frameOptions* optionsPanel() const { return frameOptions_; }
     bool optionsOpen() const;
-    // What the options and help need of the popup, the scheduler and the tray.
-    OptionsHooks& optionsHooks() { return optionsHooks_; }
+    // What the options and help ask of the main window, the popup, the scheduler and the tray.
+    OptionsHost& optionsRequests() { return *optionsHost_; }
 
     // The tray window with the icon and its menu, and the clock popup.
     frmSmall& trayWindow() { return *tray_; }
@@ -82,7 +80,7 @@ public:
     ClockPopup& clockPopup() { return *clockPopup_; }
 
     // Brings the window on screen, in front (the tray's "Ouvrir", the clock's open button, a second start).
-    void showMainWindow() override;
+    void showMainWindow();
 
     // "&Fermer la fenêtre": the window goes, the program lives on in the tray.
     void cmdClose_Click();
@@ -100,29 +98,27 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // StartupHost
-    void stopSchedulerTimer() override;
-    void startSchedulerTimer() override;
-    void disableNtSystemActions() override;
-    void setCaption(const QString& caption) override;
-    void setDateLabel(const QString& date) override;
-    void selectFirstKind() override;
-    void clearAlertList() override;
-    void addAlertRow(const AlertRow& row) override;
-    void applyStartRules(const AlertRecord& record) override;
-    void reportUnreadableProfile(const QString& path, const QString& error) override;
-    void listFilledFrom(const ProfileContents& contents) override;
-    void buildTodayList() override;
-    void goToTray() override;
+    // The start-up's requests
+    void followStartup(StartupSequence& startup);
+    void stopSchedulerTimer();
+    void startSchedulerTimer();
+    void disableNtSystemActions();
+    void setCaption(const QString& caption);
+    void setDateLabel(const QString& date);
+    void selectFirstKind();
+    void clearAlertList();
+    void addAlertRow(const AlertRow& row);
+    void applyStartRules(const AlertRecord& record);
+    void reportUnreadableProfile(const QString& path, const QString& error);
+    void listFilledFrom(const ProfileContents& contents);
+    void goToTray();
 
-    // OptionsHost (ReloadAlertList and setCaption are above)
-    void showAlertPopupModally() override;
-    void profileChanged() override;
-    void leaveToTray() override;
+    // The options' and the help's request to leave for the tray.
+    void leaveToTray();
 
-    // TrayHost (the scheduling timer and the caption are shared with the start-up's requests)
-    void showInactiveState(bool inactive) override;
-    void endProgram(const QString& why) override;
+    // The tray's requests (the scheduling timer and the caption are shared with the start-up's)
+    void switchScheduling(bool active);
+    void showInactiveState(bool inactive);
 
     void buildWindow();
     QWidget* buildTimeFrames();
@@ -151,7 +147,6 @@ private:
     QLabel* Label1_ = nullptr; // current time
     QLabel* Label2_ = nullptr; // current date
     QLabel* lblInactif_ = nullptr;
-    QTreeWidget* ListView2_ = nullptr;
     ClockLabelTicker* TimerTime_ = nullptr;
     AlertPopupPresenter* popups_ = nullptr;
     std::unique_ptr<AlertFiring> firing_;
@@ -166,7 +161,7 @@ private:
     QPushButton* cmdClose_ = nullptr;
     QPointer<frmHelp> help_;
     QPointer<MissedAlertsWindow> missed_;
-    OptionsHooks optionsHooks_;
+    OptionsHost* optionsHost_ = nullptr;
 
     frmSmall* tray_ = nullptr;
     ClockPopup* clockPopup_ = nullptr;

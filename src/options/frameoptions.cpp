@@ -9,6 +9,7 @@
 #include "options/skinpage.h"
 #include "options/startatlogin.h"
 #include "store/appcontext.h"
+#include "store/appstate.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -241,7 +242,7 @@ void frameOptions::showPage(Page page) {
 }
 
 bool frameOptions::dorClockChecked() const {
-    return chkDorClock_->isChecked();
+    return context_.state.ClockOn;
 }
 
 void frameOptions::setDorClockChecked(bool on) {
@@ -249,6 +250,8 @@ void frameOptions::setDorClockChecked(bool on) {
 }
 
 void frameOptions::dorClockChanged(bool checked) {
+    // The box switches the clock at once, before OK stores the choice.
+    context_.state.ClockOn = checked;
     frameF_->setEnabled(checked);
     lblDorClockInfo_->setEnabled(checked);
     emit dorClockStateChanged(checked);

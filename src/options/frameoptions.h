@@ -34,7 +34,7 @@ public:
     // Selects a tab and shows its page; the focus goes to OK.
     void selectPage(Page page);
 
-    // The clock popup comes up only while this box is checked.
+    // Whether the clock popup comes up (AppState::ClockOn), which this box switches.
     bool dorClockChecked() const;
     // The tray's clock entry sets the box; everything that follows the box follows.
     void setDorClockChecked(bool on);

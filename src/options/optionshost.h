@@ -1,34 +1,33 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-#include <functional>
-
-// What the options panel and the help window ask of the main window and of the parts around it.
-class OptionsHost {
+// What the options panel and the help window ask of the main window and of the parts around it. The
+// panel's pages make their requests here, and they go out as signals that the main window connects.
+// Connections are direct: a request has been carried out when its call returns.
+class OptionsHost final : public QObject {
+    Q_OBJECT
 public:
-    virtual ~OptionsHost() = default;
+    using QObject::QObject;
 
-    // Clears the alert list and fills it again from the active profile.
-    virtual void ReloadAlertList() = 0;
-    virtual void setCaption(const QString& caption) = 0;
-    // Shows the alert popup modally for the shared current record, leaving both of its buttons as
-    // designed, and returns when it closes.
-    virtual void showAlertPopupModally() = 0;
-    // The active profile changed: the scheduler reads the new file from now on.
-    virtual void profileChanged() = 0;
-    // Another program of the maker has been started: the main window goes away and the program goes on
-    // from its tray icon.
-    virtual void leaveToTray() = 0;
-};
+    void ReloadAlertList() { emit alertListReloadRequested(); }
+    void setCaption(const QString& caption) { emit captionChanged(caption); }
+    void showAlertPopupModally() { emit alertPopupRequested(); }
+    void profileChanged() { emit profileSwitched(); }
+    void leaveToTray() { emit trayRequested(); }
 
-// The parts of OptionsHost that other windows provide: the main window calls them when they are set and
-// does nothing for those that are not.
-struct OptionsHooks {
-    // frmIlvane shown modally for the shared current record, neither button changed.
-    std::function<void()> showAlertPopupModally;
-    // The scheduler starts reading the newly associated profile at once.
-    std::function<void()> profileChanged;
-    // The tray window shown and at once hidden, so that the tray icon exists.
-    std::function<void()> showAndHideTrayWindow;
+signals:
+    // The alert list is to be cleared and filled again from the active profile.
+    void alertListReloadRequested();
+    // The main window's caption.
+    void captionChanged(const QString& caption);
+    // The alert popup is to be shown modally for the shared current record, both of its buttons as
+    // designed (the skin page's preview).
+    void alertPopupRequested();
+    // The active profile changed: the scheduler is to read the new file from now on.
+    void profileSwitched();
+    // Another program of the maker has been started: the main window is to go away and the program to go
+    // on from its tray icon, the tray window shown so that the icon exists.
+    void trayRequested();
 };

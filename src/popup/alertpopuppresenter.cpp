@@ -6,15 +6,12 @@
 #include "popup/popupsnooze.h"
 #include "popup/popuptexts.h"
 #include "store/appcontext.h"
+#include "store/appstate.h"
 
-#include <QCoreApplication>
+#include <QMetaMethod>
 
 AlertPopupPresenter::AlertPopupPresenter(AppContext& context, QObject* parent)
-    : QObject(parent), context_(context) {
-    endProgram = [] {
-        QCoreApplication::exit(0);
-    };
-}
+    : QObject(parent), context_(context) {}
 
 bool AlertPopupPresenter::alertPopupOpen() const {
     return frmIlvane::openCount() > 0;
@@ -23,14 +20,16 @@ bool AlertPopupPresenter::alertPopupOpen() const {
 void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
     if (programEnding_)
         return;
-    frmIlvane popup(context_);
+    frmIlvane popup(context_, alert.record);
     if (alert.hideCommand2)
         popup.hideCommand2();
     if (alert.cancelCaption)
-        popup.setCommand1Caption(PopupTexts::Cancel);
+        popup.offerCancel();
     // A message may come again later; a file or a system action never does.
-    if (snooze && popup.mode() == PopupLoad::Mode::Message) {
-        PopupSnooze::offer(popup, [this, record = popup.alert()](int minutes) { snooze(record, minutes); });
+    if (isSignalConnected(QMetaMethod::fromSignal(&AlertPopupPresenter::snoozeRequested)) &&
+        popup.mode() == PopupLoad::Mode::Message) {
+        PopupSnooze::offer(
+            popup, [this, record = popup.alert()](int minutes) { emit snoozeRequested(record, minutes); });
     }
     if (alert.snoozed)
         PopupSnooze::markDelayed(popup);
@@ -41,19 +40,15 @@ void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
 void AlertPopupPresenter::showForCurrentRecord() {
     if (programEnding_)
         return;
-    frmIlvane popup(context_);
+    frmIlvane popup(context_, context_.state.currentRecord);
     run(popup);
 }
 
 void AlertPopupPresenter::run(frmIlvane& popup) {
-    connect(&popup, &frmIlvane::trayWindowRequested, this, [this] {
-        if (showTrayWindow)
-            showTrayWindow();
-    });
+    connect(&popup, &frmIlvane::trayWindowRequested, this, &AlertPopupPresenter::trayWindowRequested);
     connect(&popup, &frmIlvane::programEndRequested, this, [this] {
         programEnding_ = true;
-        if (endProgram)
-            endProgram();
+        emit programEndRequested();
     });
     emit popupShown(&popup);
     popup.exec();

@@ -4,8 +4,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 struct AppContext;
 class frmIlvane;
 
@@ -16,15 +14,6 @@ class AlertPopupPresenter final : public QObject, public AlertPopupShower {
 public:
     explicit AlertPopupPresenter(AppContext& context, QObject* parent = nullptr);
 
-    // Shows the tray window after the popup's first button closed it. Nothing until the tray connects.
-    std::function<void()> showTrayWindow;
-    // Ends the program after the system accepted a shut down, restart or log off: by default it leaves every
-    // running event loop. An alert of the start-up fires before the main loop runs: whoever starts that
-    // loop asks programEnding() first.
-    std::function<void()> endProgram;
-    // Brings the popup of this alert back after a delay in minutes (a message popup's "Rappeler dans").
-    // Unset, message popups offer no snooze.
-    std::function<void(const AlertRecord& record, int minutes)> snooze;
     // An exit request was accepted, or the program quit while a popup was open: no further popup opens.
     bool programEnding() const override { return programEnding_; }
 
@@ -37,6 +26,14 @@ public:
 signals:
     // The popup is about to be shown modally.
     void popupShown(frmIlvane* popup);
+    // The popup's first button closed it: the tray window is to be shown.
+    void trayWindowRequested();
+    // The system accepted a shut down, restart or log off: the program is to end. An alert of the start-up
+    // fires before the main loop runs: whoever starts that loop asks programEnding() first.
+    void programEndRequested();
+    // The popup of this alert is to come back after a delay in minutes (a message popup's "Rappeler
+    // dans"). While nothing is connected, message popups offer no snooze.
+    void snoozeRequested(const AlertRecord& record, int minutes);
 
 private:
     void run(frmIlvane& popup);

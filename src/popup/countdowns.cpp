@@ -28,12 +28,10 @@ void FileCountdown::tick() {
     face_.message = PopupTexts::launchCounting(fileShown_, steps_);
     if (steps_ != 0)
         return;
-    if (busy)
-        busy(true);
+    emit busyChanged(true);
     const FileError failure =
         desktop_.runCommandLine(command_.trimmed(), Desktop::WindowMode::NormalWithFocus);
-    if (busy)
-        busy(false);
+    emit busyChanged(false);
     if (failure) {
         face_.failure = true;
         face_.message = PopupTexts::launchFailure(fileShown_, *failure);
@@ -79,22 +77,19 @@ void SystemActionCountdown::request() {
         face_.command1Enabled = true;
         face_.running = false;
         state_.PendingLaunch.clear();
-        if (beforeRequest)
-            beforeRequest();
+        emit aboutToRequest();
         if (const std::optional<QString> refusal = power_.suspend())
             reportRefusal(*refusal);
         return;
     }
     face_.running = false;
-    if (beforeRequest)
-        beforeRequest();
+    emit aboutToRequest();
     // Only an accepted request ends the program: after a refusal it stays, with the alerts still to come.
     if (const std::optional<QString> refusal = exitRequest()) {
         reportRefusal(*refusal);
         return;
     }
-    if (endProgram)
-        endProgram();
+    emit programEndRequested();
 }
 
 std::optional<QString> SystemActionCountdown::exitRequest() {

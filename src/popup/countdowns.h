@@ -2,9 +2,9 @@
 
 #include "store/messagecontent.h"
 
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class Clock;
@@ -23,12 +23,10 @@ struct CountdownFace {
 
 // The file countdown (Timer1): ten steps of 600 ms, then the alert's command is started; one step later
 // the popup reports it. A command that cannot be started is reported in red with the system's reason.
-class FileCountdown {
+class FileCountdown final : public QObject {
+    Q_OBJECT
 public:
     FileCountdown(Desktop& desktop, AppState& state, QString fileShown, QString command, int steps);
-
-    // Called around the start of the command, so that the window shows that it is busy.
-    std::function<void(bool busy)> busy;
 
     void tick();
     // "Annuler": nothing is started, PendingLaunch is emptied.
@@ -36,6 +34,10 @@ public:
 
     int steps() const { return steps_; }
     const CountdownFace& face() const { return face_; }
+
+signals:
+    // Around the start of the command, so that the window shows that it is busy.
+    void busyChanged(bool busy);
 
 private:
     Desktop& desktop_;
@@ -50,16 +52,11 @@ private:
 // the session ended, or the machine suspended. After an accepted exit request the program ends; after a
 // suspend the popup stays with the time it went to sleep. A request that the system refuses is reported
 // in red with the system's reason, and the program stays.
-class SystemActionCountdown {
+class SystemActionCountdown final : public QObject {
+    Q_OBJECT
 public:
     SystemActionCountdown(PowerActions& power, AppState& state, const Clock& clock,
                           MessageContent::SystemAction action, QString message, int steps);
-
-    // Called right before the request is made, when the face already shows the last step (the button
-    // disabled, or the suspend's report), so that the window can draw it first.
-    std::function<void()> beforeRequest;
-    // Ends the program after an accepted exit request.
-    std::function<void()> endProgram;
 
     void tick();
     // "Annuler": nothing is performed.
@@ -70,6 +67,13 @@ public:
 
     int steps() const { return steps_; }
     const CountdownFace& face() const { return face_; }
+
+signals:
+    // Right before the request is made, when the face already shows the last step (the button disabled,
+    // or the suspend's report), so that the window can draw it first.
+    void aboutToRequest();
+    // The system accepted an exit request: the program is to end.
+    void programEndRequested();
 
 private:
     void request();

@@ -40,17 +40,16 @@ QString displayed(QString text) {
 
 } // namespace
 
-frmIlvane::frmIlvane(AppContext& context, QWidget* parent)
+frmIlvane::frmIlvane(AppContext& context, const AlertRecord& alert, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      context_(context) {
+      context_(context), alert_(alert) {
     ++openPopups;
     setObjectName(QStringLiteral("frmIlvane"));
     buildWindow();
 
     AppState& state = context_.state;
     const Platform& platform = context_.platform;
-    alert_ = state.currentRecord;
 
     // 1. The skin.
     applySkin(SkinFile::active(platform.settings, platform.files, state.skinFolder()));
@@ -68,24 +67,23 @@ frmIlvane::frmIlvane(AppContext& context, QWidget* parent)
     case PopupLoad::Mode::SystemActionCountdown:
         systemCountdown_ = std::make_unique<SystemActionCountdown>(
             platform.power, state, platform.clock, load_.action, load_.message, PopupLoad::StartSteps);
-        systemCountdown_->beforeRequest = [this] {
+        connect(systemCountdown_.get(), &SystemActionCountdown::aboutToRequest, this, [this] {
             showFace(systemCountdown_->face());
             repaint();
-        };
-        systemCountdown_->endProgram = [this] {
-            emit programEndRequested();
-        };
+        });
+        connect(systemCountdown_.get(), &SystemActionCountdown::programEndRequested, this,
+                &frmIlvane::programEndRequested);
         Timer2_->start();
         break;
     case PopupLoad::Mode::FileCountdown:
         fileCountdown_ = std::make_unique<FileCountdown>(platform.desktop, state, load_.fileShown,
                                                          load_.command, PopupLoad::StartSteps);
-        fileCountdown_->busy = [this](bool busy) {
+        connect(fileCountdown_.get(), &FileCountdown::busyChanged, this, [this](bool busy) {
             if (busy)
                 setCursor(Qt::WaitCursor);
             else
                 unsetCursor();
-        };
+        });
         Timer1_->start();
         break;
     case PopupLoad::Mode::Message:
@@ -252,8 +250,9 @@ void frmIlvane::hideCommand2() {
     Command2_->hide();
 }
 
-void frmIlvane::setCommand1Caption(const QString& caption) {
-    Command1_->setText(caption);
+void frmIlvane::offerCancel() {
+    Command1_->setText(PopupTexts::Cancel);
+    command1Cancels_ = true;
 }
 
 int frmIlvane::Countdown() const {
@@ -279,8 +278,10 @@ void frmIlvane::showMessage(const QString& text, bool failure) {
 void frmIlvane::showFace(const CountdownFace& face) {
     if (face.message != message_ || face.failure != failure_)
         showMessage(face.message, face.failure);
-    if (!face.command1Caption.isEmpty())
+    if (!face.command1Caption.isEmpty()) {
         Command1_->setText(face.command1Caption);
+        command1Cancels_ = false;
+    }
     Command1_->setEnabled(face.command1Enabled);
     if (!face.running) {
         Timer1_->stop();
@@ -305,7 +306,7 @@ void frmIlvane::Timer2_Timer() {
 void frmIlvane::Command1_Click() {
     if (closed_)
         return;
-    if (Command1_->text() == PopupTexts::Cancel) {
+    if (command1Cancels_) {
         context_.state.PendingLaunch.clear();
         unsetCursor();
         if (fileCountdown_)

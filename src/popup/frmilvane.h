@@ -21,7 +21,7 @@ struct SkinFile;
 // counts down ten steps and then starts a file or performs a system action. It keeps its own copy of the
 // alert and of the command it opened for, so that nothing read meanwhile changes what it shows or starts.
 //
-// Each showing creates it afresh: the constructor runs the load steps from the shared current record,
+// Each showing creates it afresh: the constructor runs the load steps from the alert it is given,
 // PendingLaunch, the start-up choice and the active skin.
 class frmIlvane final : public QDialog {
     Q_OBJECT
@@ -30,12 +30,13 @@ public:
     static constexpr int ClientHeight = 200; // 3000 twips
     static constexpr int StepMs = 600;
 
-    explicit frmIlvane(AppContext& context, QWidget* parent = nullptr);
+    frmIlvane(AppContext& context, const AlertRecord& alert, QWidget* parent = nullptr);
     ~frmIlvane() override;
 
     // What the caller may change before showing it.
     void hideCommand2();
-    void setCommand1Caption(const QString& caption);
+    // The first button reads "Annuler": a click cancels the countdown before it closes the popup.
+    void offerCancel();
 
     PopupLoad::Mode mode() const { return load_.mode; }
     const AlertRecord& alert() const { return alert_; }
@@ -84,6 +85,7 @@ private:
     QString message_;
     bool failure_ = false;
     bool closed_ = false;
+    bool command1Cancels_ = false; // the first button reads "Annuler" as the caller set it
     const bool rehearsal_ = false; // built to be thrown away: never counted among the open popups
     std::unique_ptr<FileCountdown> fileCountdown_;
     std::unique_ptr<SystemActionCountdown> systemCountdown_;

@@ -3,8 +3,8 @@
 #include "store/appstate.h"
 
 void AlertFiring::select(EditorChoice choice) {
-    if (choice != EditorChoice::None && selectInEditor)
-        selectInEditor(choice);
+    if (choice != EditorChoice::None)
+        emit editorSelectionRequested(choice);
 }
 
 void AlertFiring::fire(const DueAlert& alert) {

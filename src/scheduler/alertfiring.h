@@ -2,7 +2,7 @@
 
 #include "scheduler/duealert.h"
 
-#include <functional>
+#include <QObject>
 
 struct AppState;
 
@@ -19,19 +19,22 @@ public:
     virtual bool programEnding() const = 0;
 };
 
-// Fires a due alert: puts the record into the shared current record, selects what the editor is to
-// show, sets PendingLaunch (the launch's command; empty for a message), shows the popup and waits until it
-// closes, then makes the editor's selection that follows the alert.
-class AlertFiring {
+// Fires a due alert: selects what the editor is to show, sets PendingLaunch (the launch's command; empty
+// for a message), shows the popup for the alert and waits until it closes, then makes the editor's
+// selection that follows the alert. The alert also becomes the shared current record, which a later skin
+// preview shows.
+class AlertFiring final : public QObject {
+    Q_OBJECT
 public:
-    AlertFiring(AppState& state, AlertPopupShower& shower) : state_(state), shower_(shower) {}
-
-    // The editor's option buttons; selecting one runs its click handler. Nothing happens until the
-    // editor connects here.
-    std::function<void(EditorChoice)> selectInEditor;
+    AlertFiring(AppState& state, AlertPopupShower& shower, QObject* parent = nullptr)
+        : QObject(parent), state_(state), shower_(shower) {}
 
     void fire(const DueAlert& alert);
     bool popupOpen() const { return shower_.alertPopupOpen(); }
+
+signals:
+    // The editor is to select one of its option buttons, running its click handler (never None).
+    void editorSelectionRequested(EditorChoice choice);
 
 private:
     void select(EditorChoice choice);

@@ -11,7 +11,7 @@
 #include "store/appstate.h"
 #include "store/profilefile.h"
 
-#include <QElapsedTimer>
+#include <QMetaMethod>
 
 namespace {
 
@@ -54,17 +54,7 @@ Scheduler::Scheduler(AppContext& context, AlertFiring& firing, std::unique_ptr<W
     : QObject(parent), context_(context), firing_(firing), timer_(std::move(timer)) {
     if (!timer_)
         timer_ = std::make_unique<PreciseWakeTimer>();
-    timer_->onTimeout = [this] {
-        timerExpired();
-    };
-    clockSwitchedOn = [] {
-        return true;
-    };
-    auto steady = std::make_shared<QElapsedTimer>();
-    steady->start();
-    steadyMs = [steady] {
-        return steady->elapsed();
-    };
+    connect(timer_.get(), &WakeTimer::timeout, this, &Scheduler::timerExpired);
 
     wallClock_ = new WallClockWatch(this);
     connect(wallClock_, &WallClockWatch::jumped, this, &Scheduler::wakeSoon);
@@ -103,8 +93,8 @@ void Scheduler::stop() {
     missedAfter_ = QDateTime();
     kept_ = QDateTime();
     // The start-up's stop, before anything ran, keeps what the previous run left.
-    if (wasActive && keepEvaluated)
-        keepEvaluated(QDateTime());
+    if (wasActive)
+        emit keepEvaluated(QDateTime());
 }
 
 QDateTime Scheduler::readingToKeep() const {
@@ -114,12 +104,12 @@ QDateTime Scheduler::readingToKeep() const {
 }
 
 void Scheduler::keep() {
-    if (!keepEvaluated || !evaluatedUpTo_.isValid())
+    if (!evaluatedUpTo_.isValid())
         return;
     if (kept_.isValid() && kept_.secsTo(evaluatedUpTo_) < 60)
         return;
     kept_ = evaluatedUpTo_;
-    keepEvaluated(kept_);
+    emit keepEvaluated(kept_);
 }
 
 void Scheduler::reportMissed(const QDateTime& now) {
@@ -165,7 +155,9 @@ void Scheduler::wake() {
     const QDateTime previous = WallClockReadings::secondOf(now.addMSecs(-1000));
 
     const qint64 wallMs = now.toMSecsSinceEpoch();
-    const qint64 steady = steadyMs();
+    // The steady clock tells a late wake (whose missed seconds are caught up) from a jump (whose seconds
+    // are not).
+    const qint64 steady = context_.platform.clock.steadyMs();
     const bool jumped =
         lastWallMs_ && qAbs((wallMs - *lastWallMs_) - (steady - lastSteadyMs_)) > JumpToleranceMs;
     lastWallMs_ = wallMs;
@@ -203,10 +195,8 @@ void Scheduler::wake() {
         emit evaluated();
     }
     keep();
-    if (clock) {
-        context_.state.ClockRising = true;
+    if (clock)
         emit clockDue();
-    }
     plan();
     runQueue();
 }
@@ -228,7 +218,7 @@ void Scheduler::refreshProfile() {
 
 bool Scheduler::evaluate(const QDateTime& after, const QDateTime& upTo) {
     queue_.append(alerts_.dueWithin(after, upTo));
-    if (!clockSwitchedOn())
+    if (!context_.state.ClockOn)
         return false;
     const QString& clockMinute = context_.state.ClockMinute;
     for (QDateTime s = nextClockSecond(after, clockMinute); s.isValid() && s <= upTo;
@@ -259,7 +249,8 @@ void Scheduler::plan() {
     const WallClockReadings::Arrival arrival = WallClockReadings::arrivalOf(next, now);
     plannedWake_ = arrival.instant;
     qint64 ms = now.msecsTo(plannedWake_) + WakeMarginMs;
-    wakeIsEarly_ = alertComing && alertDue && arrival.showsReading && ms > AlertComingAheadMs;
+    wakeIsEarly_ = isSignalConnected(QMetaMethod::fromSignal(&Scheduler::alertComing)) && alertDue &&
+                   arrival.showsReading && ms > AlertComingAheadMs;
     if (wakeIsEarly_)
         ms -= AlertComingAheadMs;
     timer_->startIn(qMax<qint64>(0, ms));
@@ -271,7 +262,7 @@ void Scheduler::timerExpired() {
         return;
     }
     wakeIsEarly_ = false;
-    alertComing();
+    emit alertComing();
     if (active_)
         timer_->startIn(qMax<qint64>(0, context_.platform.clock.now().msecsTo(plannedWake_) + WakeMarginMs));
 }

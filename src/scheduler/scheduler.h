@@ -9,7 +9,6 @@
 #include <QList>
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,21 +45,6 @@ public:
     // How far back missed alerts are looked for.
     static constexpr int MissedLookBackDays = 7;
 
-    // Whether the clock window is switched on (the options' check box chkDorClock). Until the options
-    // answer here it is on, as that check box is until the options are first opened.
-    std::function<bool()> clockSwitchedOn;
-    // A clock in milliseconds that runs steadily while the machine is awake and stands still while it
-    // sleeps; set by the wall clock's jumps it is not. Compared with the wall clock, it tells a late wake
-    // (whose missed seconds are caught up) from a jump (whose seconds are not).
-    std::function<qint64()> steadyMs;
-    // Called a moment before a second at which an alert is due, so that its popup can be made ready while
-    // nothing is on screen yet. Unset, no wake comes early.
-    std::function<void()> alertComing;
-    // Keeps the latest reading evaluated for the next run of the program (in the settings): called when a
-    // reading a minute or more after the last one kept was evaluated, and with an invalid reading when the
-    // program becomes inactive (an inactive span misses nothing).
-    std::function<void(const QDateTime&)> keepEvaluated;
-
     // The reading that the previous run kept last: what fell due after it, up to the first second this
     // run evaluates, is reported missed when the scheduler first becomes active.
     void setPreviousRunEnd(const QDateTime& reading) { previousRunEnd_ = reading; }
@@ -88,7 +72,14 @@ public:
     qsizetype waitingAlerts() const { return queue_.size(); }
 
 signals:
-    // The clock window is to come up afresh (ClockRising is set).
+    // A moment before a second at which an alert is due, so that its popup can be made ready while
+    // nothing is on screen yet. With nothing connected, no wake comes early.
+    void alertComing();
+    // The latest reading evaluated, to keep for the next run of the program (in the settings): when a
+    // reading a minute or more after the last one kept was evaluated, and an invalid reading when the
+    // program becomes inactive (an inactive span misses nothing).
+    void keepEvaluated(const QDateTime& reading);
+    // The clock window is to come up afresh (while AppState::ClockOn).
     void clockDue();
     // A new second was evaluated: the list's tooltip follows its selected row.
     void evaluated();

@@ -25,9 +25,7 @@ Snoozes::Snoozes(AppContext& context, AlertFiring& firing, std::unique_ptr<WakeT
     : QObject(parent), context_(context), firing_(firing), timer_(std::move(timer)) {
     if (!timer_)
         timer_ = std::make_unique<PreciseWakeTimer>();
-    timer_->onTimeout = [this] {
-        wake();
-    };
+    connect(timer_.get(), &WakeTimer::timeout, this, &Snoozes::wake);
     // The timer sleeps with the machine; a snooze due meanwhile comes at the resume.
     connect(new WallClockWatch(this), &WallClockWatch::jumped, this, &Snoozes::wake);
 }

@@ -8,7 +8,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-PreciseWakeTimer::PreciseWakeTimer() {
+PreciseWakeTimer::PreciseWakeTimer(QObject* parent) : WakeTimer(parent) {
     fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd_ >= 0) {
         notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
@@ -31,6 +31,7 @@ PreciseWakeTimer::~PreciseWakeTimer() {
 }
 
 void PreciseWakeTimer::startIn(qint64 ms) {
+    armed_ = true;
     if (fd_ < 0) {
         fallback_.start(int(qBound<qint64>(0, ms, qint64(std::numeric_limits<int>::max()))));
         return;
@@ -46,6 +47,7 @@ void PreciseWakeTimer::startIn(qint64 ms) {
 }
 
 void PreciseWakeTimer::stop() {
+    armed_ = false;
     if (fd_ < 0) {
         fallback_.stop();
         return;
@@ -56,6 +58,6 @@ void PreciseWakeTimer::stop() {
 }
 
 void PreciseWakeTimer::expired() {
-    if (onTimeout)
-        onTimeout();
+    armed_ = false;
+    emit timeout();
 }

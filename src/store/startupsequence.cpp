@@ -1,6 +1,5 @@
 #include "store/startupsequence.h"
 
-#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/frenchdates.h"
@@ -10,12 +9,13 @@
 #include "store/appcontext.h"
 #include "store/appfolder.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 #include "store/maincaption.h"
 #include "store/profilefile.h"
 #include "store/sampleskins.h"
 
-StartupSequence::StartupSequence(AppContext& context, StartupHost& host, Environment environment)
-    : context_(context), host_(host), environment_(std::move(environment)) {}
+StartupSequence::StartupSequence(AppContext& context, Environment environment, QObject* parent)
+    : QObject(parent), context_(context), environment_(std::move(environment)) {}
 
 namespace {
 
@@ -72,42 +72,41 @@ StartupSequence::Outcome StartupSequence::run() {
     }
 
     // 5. No tick while the start-up works.
-    host_.stopSchedulerTimer();
+    emit schedulingStopRequested();
 
     // 6. The system family.
     state.OsFamily = platform.system.osFamily();
     if (state.OsFamily == QStringLiteral("NT"))
-        host_.disableNtSystemActions();
+        emit ntSystemActionsDisableRequested();
 
     // 7-11. Flags, caption, clock minute, date label, editor.
     state.ShowMainWindowAfterAlerts = false;
     state.SkipDeleteConfirm = false;
     const QDate today = platform.clock.now().date();
-    host_.setCaption(MainCaption::build(today, state.ProfileFileName, false));
+    emit captionChanged(MainCaption::build(today, state.ProfileFileName, false));
     state.ClockMinute = QStringLiteral("00");
-    host_.setDateLabel(FrenchDates::shortDate(today));
-    host_.selectFirstKind();
+    emit dateLabelChanged(FrenchDates::shortDate(today));
+    emit firstKindRequested();
 
     // 12. A stored profile whose file is missing: nothing to load, the window stays.
     if (!platform.files.exists(state.profilePath())) {
-        host_.startSchedulerTimer();
+        emit schedulingStartRequested();
         return Outcome::ProfileFileMissing;
     }
 
     // 13. The alerts, each followed by its start rules.
-    host_.clearAlertList();
+    emit alertListClearRequested();
     const ProfileContents contents = ProfileFile(platform.files, state.profilePath()).read();
     if (contents.error)
-        host_.reportUnreadableProfile(state.profilePath(), *contents.error);
+        emit profileUnreadable(state.profilePath(), *contents.error);
     for (const AlertRecord& record : contents.records) {
         state.currentRecord = record;
-        host_.addAlertRow(AlertRow::atStartup(record));
-        host_.applyStartRules(record);
+        emit alertRowRead(AlertRow::atStartup(record));
+        emit startRulesRequested(record);
     }
-    host_.listFilledFrom(contents);
+    emit listFilled(contents);
 
-    // 14. Today's alerts still to come.
-    host_.buildTodayList();
+    // 14. Today's alerts still to come are counted when the user quits, from the file as it is then.
 
     // 15. The skin file type and the version.
     settings.registerSkinFileType(environment_.programFolder + QStringLiteral("/ilvane,1"));
@@ -116,7 +115,7 @@ StartupSequence::Outcome StartupSequence::run() {
     // 16-17. To the tray, unless asked to stay; then the scheduler runs.
     const bool stay = state.ShowMainWindowAfterAlerts;
     if (!stay)
-        host_.goToTray();
-    host_.startSchedulerTimer();
+        emit trayRequested();
+    emit schedulingStartRequested();
     return stay ? Outcome::StayedOnScreen : Outcome::WentToTray;
 }

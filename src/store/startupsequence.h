@@ -4,40 +4,18 @@
 #include "store/alertrow.h"
 #include "store/profilefile.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 struct AppContext;
 
-// What the start-up asks of the main window and of the parts it drives.
-class StartupHost {
-public:
-    virtual ~StartupHost() = default;
-    virtual void stopSchedulerTimer() = 0;
-    virtual void startSchedulerTimer() = 0;
-    // On the NT family: the three system-action boxes other than log-off are disabled, their notice zone
-    // shown.
-    virtual void disableNtSystemActions() = 0;
-    virtual void setCaption(const QString& caption) = 0;
-    virtual void setDateLabel(const QString& date) = 0;
-    // The editor starts on the kind "A tous les démarrages" with empty inputs.
-    virtual void selectFirstKind() = 0;
-    virtual void clearAlertList() = 0;
-    virtual void addAlertRow(const AlertRow& row) = 0;
-    // The start rules for the record just read; may show an alert popup and return when it closes.
-    virtual void applyStartRules(const AlertRecord& record) = 0;
-    // The profile exists but cannot be read: the user must know, since the list shows nothing.
-    virtual void reportUnreadableProfile(const QString& path, const QString& error) = 0;
-    // The list has been filled from these contents: later changes of the file are measured from them.
-    virtual void listFilledFrom(const ProfileContents& contents) { Q_UNUSED(contents); }
-    virtual void buildTodayList() = 0;
-    // The tray icon takes over and the main window goes away.
-    virtual void goToTray() = 0;
-};
-
 // The start-up of the program, every step in order. A failing step is skipped and the next one runs.
-class StartupSequence {
+// What it asks of the main window and of the parts it drives goes out as signals, each carried out
+// before the next step (direct connections).
+class StartupSequence final : public QObject {
+    Q_OBJECT
 public:
     struct Environment {
         QString appFolder;     // as the system reports it: no "/" at the end
@@ -45,7 +23,7 @@ public:
         QString version;       // "5.2.1"
     };
 
-    StartupSequence(AppContext& context, StartupHost& host, Environment environment);
+    StartupSequence(AppContext& context, Environment environment, QObject* parent = nullptr);
 
     enum class Outcome {
         WentToTray,         // the main window is hidden behind the tray icon
@@ -62,8 +40,29 @@ public:
     // The active profile as the start-up settles it: the usable stored name, else the default one.
     static QString activeProfileName(const std::optional<QString>& stored, const QString& userName);
 
+signals:
+    void schedulingStopRequested();
+    void schedulingStartRequested();
+    // On the NT family: the three system-action boxes other than log-off are to be disabled, their notice
+    // zone shown.
+    void ntSystemActionsDisableRequested();
+    void captionChanged(const QString& caption);
+    void dateLabelChanged(const QString& date);
+    // The editor is to start on the kind "A tous les démarrages" with empty inputs.
+    void firstKindRequested();
+    void alertListClearRequested();
+    void alertRowRead(const AlertRow& row);
+    // The start rules are to be applied to the record just read; may show an alert popup and return when
+    // it closes.
+    void startRulesRequested(const AlertRecord& record);
+    // The profile exists but cannot be read: the user must know, since the list shows nothing.
+    void profileUnreadable(const QString& path, const QString& error);
+    // The list has been filled from these contents: later changes of the file are measured from them.
+    void listFilled(const ProfileContents& contents);
+    // The tray icon is to take over and the main window to go away.
+    void trayRequested();
+
 private:
     AppContext& context_;
-    StartupHost& host_;
     Environment environment_;
 };

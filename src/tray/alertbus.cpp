@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "tray/singleinstance.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -39,21 +40,19 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, AlertBus::Listed&
 
 // --- The program's side ---
 
-AlertBusAdaptor::AlertBusAdaptor(QObject* guard, QString programFolder, std::function<void()> showMainWindow)
-    : QDBusAbstractAdaptor(guard), programFolder_(std::move(programFolder)),
-      showMainWindow_(std::move(showMainWindow)) {
+AlertBusAdaptor::AlertBusAdaptor(SingleInstance& guard, QString programFolder)
+    : QDBusAbstractAdaptor(&guard), guard_(guard), programFolder_(std::move(programFolder)) {
     // Before the object is exported, so that its description names the type.
     qDBusRegisterMetaType<AlertBus::Listed>();
     qDBusRegisterMetaType<QList<AlertBus::Listed>>();
 }
 
-void AlertBusAdaptor::serveAlerts(AppContext& context, std::function<void()> changed) {
+void AlertBusAdaptor::serveAlerts(AppContext& context) {
     context_ = &context;
-    changed_ = std::move(changed);
 }
 
 void AlertBusAdaptor::ShowMainWindow() {
-    showMainWindow_();
+    guard_.ShowMainWindow();
 }
 
 QString AlertBusAdaptor::ProgramFolder() const {
@@ -92,7 +91,7 @@ int AlertBusAdaptor::AddAlert(const QString& date, const QString& time, const QS
         refuse(call, outcome.refusal);
         return 0;
     }
-    changed_();
+    emit guard_.alertsChanged();
     return outcome.index;
 }
 
@@ -122,7 +121,7 @@ void AlertBusAdaptor::RemoveAlert(int index, const QString& date, const QString&
         refuse(call, outcome.refusal);
         return;
     }
-    changed_();
+    emit guard_.alertsChanged();
 }
 
 // --- A script's side ---

@@ -9,10 +9,10 @@
 #include <QMetaType>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 struct AppContext;
+class SingleInstance;
 
 // The running program on the session bus: one fixed name, one object, one interface, so that scripts
 // find it (documented in the README).
@@ -45,16 +45,18 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, AlertBus::Listed&
 // The interface com.dorvak.Ilvane of the running program, on the object that guards it (SingleInstance).
 // Bringing the main window up is the guard's; the alerts are served once the program has set up its
 // profile (serveAlerts), through the same ScriptedAlerts as the command line without a running program.
+// What the program is to do goes out as the guard's signals: a signal of the adaptor itself would be
+// sent on the bus.
 class AlertBusAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.dorvak.Ilvane")
 public:
-    // `showMainWindow` brings the main window up; `programFolder` is the folder of profiles served.
-    AlertBusAdaptor(QObject* guard, QString programFolder, std::function<void()> showMainWindow);
+    // `programFolder` is the folder of profiles served.
+    AlertBusAdaptor(SingleInstance& guard, QString programFolder);
 
-    // From now on the alerts of the context's active profile are served; `changed` runs after each change
-    // so that the program's list follows at once.
-    void serveAlerts(AppContext& context, std::function<void()> changed);
+    // From now on the alerts of the context's active profile are served; the guard tells of each change
+    // (SingleInstance::alertsChanged) so that the program's list follows at once.
+    void serveAlerts(AppContext& context);
 
 public slots:
     void ShowMainWindow();
@@ -72,10 +74,9 @@ private:
     std::optional<ScriptedAlerts> alerts(const QDBusMessage& call);
     static void refuse(const QDBusMessage& call, const QString& why);
 
+    SingleInstance& guard_;
     QString programFolder_;
-    std::function<void()> showMainWindow_;
     AppContext* context_ = nullptr;
-    std::function<void()> changed_;
 };
 
 // A script's side: the program that serves a folder of profiles, reached over the session bus.

@@ -4,10 +4,10 @@
 #include "platform/desktopnotifications.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
+#include "scheduler/waketimer.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "tray/frmdorclock.h"
-#include "tray/singleshottimer.h"
 
 #include <QGuiApplication>
 

@@ -9,7 +9,7 @@
 struct AppContext;
 class DesktopNotifications;
 class frmDorClock;
-class SingleShotTimer;
+class WakeTimer;
 
 // Shows and unloads the clock window DorClock. The scheduler shows it afresh at its hours; the tray's
 // clock entry shows it at once or unloads it. Where the program cannot place its windows (a Wayland
@@ -31,7 +31,7 @@ public:
     frmDorClock* window() const;
 
     // Tests pace the clock's steps themselves.
-    using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
+    using TimerFactory = std::function<std::unique_ptr<WakeTimer>()>;
     void setTimerFactory(TimerFactory factory) { timerFactory_ = std::move(factory); }
     // The hour as a notification rather than a window; chosen at construction by the display platform.
     void setNotifications(std::unique_ptr<DesktopNotifications> notifications);

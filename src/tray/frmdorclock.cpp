@@ -5,9 +5,9 @@
 #include "platform/clock.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
+#include "scheduler/waketimer.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
-#include "tray/singleshottimer.h"
 #include "tray/trayicons.h"
 
 #include <QFontMetrics>
@@ -27,7 +27,7 @@ int px(int twips) {
 
 } // namespace
 
-frmDorClock::frmDorClock(AppContext& context, std::unique_ptr<SingleShotTimer> Timer1, QWidget* parent)
+frmDorClock::frmDorClock(AppContext& context, std::unique_ptr<WakeTimer> Timer1, QWidget* parent)
     : QWidget(parent,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       context_(context), Timer1_(std::move(Timer1)) {
@@ -40,9 +40,9 @@ frmDorClock::frmDorClock(AppContext& context, std::unique_ptr<SingleShotTimer> T
     // track no movement, and Qt drops what they do not track.
     setMouseTracking(true);
     if (!Timer1_)
-        Timer1_ = std::make_unique<QtSingleShotTimer>();
+        Timer1_ = std::make_unique<PreciseWakeTimer>();
     Timer1_->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1_.get(), &SingleShotTimer::timeout, this, &frmDorClock::Timer1_Timer);
+    connect(Timer1_.get(), &WakeTimer::timeout, this, &frmDorClock::Timer1_Timer);
     buildWindow();
 }
 
@@ -179,7 +179,7 @@ void frmDorClock::scheduleNextTick() {
     if (unloaded_)
         return;
     if (isMoving()) {
-        Timer1_->start(StepMs);
+        Timer1_->startIn(StepMs);
         return;
     }
     // Waiting: wake when the five idle seconds are over, or when the minute on show changes.
@@ -188,7 +188,7 @@ void frmDorClock::scheduleNextTick() {
     const QTime time = now.time();
     const qint64 toNextMinute = 60000 - (time.second() * 1000 + time.msec());
     const qint64 wait = std::min(now.msecsTo(idleEnd), toNextMinute);
-    Timer1_->start(int(std::clamp<qint64>(wait, 1, 60000)));
+    Timer1_->startIn(std::clamp<qint64>(wait, 1, 60000));
 }
 
 void frmDorClock::mouseMoveEvent(QMouseEvent* event) {

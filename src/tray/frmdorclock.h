@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tray/singleshottimer.h"
+#include "scheduler/waketimer.h"
 
 #include <QRect>
 #include <QWidget>
@@ -32,7 +32,7 @@ public:
     static constexpr int FrameWidth = 3; // pixels
 
     // `Timer1` paces the ticks; by default a real timer.
-    explicit frmDorClock(AppContext& context, std::unique_ptr<SingleShotTimer> Timer1 = {},
+    explicit frmDorClock(AppContext& context, std::unique_ptr<WakeTimer> Timer1 = {},
                          QWidget* parent = nullptr);
     ~frmDorClock() override;
 
@@ -69,7 +69,7 @@ private:
     void CmdOpen_Click();
 
     AppContext& context_;
-    std::unique_ptr<SingleShotTimer> Timer1_;
+    std::unique_ptr<WakeTimer> Timer1_;
     QRect screen_;
     int topTwips_ = 0;
     bool ClockArrived = false;

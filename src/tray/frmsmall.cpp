@@ -1,24 +1,23 @@
 #include "tray/frmsmall.h"
 
-#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
+#include "scheduler/waketimer.h"
 #include "store/appcontext.h"
-#include "tray/singleshottimer.h"
+#include "store/ilvanesettings.h"
 
 #include <QDateTime>
 #include <QMenu>
 
 #include <algorithm>
 
-frmSmall::frmSmall(AppContext& context, TrayIcon& icon, std::unique_ptr<SingleShotTimer> dayTimer,
-                   QObject* parent)
+frmSmall::frmSmall(AppContext& context, TrayIcon& icon, std::unique_ptr<WakeTimer> dayTimer, QObject* parent)
     : QObject(parent), context_(context), icon_(icon), dayTimer_(std::move(dayTimer)) {
     setObjectName(QStringLiteral("frmSmall"));
     if (!dayTimer_)
-        dayTimer_ = std::make_unique<QtSingleShotTimer>();
-    connect(dayTimer_.get(), &SingleShotTimer::timeout, this, [this] {
+        dayTimer_ = std::make_unique<PreciseWakeTimer>();
+    connect(dayTimer_.get(), &WakeTimer::timeout, this, [this] {
         if (loaded_ && isActiveChecked())
             icon_.setToolTip(activeToolTip(today()));
         armDayTimer();
@@ -98,7 +97,7 @@ void frmSmall::armDayTimer() {
     const QDateTime now = context_.platform.clock.now();
     const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
     // A little past midnight, so that the clock surely reads the new day.
-    dayTimer_->start(int(std::max<qint64>(now.msecsTo(midnight), 0)) + 50);
+    dayTimer_->startIn(std::max<qint64>(now.msecsTo(midnight), 0) + 50);
 }
 
 void frmSmall::setActive(bool active) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tray/singleshottimer.h"
+#include "scheduler/waketimer.h"
 #include "tray/trayicon.h"
 
 #include <QDate>
@@ -19,7 +19,7 @@ class frmSmall final : public QObject {
     Q_OBJECT
 public:
     // `dayTimer` wakes the tooltip up at midnight; by default a real timer.
-    frmSmall(AppContext& context, TrayIcon& icon, std::unique_ptr<SingleShotTimer> dayTimer = {},
+    frmSmall(AppContext& context, TrayIcon& icon, std::unique_ptr<WakeTimer> dayTimer = {},
              QObject* parent = nullptr);
     ~frmSmall() override;
 
@@ -61,7 +61,7 @@ private:
 
     AppContext& context_;
     TrayIcon& icon_;
-    std::unique_ptr<SingleShotTimer> dayTimer_;
+    std::unique_ptr<WakeTimer> dayTimer_;
     std::unique_ptr<QMenu> menu_;
     QAction* Ouvrir_ = nullptr;
     QAction* mnuActivIlvane_ = nullptr;

@@ -24,7 +24,7 @@ SingleInstance::SingleInstance(const QString& programFolder, QObject* parent) : 
     if (!lockFolder.isEmpty())
         lockPath_ = lockFolder + QStringLiteral("/.ilvane-") + key + QStringLiteral(".lock");
     serviceName_ = AlertBus::Service;
-    adaptor_ = new AlertBusAdaptor(this, folder_, [this] { ShowMainWindow(); });
+    adaptor_ = new AlertBusAdaptor(*this, folder_);
 }
 
 SingleInstance::~SingleInstance() {

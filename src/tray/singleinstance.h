@@ -44,7 +44,10 @@ public slots:
     void ShowMainWindow();
 
 signals:
+    // A later start, or a script, asks for the main window.
     void showRequested();
+    // A script added or removed an alert of the active profile: the program's list is to follow at once.
+    void alertsChanged();
 
 private:
     bool takeLock();

@@ -1,6 +1,5 @@
 #include "tray/trayactions.h"
 
-#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -8,14 +7,13 @@
 #include "platform/systeminfo.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 #include "store/maincaption.h"
 #include "tray/clockpopup.h"
 #include "tray/frmsmall.h"
-#include "tray/trayhost.h"
 
-TrayActions::TrayActions(AppContext& context, TrayHost& host, frmSmall& tray, ClockPopup& clock,
-                         QObject* parent)
-    : QObject(parent), context_(context), host_(host), tray_(tray), clock_(clock) {
+TrayActions::TrayActions(AppContext& context, frmSmall& tray, ClockPopup& clock, QObject* parent)
+    : QObject(parent), context_(context), tray_(tray), clock_(clock) {
     connect(&tray_, &frmSmall::openRequested, this, &TrayActions::Ouvrir);
     connect(&tray_, &frmSmall::activationToggled, this, &TrayActions::setActive);
     connect(&tray_, &frmSmall::clockToggled, this, &TrayActions::clockEntryClicked);
@@ -33,18 +31,15 @@ void TrayActions::Ouvrir() {
     if (!tray_.isActiveChecked())
         context_.platform.dialogs.messageBox(
             {inactiveNotice(), Dialogs::defaultTitle(), Dialogs::Icon::Information});
-    host_.showMainWindow();
+    emit mainWindowRequested();
 }
 
 void TrayActions::setActive(bool active) {
     context_.state.active = active;
-    if (active)
-        host_.startSchedulerTimer();
-    else
-        host_.stopSchedulerTimer();
+    emit schedulingSwitched(active);
     tray_.setActive(active);
-    host_.showInactiveState(!active);
-    host_.setCaption(
+    emit inactiveLookSwitched(!active);
+    emit captionChanged(
         MainCaption::build(context_.platform.clock.now().date(), context_.state.ProfileFileName, !active));
 }
 
@@ -81,5 +76,5 @@ void TrayActions::leave(Leaving way) {
         context_.platform.desktop.runCommandLine(
             QStringLiteral("C:\\windows\\rundll32.exe user,repaintscreen"),
             Desktop::WindowMode::MinimisedWithFocus);
-    host_.endProgram(reasonOf(way));
+    emit programEndRequested(reasonOf(way));
 }

@@ -5,7 +5,6 @@
 
 struct AppContext;
 class ClockPopup;
-class TrayHost;
 class frmSmall;
 
 // What the tray menu's entries do: open the main window, pause and resume the program, switch the clock
@@ -13,8 +12,7 @@ class frmSmall;
 class TrayActions final : public QObject {
     Q_OBJECT
 public:
-    TrayActions(AppContext& context, TrayHost& host, frmSmall& tray, ClockPopup& clock,
-                QObject* parent = nullptr);
+    TrayActions(AppContext& context, frmSmall& tray, ClockPopup& clock, QObject* parent = nullptr);
 
     // "Ouvrir" and a double click: while the program is inactive, first says how to resume it.
     void Ouvrir();
@@ -37,9 +35,19 @@ public:
     // The three lines that say how to resume an inactive program.
     static QString inactiveNotice();
 
+signals:
+    // The main window is to come on screen, in front.
+    void mainWindowRequested();
+    // The scheduling of alerts and of the clock popup is to run (active) or pause (inactive).
+    void schedulingSwitched(bool active);
+    // The main window is to look inactive ("I N A C T I F", the picture of the paused program) or active.
+    void inactiveLookSwitched(bool inactive);
+    void captionChanged(const QString& caption);
+    // The program is to end at once, for the reason given: nothing needs saving.
+    void programEndRequested(const QString& why);
+
 private:
     AppContext& context_;
-    TrayHost& host_;
     frmSmall& tray_;
     ClockPopup& clock_;
 };

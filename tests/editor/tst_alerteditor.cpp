@@ -224,7 +224,7 @@ private slots:
         f->typeMessage(QStringLiteral("texte"));
         f->control<QPushButton>("optProg")->click();
         f->box("chkDeconect")->click();
-        f->editor().setSaveCaption(QStringLiteral("Modifier"));
+        f->editor().startModifying();
 
         f->control<QPushButton>("cmdNew")->click();
         QVERIFY(f->option(1)->isChecked());

@@ -188,7 +188,7 @@ private slots:
         f = std::make_unique<EditorFixture>();
         f->start(); // a new profile: the line "0"
         f->state.SkipDeleteConfirm = skip;
-        f->editor().setSaveCaption(QStringLiteral("Modifier"));
+        f->editor().startModifying();
         ModalCloser<QDialog> windows;
         deleteButton()->click();
         QCOMPARE(windows.count, 0);

@@ -19,20 +19,19 @@ struct OptionsFixture : MainWindowTest {
     // Builds the window and runs its start-up; the window stays on screen.
     void start() {
         createWindow();
-        OptionsHooks& hooks = window->optionsHooks();
-        hooks.showAlertPopupModally = [this] {
+        OptionsHost& requests = window->optionsRequests();
+        QObject::connect(&requests, &OptionsHost::alertPopupRequested, window.get(), [this] {
             ++popupsShown;
             if (onPopup)
                 onPopup();
-        };
-        hooks.profileChanged = [this] {
+        });
+        QObject::connect(&requests, &OptionsHost::profileSwitched, window.get(), [this] {
             ++profileChanges;
             if (onProfileChanged)
                 onProfileChanged();
-        };
-        hooks.showAndHideTrayWindow = [this] {
-            ++trayShownAndHidden;
-        };
+        });
+        QObject::connect(&requests, &OptionsHost::trayRequested, window.get(),
+                         [this] { ++trayShownAndHidden; });
         window->show();
         startUp();
         window->show();

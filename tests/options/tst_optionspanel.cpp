@@ -202,6 +202,7 @@ private slots:
         QVERIFY(!f.window->optionsOpen());
         QCOMPARE(f.fake.settings.writes, writesBefore);
         QVERIFY(!f.panel()->dorClockChecked()); // the scheduler stops the clock now
+        QVERIFY(!f.state.ClockOn);
 
         // The next opening shows what is stored, on the first page.
         f.openOptions();
@@ -219,7 +220,9 @@ private slots:
         f.panel()->setDorClockChecked(false);
         QVERIFY(!f.panel()->dorClockChecked());
         QVERIFY(!f.control<QGroupBox>("frameF")->isEnabled());
+        QVERIFY(!f.state.ClockOn);
         f.panel()->setDorClockChecked(true);
+        QVERIFY(f.state.ClockOn);
         QVERIFY(f.control<QGroupBox>("frameF")->isEnabled());
         QCOMPARE(trayEntry.size(), 2);
     }
@@ -230,6 +233,7 @@ private slots:
         f.fake.settings.write(Settings::DorClockPath, QStringLiteral("030"));
         f.panel()->loadClockChoice();
         QVERIFY(!f.panel()->dorClockChecked());
+        QVERIFY(!f.state.ClockOn);
         QCOMPARE(f.state.ClockMinute, QStringLiteral("30"));
         QVERIFY(!f.window->optionsOpen());
     }

@@ -54,11 +54,10 @@ struct PopupFixture {
         fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 5, 6)));
     }
 
-    // The popup for this alert, as the scheduler prepares it: the record, then the pending command.
+    // The popup for this alert, as the scheduler prepares it: the pending command, then the popup.
     std::unique_ptr<frmIlvane> open(const QString& date, const QString& time, const QString& message,
                                     const QString& pending = {}) {
-        state.currentRecord = AlertRecord::fromTexts(date, time, message);
         state.PendingLaunch = pending;
-        return std::make_unique<frmIlvane>(*context);
+        return std::make_unique<frmIlvane>(*context, AlertRecord::fromTexts(date, time, message));
     }
 };

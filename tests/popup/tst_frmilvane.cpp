@@ -1,7 +1,9 @@
 #include "popupfixture.h"
 
-#include "store/ilvanesettings.h"
+#include "popup/alertpopuppresenter.h"
 #include "popup/popupwidgets.h"
+#include "scheduler/duealert.h"
+#include "store/ilvanesettings.h"
 
 #include <QApplication>
 #include <QFile>
@@ -282,7 +284,7 @@ private slots:
         QFETCH(QString, command);
         PopupFixture f;
         const auto popup = f.open(QStringLiteral("25/12/04"), QStringLiteral("14:30"), message, pending);
-        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        popup->offerCancel();
         const QString head = CRLF + "Lancement de " + CRLF + file + CRLF;
         for (int left = 9; left >= 1; --left) {
             popup->Timer1_Timer();
@@ -318,7 +320,7 @@ private slots:
         const auto popup =
             f.open(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
                    QStringLiteral("Lancer:/usr/bin/absent"), QStringLiteral("/usr/bin/absent"));
-        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        popup->offerCancel();
         for (int step = 1; step <= 10; ++step)
             popup->Timer1_Timer();
         QCOMPARE(popup->messageText(), "Erreur lors du lancement du fichier :" + CRLF + "/usr/bin/absent" +
@@ -336,7 +338,7 @@ private slots:
         PopupFixture f;
         const auto popup = f.open(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
                                   QStringLiteral("Lancer:/usr/bin/jeu"), QStringLiteral("/usr/bin/jeu"));
-        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        popup->offerCancel();
         QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
         for (int step = 1; step <= 9; ++step)
             popup->Timer1_Timer();
@@ -361,7 +363,7 @@ private slots:
         PopupFixture f;
         const auto popup = f.open(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
                                   QStringLiteral("Lancer:/usr/bin/jeu"), QStringLiteral("/usr/bin/jeu"));
-        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        popup->offerCancel();
         QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
         popup->show();
         QVERIFY(QTest::qWaitForWindowExposed(popup.get()));
@@ -394,6 +396,47 @@ private slots:
         QCOMPARE(popup->alert().MessageField.trimmed(), QStringLiteral("Lancer:/usr/bin/jeu"));
     }
 
+    // The presenter opens the popup for the alert it is handed and sets its buttons as the alert asks,
+    // whatever the shared current record holds; the preview shows that record.
+    void thePresenterShowsTheAlertItIsHanded() {
+        PopupFixture f;
+        f.state.currentRecord = AlertRecord::fromTexts(QStringLiteral("jours"), QStringLiteral("09:00"),
+                                                       QStringLiteral("Aperçu du skin bleu.drs"));
+        AlertPopupPresenter presenter(*f.context);
+        QStringList shown;
+        connect(&presenter, &AlertPopupPresenter::popupShown, this, [&shown](frmIlvane* popup) {
+            QTimer::singleShot(0, popup, [popup, &shown] {
+                shown << popup->alert().MessageField.trimmed() + " | " + button(*popup, "Command1")->text();
+                popup->Command1_Click();
+            });
+        });
+        DueAlert alert;
+        alert.record = AlertRecord::fromTexts(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
+                                              QStringLiteral("Lancer:/usr/bin/jeu"));
+        alert.pendingLaunch = QStringLiteral("/usr/bin/jeu");
+        alert.cancelCaption = true;
+        f.state.PendingLaunch = *alert.pendingLaunch;
+        presenter.ShowAlertPopup(alert);
+        presenter.showForCurrentRecord();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Lancer:/usr/bin/jeu | Annuler"),
+                                     QStringLiteral("Aperçu du skin bleu.drs | Ok")}));
+    }
+
+    // "Annuler" cancels only while the caller's caption stands: once a countdown has put its own caption
+    // on the first button, a click closes the popup without emptying the command of the next alert.
+    void command1CancelsOnlyUnderTheCallersCaption() {
+        PopupFixture f;
+        const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"),
+                                  QStringLiteral("Lancer:/usr/bin/jeu"), QStringLiteral("/usr/bin/jeu"));
+        popup->offerCancel();
+        for (int step = 1; step <= 11; ++step)
+            popup->Timer1_Timer();
+        QCOMPARE(button(*popup, "Command1")->text(), QStringLiteral("OK"));
+        f.state.PendingLaunch = QStringLiteral("/usr/bin/suivant");
+        popup->Command1_Click();
+        QCOMPARE(f.state.PendingLaunch, QStringLiteral("/usr/bin/suivant"));
+    }
+
     void systemActionTimeline_data() {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("name");
@@ -419,7 +462,7 @@ private slots:
         PopupFixture f;
         const bool suspend = request == QLatin1String("Suspend");
         const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"), "Lancer:" + token, token);
-        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        popup->offerCancel();
         QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
         QPushButton* command1 = button(*popup, "Command1");
         for (int left = 9; left >= 1; --left) {
@@ -483,7 +526,7 @@ private slots:
         PopupFixture f;
         f.power.failure = QStringLiteral("Access denied");
         const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"), "Lancer:" + token, token);
-        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        popup->offerCancel();
         QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
         QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
         for (int step = 1; step <= 10; ++step)
@@ -513,7 +556,7 @@ private slots:
         PopupFixture f;
         const auto popup = f.open(QStringLiteral("Tous"), QStringLiteral("Start"),
                                   QStringLiteral("Lancer:{:ShutDown:}"), QStringLiteral("{:ShutDown:}"));
-        popup->setCommand1Caption(QStringLiteral("Annuler"));
+        popup->offerCancel();
         QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
         for (int step = 1; step <= 9; ++step)
             popup->Timer2_Timer();

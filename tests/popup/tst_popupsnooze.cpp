@@ -60,18 +60,17 @@ class TestPopupSnooze : public QObject {
                        : *DueRules::atSecond(record, QDateTime(QDate(2004, 12, 25), QTime(8, 30)));
     }
     void offerSnooze() {
-        presenter->snooze = [this](const AlertRecord& record, int minutes) {
-            snoozed.append({record, minutes});
-        };
+        connect(presenter.get(), &AlertPopupPresenter::snoozeRequested, this,
+                [this](const AlertRecord& record, int minutes) {
+                    snoozed.append({record, minutes});
+                });
     }
 
 private slots:
     void init() {
         f = std::make_unique<PopupFixture>();
         presenter = std::make_unique<AlertPopupPresenter>(*f->context);
-        presenter->showTrayWindow = [this] {
-            ++trayShown;
-        };
+        connect(presenter.get(), &AlertPopupPresenter::trayWindowRequested, this, [this] { ++trayShown; });
         firing = std::make_unique<AlertFiring>(f->state, *presenter);
         snoozed.clear();
         trayShown = 0;

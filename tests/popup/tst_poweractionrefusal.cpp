@@ -38,7 +38,7 @@ class TestPowerActionRefusal : public QObject {
             PopupFixture f(nullptr, &power);
             const auto popup =
                 f.open(QStringLiteral("Tous"), QStringLiteral("Start"), "Lancer:" + token, token);
-            popup->setCommand1Caption(QStringLiteral("Annuler"));
+            popup->offerCancel();
             QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
             for (int step = 1; step <= 10; ++step)
                 popup->Timer2_Timer();

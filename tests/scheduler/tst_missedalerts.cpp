@@ -1,4 +1,3 @@
-#include "store/ilvanesettings.h"
 #include "platform/fake/fakeplatform.h"
 #include "popup/missedalerts.h"
 #include "scheduler/alertfiring.h"
@@ -7,6 +6,7 @@
 #include "scheduler/wallclockreadings.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "support/manualwaketimer.h"
 
@@ -40,18 +40,16 @@ struct Run {
         auto manual = std::make_unique<ManualWakeTimer>();
         timer = manual.get();
         scheduler = std::make_unique<Scheduler>(context, firing, std::move(manual));
-        scheduler->clockSwitchedOn = [] {
-            return false;
-        };
+        context.state.ClockOn = false;
         if (const auto previous = IlvaneSettings(settings).derniereSeconde())
             scheduler->setPreviousRunEnd(*previous);
-        scheduler->keepEvaluated = [&settings](const QDateTime& reading) {
+        QObject::connect(scheduler.get(), &Scheduler::keepEvaluated, [&settings](const QDateTime& reading) {
             IlvaneSettings kept(settings);
             if (reading.isValid())
                 kept.setDerniereSeconde(reading);
             else
                 kept.removeDerniereSeconde();
-        };
+        });
         QObject::connect(
             scheduler.get(), &Scheduler::missed, [this](const QList<ScheduleIndex::Occurrence>& alerts) {
                 QStringList texts;
@@ -77,7 +75,6 @@ class TestMissedAlerts : public QObject {
     std::unique_ptr<RecordingShower> shower;
     std::unique_ptr<AlertFiring> firing;
     std::unique_ptr<Run> run;
-    qint64 steadyLag = 0; // how far the steady clock is behind the wall clock (a machine that slept)
 
     void writeProfile(const QList<AlertRow>& rows) {
         QVERIFY(!ProfileFile(fake->files, state->profilePath()).RewriteProfileFromList(rows));
@@ -86,9 +83,6 @@ class TestMissedAlerts : public QObject {
     void startProgramAt(const QDateTime& time) {
         fake->clock.set(time);
         run = std::make_unique<Run>(*context, *firing, fake->settings);
-        run->scheduler->steadyMs = [this] {
-            return fake->clock.now().toMSecsSinceEpoch() - steadyLag;
-        };
         // The start-up stops the scheduler before its start alerts: what the previous run kept stays.
         const auto kept = IlvaneSettings(fake->settings).derniereSeconde();
         run->scheduler->stop();
@@ -109,15 +103,14 @@ class TestMissedAlerts : public QObject {
             if (next > end)
                 break;
             fake->clock.set(next);
-            run->timer->armed = false;
-            run->timer->onTimeout();
+            run->timer->fire();
         }
         fake->clock.set(end);
     }
     // The machine sleeps: the wall clock runs on, the steady clock stands still; at the resume the
     // kernel tells the scheduler that the wall clock jumped.
     void sleepUntil(const QDateTime& time) {
-        steadyLag += fake->clock.now().msecsTo(time);
+        fake->clock.steadyLag += fake->clock.now().msecsTo(time);
         fake->clock.set(time);
         run->scheduler->wake();
     }
@@ -139,7 +132,7 @@ private slots:
         context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
         shower = std::make_unique<RecordingShower>();
         firing = std::make_unique<AlertFiring>(*state, *shower);
-        steadyLag = 0;
+        fake->clock.steadyLag = 0;
     }
 
     void cleanup() { run.reset(); }

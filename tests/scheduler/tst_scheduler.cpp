@@ -109,7 +109,6 @@ class TestScheduler : public QObject {
     std::unique_ptr<AlertFiring> firing;
     ManualWakeTimer* timer = nullptr;
     std::unique_ptr<Scheduler> scheduler;
-    qint64 steadyLag = 0; // how far the steady clock is behind the wall clock (a machine that slept)
 
     QString profilePath(const QString& name = QStringLiteral("Marie.dvk")) const {
         return dir.filePath(name);
@@ -136,14 +135,13 @@ class TestScheduler : public QObject {
             if (next > end)
                 break;
             fake->clock.set(next);
-            timer->armed = false;
-            timer->onTimeout();
+            timer->fire();
         }
         fake->clock.set(end);
     }
     // The wall clock is set, the steady clock runs on; told by the kernel, the scheduler wakes at once.
     void setClockTo(const QDateTime& time) {
-        steadyLag += fake->clock.now().msecsTo(time);
+        fake->clock.steadyLag += fake->clock.now().msecsTo(time);
         fake->clock.set(time);
         scheduler->wake();
     }
@@ -162,13 +160,8 @@ private slots:
         auto manual = std::make_unique<ManualWakeTimer>();
         timer = manual.get();
         scheduler = std::make_unique<Scheduler>(*context, *firing, std::move(manual));
-        steadyLag = 0;
-        scheduler->steadyMs = [this] {
-            return fake->clock.now().toMSecsSinceEpoch() - steadyLag;
-        };
-        scheduler->clockSwitchedOn = [] {
-            return false;
-        };
+        fake->clock.steadyLag = 0;
+        state->ClockOn = false;
     }
 
     void cleanup() { scheduler.reset(); }
@@ -204,10 +197,10 @@ private slots:
     void announcesAnAlertAMomentBeforeItsSecond() {
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
         QList<QDateTime> announced;
-        scheduler->alertComing = [&] {
+        connect(scheduler.get(), &Scheduler::alertComing, this, [&] {
             announced << fake->clock.now();
             QVERIFY(shower->shown.isEmpty());
-        };
+        });
         startAt(at(8, 20));
         QCOMPARE(scheduler->plannedWake(), at(8, 30));
         QCOMPARE(timer->requested, 600'002 - 300);
@@ -216,18 +209,18 @@ private slots:
         scheduler->followProfile();
         QCOMPARE(timer->requested, 0);
         fake->clock.set(at(8, 25));
-        timer->onTimeout();
+        timer->fire();
         QVERIFY(announced.isEmpty());
         QCOMPARE(timer->requested, 300'002 - 300);
 
         fake->clock.set(at(8, 29, 59, 702));
-        timer->onTimeout();
+        timer->fire();
         QCOMPARE(announced, QList<QDateTime>{at(8, 29, 59, 702)});
         QVERIFY(shower->shown.isEmpty());
         QCOMPARE(timer->requested, 300);
 
         fake->clock.set(at(8, 30, 0, 2));
-        timer->onTimeout();
+        timer->fire();
         QCOMPARE(shower->messages(), QStringList{QStringLiteral("Rendez-vous")});
         QCOMPARE(announced.size(), 1);
         // The clock's half hour is no alert: that wake comes at its second.
@@ -296,9 +289,7 @@ private slots:
 
     void clockComesUpWhileAnAlertPopupIsOpen() {
         writeProfile({{QStringLiteral("jours"), QStringLiteral("08:59"), QStringLiteral("Bientôt l'heure")}});
-        scheduler->clockSwitchedOn = [] {
-            return true;
-        };
+        state->ClockOn = true;
         startAt(at(8, 58, 30));
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         int clockWhileOpen = -1;
@@ -309,7 +300,6 @@ private slots:
         };
         wakeAt(at(8, 59, 0, 2));
         QCOMPARE(clockWhileOpen, 1);
-        QVERIFY(state->ClockRising);
     }
 
     void clockTrigger_data() {
@@ -334,9 +324,7 @@ private slots:
         QFETCH(bool, comesUp);
         writeProfile({});
         state->ClockMinute = clockMinute;
-        scheduler->clockSwitchedOn = [switchedOn] {
-            return switchedOn;
-        };
+        state->ClockOn = switchedOn;
         startAt(time.addMSecs(-500));
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         if (comesUp)
@@ -448,9 +436,7 @@ private slots:
         writeProfile(
             {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Pendant la pause")},
              {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("Après")}});
-        scheduler->clockSwitchedOn = [] {
-            return true;
-        };
+        state->ClockOn = true;
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         startAt(at(8, 29, 50));
         scheduler->stop();
@@ -494,7 +480,7 @@ private slots:
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("08:30")},
                       {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("08:31")}});
         startAt(at(8, 29, 0));
-        steadyLag = lag;
+        fake->clock.steadyLag = lag;
         wakeAt(at(8, 30, 1, 500));
         wakeAt(at(8, 31, 0, 2));
         QCOMPARE(shower->messages(), fired);
@@ -506,7 +492,7 @@ private slots:
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
         startAt(at(8, 29, 59));
         wakeAt(at(8, 30, 0, 2));
-        steadyLag = -3600000; // the clock goes back one hour
+        fake->clock.steadyLag = -3600000; // the clock goes back one hour
         wakeAt(at(7, 30, 0, 2));
         QCOMPARE(scheduler->plannedWake(), at(9, 0));
         wakeAt(at(8, 30, 0, 2));
@@ -613,9 +599,7 @@ private slots:
         }
         writeProfile(rows);
         state->ClockMinute = clockMinute.isEmpty() ? QStringLiteral("00") : clockMinute;
-        scheduler->clockSwitchedOn = [on = !clockMinute.isEmpty()] {
-            return on;
-        };
+        state->ClockOn = !clockMinute.isEmpty();
         QStringList happened;
         shower->whileOpen = [&](int index) {
             happened << shower->shown[index].alert.record.MessageField.trimmed() + QLatin1Char(' ') +

@@ -2,10 +2,10 @@
 #include "scheduler/alertfiring.h"
 #include "scheduler/snoozefile.h"
 #include "scheduler/snoozes.h"
-#include "scheduler/waketimer.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
+#include "support/manualwaketimer.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,22 +17,6 @@ namespace {
 QDateTime at(int h, int m, int s = 0) {
     return QDateTime(QDate(2004, 12, 25), QTime(h, m, s));
 }
-
-// The list's sleep, left to the test: it records when it was asked to wake.
-class ManualWakeTimer final : public WakeTimer {
-public:
-    explicit ManualWakeTimer(const Clock& clock) : clock_(clock) {}
-    void startIn(qint64 ms) override {
-        due = clock_.now().addMSecs(ms);
-        armed = true;
-    }
-    void stop() override { armed = false; }
-    QDateTime due;
-    bool armed = false;
-
-private:
-    const Clock& clock_;
-};
 
 class RecordingShower final : public AlertPopupShower {
 public:
@@ -83,7 +67,7 @@ class TestSnoozes : public QObject {
     // The program starts (again): a fresh list that reads the file, made active at `time`.
     void startProgramAt(const QDateTime& time) {
         fake->clock.set(time);
-        auto manual = std::make_unique<ManualWakeTimer>(fake->clock);
+        auto manual = std::make_unique<ManualWakeTimer>(&fake->clock);
         timer = manual.get();
         snoozes = std::make_unique<Snoozes>(*context, *firing, std::move(manual));
         snoozes->start();
@@ -96,8 +80,7 @@ class TestSnoozes : public QObject {
             if (timer->due > end)
                 break;
             fake->clock.set(qMax(timer->due, fake->clock.now()));
-            timer->armed = false;
-            timer->onTimeout();
+            timer->fire();
         }
         fake->clock.set(end);
     }

@@ -36,16 +36,15 @@ class TestStartAlerts : public QObject {
 
     StartupSequence::Outcome start() {
         window = std::make_unique<frmPrincipal>(*context);
-        window->alertFiring().selectInEditor = [this](EditorChoice choice) {
-            const char* names[] = {"None", "Option1", "Option2", "optProg"};
-            events << QStringLiteral("select ") + QLatin1String(names[int(choice)]);
-        };
-        window->alertPopups().showTrayWindow = [this] {
-            events << QStringLiteral("tray");
-        };
-        window->alertPopups().endProgram = [this] {
-            events << QStringLiteral("end");
-        };
+        connect(&window->alertFiring(), &AlertFiring::editorSelectionRequested, this,
+                [this](EditorChoice choice) {
+                    const char* names[] = {"None", "Option1", "Option2", "optProg"};
+                    events << QStringLiteral("select ") + QLatin1String(names[int(choice)]);
+                });
+        connect(&window->alertPopups(), &AlertPopupPresenter::trayWindowRequested, this,
+                [this] { events << QStringLiteral("tray"); });
+        connect(&window->alertPopups(), &AlertPopupPresenter::programEndRequested, this,
+                [this] { events << QStringLiteral("end"); });
         connect(&window->alertPopups(), &AlertPopupPresenter::popupShown, this, [this](frmIlvane* popup) {
             const auto command2 = popup->findChild<QPushButton*>(QStringLiteral("Command2"));
             const auto command1 = popup->findChild<QPushButton*>(QStringLiteral("Command1"));
@@ -214,7 +213,7 @@ private slots:
             popup->Command1_Click();
         };
         state->currentRecord.setMessage(QStringLiteral("Aperçu du skin bleu.drs"));
-        window->optionsHooks().showAlertPopupModally();
+        window->optionsRequests().showAlertPopupModally();
         QTRY_COMPARE(popups, 2);
         QCOMPARE(
             events,

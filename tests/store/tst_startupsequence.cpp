@@ -16,7 +16,7 @@
 namespace {
 
 // Records what the start-up asks, in order.
-class RecordingHost final : public StartupHost {
+class RecordingHost final {
 public:
     explicit RecordingHost(AppState& state) : state_(state) {}
     QStringList calls;
@@ -24,31 +24,40 @@ public:
     QList<AlertRecord> ruled;
     std::function<void(const AlertRecord&)> onStartRules;
 
-    void stopSchedulerTimer() override { calls << QStringLiteral("stop"); }
-    void startSchedulerTimer() override { calls << QStringLiteral("start"); }
-    void disableNtSystemActions() override { calls << QStringLiteral("nt"); }
-    void setCaption(const QString& caption) override { calls << QStringLiteral("caption:") + caption; }
-    void setDateLabel(const QString& date) override { calls << QStringLiteral("date:") + date; }
-    void selectFirstKind() override { calls << QStringLiteral("option1"); }
-    void clearAlertList() override { calls << QStringLiteral("clear"); }
-    void addAlertRow(const AlertRow& row) override {
-        calls << QStringLiteral("row");
-        rows << row;
+    void follow(StartupSequence& startup) {
+        const auto record = [&startup, this](auto signal, const QString& call) {
+            QObject::connect(&startup, signal, &startup, [this, call] { calls << call; });
+        };
+        record(&StartupSequence::schedulingStopRequested, QStringLiteral("stop"));
+        record(&StartupSequence::schedulingStartRequested, QStringLiteral("start"));
+        record(&StartupSequence::ntSystemActionsDisableRequested, QStringLiteral("nt"));
+        record(&StartupSequence::firstKindRequested, QStringLiteral("option1"));
+        record(&StartupSequence::alertListClearRequested, QStringLiteral("clear"));
+        record(&StartupSequence::trayRequested, QStringLiteral("tray"));
+        QObject::connect(&startup, &StartupSequence::captionChanged, &startup,
+                         [this](const QString& caption) { calls << QStringLiteral("caption:") + caption; });
+        QObject::connect(&startup, &StartupSequence::dateLabelChanged, &startup,
+                         [this](const QString& date) { calls << QStringLiteral("date:") + date; });
+        QObject::connect(&startup, &StartupSequence::alertRowRead, &startup, [this](const AlertRow& row) {
+            calls << QStringLiteral("row");
+            rows << row;
+        });
+        QObject::connect(&startup, &StartupSequence::startRulesRequested, &startup,
+                         [this](const AlertRecord& record) { applyStartRules(record); });
+        QObject::connect(
+            &startup, &StartupSequence::profileUnreadable, &startup,
+            [this](const QString&, const QString& error) { calls << QStringLiteral("unreadable:") + error; });
     }
-    void applyStartRules(const AlertRecord& record) override {
+
+private:
+    void applyStartRules(const AlertRecord& record) {
         calls << QStringLiteral("rules");
         QCOMPARE(state_.currentRecord, record);
         ruled << record;
         if (onStartRules)
             onStartRules(record);
     }
-    void reportUnreadableProfile(const QString&, const QString& error) override {
-        calls << QStringLiteral("unreadable:") + error;
-    }
-    void buildTodayList() override { calls << QStringLiteral("today"); }
-    void goToTray() override { calls << QStringLiteral("tray"); }
 
-private:
     AppState& state_;
 };
 
@@ -72,7 +81,8 @@ class TestStartupSequence : public QObject {
     }
 
     StartupSequence::Outcome runStartup(const QString& programFolder = QStringLiteral("/usr/lib/ilvane")) {
-        StartupSequence startup(*context, *host, {folder(), programFolder, QStringLiteral("5.2.1")});
+        StartupSequence startup(*context, {folder(), programFolder, QStringLiteral("5.2.1")});
+        host->follow(startup);
         return startup.run();
     }
 
@@ -108,7 +118,6 @@ private slots:
                                   QStringLiteral("date:13/12/02"),
                                   QStringLiteral("option1"),
                                   QStringLiteral("clear"),
-                                  QStringLiteral("today"),
                                   QStringLiteral("tray"),
                                   QStringLiteral("start"),
                               }));
@@ -181,8 +190,9 @@ private slots:
         for (const QString& path : leftovers + kept)
             QVERIFY(!fake->files.writeAtomically(path, "x"));
 
-        StartupSequence startup(withFiles, *host,
+        StartupSequence startup(withFiles,
                                 {folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        host->follow(startup);
         QCOMPARE(startup.run(), StartupSequence::Outcome::WentToTray);
         for (const QString& path : leftovers)
             QVERIFY2(!QFile::exists(path), qPrintable(path));
@@ -216,7 +226,6 @@ private slots:
         QVERIFY(host->rows.isEmpty());
         QCOMPARE(host->calls.last(), QStringLiteral("start"));
         QVERIFY(!host->calls.contains(QStringLiteral("tray")));
-        QVERIFY(!host->calls.contains(QStringLiteral("today")));
         // The stored name is kept as it is.
         QVERIFY(!fake->settings.writes.join(QLatin1Char('\n')).contains(QStringLiteral("Profil=")));
     }
@@ -241,7 +250,7 @@ private slots:
         QCOMPARE(host->ruled.size(), 2);
         const QStringList calls = host->calls;
         QCOMPARE(calls.mid(calls.indexOf(QStringLiteral("clear")), 6),
-                 (QStringList{"clear", "row", "rules", "row", "rules", "today"}));
+                 (QStringList{"clear", "row", "rules", "row", "rules", "tray"}));
     }
 
     void theSecondPopupButtonKeepsTheWindowOnScreen() {

@@ -1,7 +1,10 @@
 #include "tray/alertbus.h"
+#include "tray/singleinstance.h"
 
 #include "support/testbed.h"
 
+#include <QMetaMethod>
+#include <QSignalSpy>
 #include <QTest>
 
 // The running program's alert methods, called as the bus calls them: each change is written to the active
@@ -10,7 +13,7 @@ class TestAlertBus : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestBed> bed;
-    std::unique_ptr<QObject> guard;
+    std::unique_ptr<SingleInstance> guard;
     AlertBusAdaptor* adaptor = nullptr;
     int changes = 0;
     const QDBusMessage call; // not from the bus: a refusal goes nowhere
@@ -18,9 +21,7 @@ class TestAlertBus : public QObject {
     QByteArray bytesOnDisk() const {
         return bed->fake.files.readAll(bed->file(QStringLiteral("essai.dvk"))).data;
     }
-    void serve() {
-        adaptor->serveAlerts(bed->context, [this] { ++changes; });
-    }
+    void serve() { adaptor->serveAlerts(bed->context); }
 
 private slots:
     void init() {
@@ -31,9 +32,10 @@ private slots:
                      .RewriteProfileFromList(
                          {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("un")}}),
                  std::nullopt);
-        guard = std::make_unique<QObject>();
-        adaptor = new AlertBusAdaptor(guard.get(), bed->folder(), [] {});
+        guard = std::make_unique<SingleInstance>(bed->folder());
+        adaptor = &guard->bus();
         changes = 0;
+        connect(guard.get(), &SingleInstance::alertsChanged, this, [this] { ++changes; });
     }
 
     void eachChangeIsWrittenAndTold() {
@@ -77,6 +79,17 @@ private slots:
     }
 
     void theProgramFolderIsTheOneServed() { QCOMPARE(adaptor->ProgramFolder(), bed->folder()); }
+
+    // A later start's call asks the program for its main window through the guard; the interface itself
+    // declares no signal, since every signal of an adaptor would be sent on the bus.
+    void showingTheMainWindowIsAskedOfTheGuard() {
+        QSignalSpy asked(guard.get(), &SingleInstance::showRequested);
+        adaptor->ShowMainWindow();
+        QCOMPARE(asked.size(), 1);
+        const QMetaObject* interface = adaptor->metaObject();
+        for (int i = interface->methodOffset(); i < interface->methodCount(); ++i)
+            QVERIFY2(interface->method(i).methodType() != QMetaMethod::Signal, interface->method(i).name());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAlertBus)

@@ -1,8 +1,8 @@
 #include "platform/fake/fakeplatform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "support/manualwaketimer.h"
 #include "tray/clockpopup.h"
-#include "tray/fake/fakesingleshottimer.h"
 #include "tray/frmdorclock.h"
 
 #include <QLabel>
@@ -19,7 +19,7 @@ class TestDorClock : public QObject {
     std::unique_ptr<AppState> state;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<ClockPopup> popup;
-    FakeSingleShotTimer* timer = nullptr; // the Timer1 of the clock last shown
+    ManualWakeTimer* timer = nullptr; // the Timer1 of the clock last shown
 
     int screenTwips() const { return frmDorClock::placeArea().height() * frmDorClock::TwipsPerPixel; }
     int risenTop() const { return screenTwips() - frmDorClock::HeightTwips; }
@@ -33,8 +33,8 @@ class TestDorClock : public QObject {
 
     // One step of Timer1, after the delay the window asked for.
     void step() {
-        QVERIFY(timer->active);
-        fake->clock.advanceMs(timer->interval);
+        QVERIFY(timer->armed);
+        fake->clock.advanceMs(timer->requested);
         timer->fire();
     }
     void riseToTheTop() {
@@ -60,7 +60,7 @@ private slots:
         context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
         popup = std::make_unique<ClockPopup>(*context);
         popup->setTimerFactory([this] {
-            auto made = std::make_unique<FakeSingleShotTimer>();
+            auto made = std::make_unique<ManualWakeTimer>();
             timer = made.get();
             return made;
         });
@@ -107,7 +107,7 @@ private slots:
         int previous = clock()->topTwips();
         int steps = 0;
         while (clock()->topTwips() > risenTop()) {
-            QCOMPARE(timer->interval, frmDorClock::StepMs);
+            QCOMPARE(timer->requested, frmDorClock::StepMs);
             step();
             QCOMPARE(clock()->topTwips(), previous - frmDorClock::StepTwips);
             QCOMPARE(clock()->y(), frmDorClock::placeArea().y() + qRound(clock()->topTwips() / 15.0));
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(steps, (startTop() - risenTop() + 99) / 100);
         QCOMPARE(clock()->topTwips(), arrivedTop());
         // Up and waiting, it sleeps until the five seconds are over instead of ticking.
-        QCOMPARE(state->ClockLastActivity.msecsTo(fake->clock.now()) + timer->interval, frmDorClock::IdleMs);
+        QCOMPARE(state->ClockLastActivity.msecsTo(fake->clock.now()) + timer->requested, frmDorClock::IdleMs);
         QVERIFY(!state->ClockFalling);
     }
 
@@ -135,7 +135,7 @@ private slots:
         step(); // five seconds since the load
         QVERIFY(state->ClockFalling);
         QVERIFY(!state->ClockRising);
-        QCOMPARE(timer->interval, frmDorClock::StepMs);
+        QCOMPARE(timer->requested, frmDorClock::StepMs);
 
         int steps = 0;
         while (clock()) {
@@ -157,7 +157,7 @@ private slots:
         moveMouseOver(clock(), QPoint(100, 58));
         QCOMPARE(state->ClockLastActivity, loaded.addSecs(3));
         // The wait now ends five seconds after the movement.
-        QCOMPARE(timer->interval, 5000);
+        QCOMPARE(timer->requested, 5000);
 
         fake->clock.set(loaded.addMSecs(7999));
         timer->fire();
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(label(QStringLiteral("lblTime"))->text(), QStringLiteral("09:59"));
         // Waiting, it wakes at the change of minute, before the five seconds are over.
         const QDateTime minute(QDate(2002, 12, 13), QTime(10, 0));
-        QCOMPARE(fake->clock.now().msecsTo(minute), timer->interval);
+        QCOMPARE(fake->clock.now().msecsTo(minute), timer->requested);
         step();
         QCOMPARE(label(QStringLiteral("lblTime"))->text(), QStringLiteral("10:00"));
         QVERIFY(!state->ClockFalling);

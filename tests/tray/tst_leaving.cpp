@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 // Today's alerts, the quit button and its question, the close box, the tray's "Quitter" and the button
 // that only hides the window.
@@ -32,7 +31,6 @@ class TestLeaving : public QObject {
         t->startUp();
     }
     QPushButton* button(const QString& name) const { return t->window->findChild<QPushButton*>(name); }
-    QTreeWidget* ListView2() const { return t->window->findChild<QTreeWidget*>(QStringLiteral("ListView2")); }
     void clickQuit() { QTest::mouseClick(button(QStringLiteral("cmdEND")), Qt::LeftButton); }
     static AlertRow todayAt(const QString& time) {
         return {QStringLiteral("25/12/04"), time, QStringLiteral("Rendez-vous")};
@@ -59,18 +57,31 @@ private slots:
         t.reset();
     }
 
-    void theStartUpListsTodaysAlertsStillToCome() {
-        t->writeProfile({todayAt(QStringLiteral("09:00")),
-                         todayAt(QStringLiteral("14:30")),
-                         todayAt(QStringLiteral("14:31")),
-                         {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
+    // Only an alert dated today at a later minute than the present one is still to come (it is 14:30:10).
+    void onlyAlertsStillToComeTodayMakeQuittingAsk_data() {
+        QTest::addColumn<QList<AlertRow>>("alerts");
+        QTest::addColumn<bool>("asks");
+        const AlertRow start{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")};
+        const AlertRow daily{QStringLiteral("jours"), QStringLiteral("18:00"), QStringLiteral("Soir")};
+        const AlertRow tomorrow{QStringLiteral("26/12/04"), QStringLiteral("18:00"),
+                                QStringLiteral("Demain")};
+        QTest::newRow("earlier and this minute")
+            << QList<AlertRow>{todayAt(QStringLiteral("09:00")), todayAt(QStringLiteral("14:30")), start}
+            << false;
+        QTest::newRow("daily and tomorrow") << QList<AlertRow>{daily, tomorrow} << false;
+        QTest::newRow("the next minute")
+            << QList<AlertRow>{todayAt(QStringLiteral("09:00")), todayAt(QStringLiteral("14:31")), start}
+            << true;
+    }
+    void onlyAlertsStillToComeTodayMakeQuittingAsk() {
+        QFETCH(QList<AlertRow>, alerts);
+        QFETCH(bool, asks);
+        t->writeProfile(alerts);
         start();
-        QTreeWidget* list = ListView2();
-        QVERIFY(list->isHidden());
-        QCOMPARE(list->topLevelItemCount(), 1);
-        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("25/12/04 "));
-        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("14:31"));
-        QCOMPARE(list->topLevelItem(0)->text(2).size(), AlertRecord::MessageWidth);
+        t->fake.dialogs.answers.push_back(Dialogs::Answer::No);
+        clickQuit();
+        QCOMPARE(t->fake.dialogs.messages.size(), asks ? 1 : 0);
+        QCOMPARE(ended->size(), asks ? 0 : 1);
     }
 
     void quittingWithAlertsStillToComeAsks_data() {
@@ -112,7 +123,6 @@ private slots:
         clickQuit();
         QVERIFY(t->fake.dialogs.messages.isEmpty());
         QCOMPARE(ended->size(), 1);
-        QCOMPARE(ListView2()->topLevelItemCount(), 0);
     }
 
     void nothingPlannedLeavesWithoutAsking() {

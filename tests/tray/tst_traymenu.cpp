@@ -7,8 +7,8 @@
 #include "store/appstate.h"
 #include "store/ilvanesettings.h"
 #include "support/mainwindowtest.h"
+#include "support/manualwaketimer.h"
 #include "tray/clockpopup.h"
-#include "tray/fake/fakesingleshottimer.h"
 #include "tray/fake/faketrayicon.h"
 #include "tray/frmdorclock.h"
 #include "tray/frmsmall.h"
@@ -364,7 +364,7 @@ private slots:
         t->fake.settings.write(IlvaneSettings::ProfilPath, QStringLiteral("bureau.dvk"));
         t->launch();
         QVERIFY(!t->icon->shown);
-        t->window->optionsHooks().showAndHideTrayWindow();
+        t->window->optionsRequests().leaveToTray();
         QVERIFY(t->icon->shown);
     }
 
@@ -388,24 +388,24 @@ private slots:
         AppState state;
         AppContext context{fake.platform, state};
         FakeTrayIcon icon;
-        auto timer = std::make_unique<FakeSingleShotTimer>();
-        FakeSingleShotTimer& dayTimer = *timer;
+        auto timer = std::make_unique<ManualWakeTimer>();
+        ManualWakeTimer& dayTimer = *timer;
         frmSmall tray(context, icon, std::move(timer));
 
         fake.clock.set(QDateTime(QDate(2004, 12, 31), QTime(23, 59, 59, 500)));
         tray.Show();
         QCOMPARE(icon.toolTip, QStringLiteral("Ilvane | Ven. 31 Déc."));
         // It sleeps until just past midnight, and no longer.
-        QVERIFY(dayTimer.active);
-        QVERIFY2(dayTimer.interval > 500 && dayTimer.interval <= 1000,
-                 qPrintable(QString::number(dayTimer.interval)));
+        QVERIFY(dayTimer.armed);
+        QVERIFY2(dayTimer.requested > 500 && dayTimer.requested <= 1000,
+                 qPrintable(QString::number(dayTimer.requested)));
 
-        fake.clock.advanceMs(dayTimer.interval);
+        fake.clock.advanceMs(dayTimer.requested);
         dayTimer.fire();
         QCOMPARE(icon.toolTip, QStringLiteral("Ilvane | Sam. 1 Janv."));
         // And then until the next midnight.
-        QVERIFY(dayTimer.active);
-        QVERIFY(dayTimer.interval > 23 * 3600 * 1000 && dayTimer.interval <= 24 * 3600 * 1000 + 100);
+        QVERIFY(dayTimer.armed);
+        QVERIFY(dayTimer.requested > 23 * 3600 * 1000 && dayTimer.requested <= 24 * 3600 * 1000 + 100);
 
         // Inactive, the tooltip says so whatever the day.
         tray.setActive(false);
@@ -416,7 +416,7 @@ private slots:
         // Unloaded, it no longer wakes up.
         tray.Unload();
         QVERIFY(!icon.shown);
-        QVERIFY(!dayTimer.active);
+        QVERIFY(!dayTimer.armed);
     }
 };
 

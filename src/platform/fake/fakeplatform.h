@@ -24,8 +24,14 @@ public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2004, 12, 25), QTime(8, 0)))
         : now_(std::move(start)) {}
     QDateTime now() const override { return now_; }
+    // The wall clock less the time the steady clock missed: set() and advanceMs() move both alike.
+    qint64 steadyMs() const override { return now_.toMSecsSinceEpoch() - steadyLag; }
     void set(const QDateTime& now) { now_ = now; }
     void advanceMs(qint64 ms) { now_ = now_.addMSecs(ms); }
+
+    // How far the steady clock is behind the wall clock: grows by the time the machine sleeps, and by a
+    // jump of the wall clock ahead.
+    qint64 steadyLag = 0;
 
 private:
     QDateTime now_;
