@@ -4,7 +4,7 @@
 #include "popup/frmilvane.h"
 #include "scheduler/scheduler.h"
 #include "store/ilvanesettings.h"
-#include "support/testbed.h"
+#include "support/mainwindowtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,8 +85,7 @@ Q_DECLARE_METATYPE(Replacement)
 class TestDamagedWhileRunning : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestBed> bed;
-    std::unique_ptr<frmPrincipal> window;
+    std::unique_ptr<MainWindowTest> bed;
     QStringList fired;
 
     QString profilePath() const { return bed->file(QStringLiteral("abime.dvk")); }
@@ -94,13 +93,14 @@ class TestDamagedWhileRunning : public QObject {
 
     void start() {
         putBytes(profilePath(), goodProfile());
-        window = std::make_unique<frmPrincipal>(bed->context);
-        connect(&window->alertPopups(), &AlertPopupPresenter::popupShown, this, [this](frmIlvane* popup) {
-            fired << popup->messageText().trimmed();
-            QTimer::singleShot(0, popup, &frmIlvane::Command1_Click);
-        });
-        window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
-        window->scheduler().wake();
+        bed->createWindow();
+        connect(&bed->window->alertPopups(), &AlertPopupPresenter::popupShown, this,
+                [this](frmIlvane* popup) {
+                    fired << popup->messageText().trimmed();
+                    QTimer::singleShot(0, popup, &frmIlvane::clickClose);
+                });
+        bed->window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        bed->window->scheduler().wake();
     }
 
     // Lets the seconds from..to pass one by one, the file put in place anew before each of them.
@@ -109,20 +109,20 @@ class TestDamagedWhileRunning : public QObject {
             if (replace.run)
                 replace.run(profilePath());
             bed->fake.clock.set(QDateTime(Saturday, t).addMSecs(2));
-            window->scheduler().wake();
+            bed->window->scheduler().wake();
             QCoreApplication::processEvents();
         }
     }
 
 private slots:
     void init() {
-        bed = std::make_unique<TestBed>();
+        bed = std::make_unique<MainWindowTest>();
         bed->fake.clock.set(QDateTime(Saturday, QTime(8, 29, 50)));
         bed->fake.settings.write(IlvaneSettings::ProfilPath, QStringLiteral("abime.dvk"));
         fired.clear();
     }
     void cleanup() {
-        window.reset();
+        bed->window.reset();
         removeAnyKind(profilePath());
     }
 
@@ -179,8 +179,8 @@ private slots:
         if (!skip.isEmpty())
             QSKIP(qPrintable(skip));
         start();
-        QVERIFY(window->scheduler().isActive());
-        QCOMPARE(window->scheduler().alerts().size(), 2);
+        QVERIFY(bed->window->scheduler().isActive());
+        QCOMPARE(bed->window->scheduler().alerts().size(), 2);
 
         secondsPass(QTime(8, 29, 58), QTime(8, 30, 3), replace);
         if (QTest::currentTestFailed())
@@ -231,35 +231,35 @@ private slots:
         if (!skip.isEmpty())
             QSKIP(qPrintable(skip));
         start();
-        QCOMPARE(window->alertList().rows().size(), 2);
+        QCOMPARE(bed->window->alertList().rows().size(), 2);
         replace.run(profilePath());
         const QFileInfo before(profilePath());
         secondsPass(QTime(8, 29, 59), QTime(8, 30, 1), {});
         QVERIFY(fired.isEmpty());
 
-        window->findChild<QPushButton*>(QStringLiteral("CmdActualiser"))->click();
+        bed->window->findChild<QPushButton*>(QStringLiteral("CmdActualiser"))->click();
         QCOMPARE(bed->fake.dialogs.messages.size(), 1);
         QVERIFY(bed->fake.dialogs.messages[0].text.startsWith(QStringLiteral("Le profil \"abime.dvk\"")));
-        QVERIFY(window->alertList().rows().isEmpty());
+        QVERIFY(bed->window->alertList().rows().isEmpty());
 
         // The save keeps its row in the list, reports the failure, and leaves the file as it was.
-        window->alertEditor()->selectKind(ScheduleKind::AtEveryStart);
-        auto* message = window->findChild<QWidget*>(QStringLiteral("txtMessage"));
+        bed->window->alertEditor()->selectKind(ScheduleKind::AtEveryStart);
+        auto* message = bed->window->findChild<QWidget*>(QStringLiteral("txtMessage"));
         message->setFocus();
         QTest::keyClicks(message, QStringLiteral("Nouvelle"));
-        window->findChild<QPushButton*>(QStringLiteral("cmdIlvaneSAVE"))->click();
+        bed->window->findChild<QPushButton*>(QStringLiteral("cmdIlvaneSAVE"))->click();
         QCOMPARE(bed->fake.dialogs.messages.size(), 2);
         QVERIFY(
             bed->fake.dialogs.messages[1].text.startsWith(QStringLiteral("Une erreur est survenue :\r\n")));
-        QCOMPARE(window->alertList().rows().size(), 1);
+        QCOMPARE(bed->window->alertList().rows().size(), 1);
         const QFileInfo after(profilePath());
         QCOMPARE(after.isDir(), before.isDir());
         QCOMPARE(after.isSymLink(), before.isSymLink());
         QCOMPARE(after.lastModified(), before.lastModified());
 
         // Quitting looks for today's alerts in the file: it cannot, and leaves all the same.
-        QSignalSpy ended(window.get(), &frmPrincipal::programEndRequested);
-        window->cmdEND_Click();
+        QSignalSpy ended(bed->window.get(), &frmPrincipal::programEndRequested);
+        bed->window->quitAskingFirst();
         QCOMPARE(ended.size(), 1);
         QFile(profilePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }

@@ -6,7 +6,7 @@
 #include "store/appstate.h"
 #include "store/ilvanesettings.h"
 #include "store/profilefile.h"
-#include "support/startpopups.h"
+#include "support/mainwindowtest.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,41 +17,30 @@
 class TestMissedAlertsWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<frmPrincipal> window;
+    std::unique_ptr<MainWindowTest> t;
 
 private slots:
     void init() {
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        fake = std::make_unique<FakePlatform>();
-        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
-        IlvaneSettings settings(fake->settings);
+        t = std::make_unique<MainWindowTest>();
+        t->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
+        IlvaneSettings settings(t->fake.settings);
         settings.setProfil(QStringLiteral("Marie.dvk"));
-        state = std::make_unique<AppState>();
-        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
     }
 
-    void cleanup() { window.reset(); }
+    void cleanup() { t.reset(); }
 
     void theStartListsTheNightOnceAndStartsNothing() {
-        QVERIFY(!ProfileFile(fake->files, dir.filePath(QStringLiteral("Marie.dvk")))
-                     .RewriteProfileFromList(
-                         {{QStringLiteral("jours"), QStringLiteral("07:00"), QStringLiteral("Réveil")},
-                          {QStringLiteral("25/12/04"), QStringLiteral("07:30"),
-                           QStringLiteral("Lancer:/usr/bin/jeu")},
-                          {QStringLiteral("jours"), QStringLiteral("09:00"), QStringLiteral("Plus tard")}}));
-        IlvaneSettings(fake->settings)
+        t->writeProfile(
+            {{QStringLiteral("jours"), QStringLiteral("07:00"), QStringLiteral("Réveil")},
+             {QStringLiteral("25/12/04"), QStringLiteral("07:30"), QStringLiteral("Lancer:/usr/bin/jeu")},
+             {QStringLiteral("jours"), QStringLiteral("09:00"), QStringLiteral("Plus tard")}});
+        IlvaneSettings(t->fake.settings)
             .setDerniereSeconde(WallClockReadings::reading(QDate(2004, 12, 24), QTime(20, 0)));
-        window = std::make_unique<frmPrincipal>(*context);
-        closeAlertPopupsAsTheyShow(*window);
-        window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        t->createWindow();
+        t->startUp();
 
-        QTRY_VERIFY(window->missedAlertsWindow());
-        MissedAlertsWindow* missed = window->missedAlertsWindow();
+        QTRY_VERIFY(t->window->missedAlertsWindow());
+        MissedAlertsWindow* missed = t->window->missedAlertsWindow();
         QTRY_VERIFY(missed->isVisible());
         QCOMPARE(missed->windowTitle(), QStringLiteral("Ilvanes manquées"));
         QTreeWidget* list = missed->list();
@@ -64,14 +53,14 @@ private slots:
             QCOMPARE(list->topLevelItem(0)->text(column), first[column]);
             QCOMPARE(list->topLevelItem(1)->text(column), second[column]);
         }
-        QVERIFY(fake->desktop.commands.isEmpty());
+        QVERIFY(t->fake.desktop.commands.isEmpty());
         // The run keeps what it evaluated, so that the next start does not list the night again.
-        QCOMPARE(IlvaneSettings(fake->settings).derniereSeconde().value_or(QDateTime()),
+        QCOMPARE(IlvaneSettings(t->fake.settings).derniereSeconde().value_or(QDateTime()),
                  WallClockReadings::reading(QDate(2004, 12, 25), QTime(8, 0)));
 
         QCOMPARE(missed->okButton()->text(), QStringLiteral("Ok"));
         missed->okButton()->click();
-        QTRY_VERIFY(!window->missedAlertsWindow());
+        QTRY_VERIFY(!t->window->missedAlertsWindow());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
+#include "support/mainwindowtest.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,66 +21,54 @@
 class TestStartAlerts : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<frmPrincipal> window;
+    std::unique_ptr<MainWindowTest> t;
     QStringList events; // what happened, in order
     // What to do in each popup once it is on screen; by default its first button closes it.
     std::function<void(frmIlvane*)> inPopup;
 
-    void writeProfile(const QList<AlertRow>& rows) {
-        QVERIFY(!ProfileFile(fake->files, dir.filePath(QStringLiteral("Marie.dvk")))
-                     .RewriteProfileFromList(rows));
-    }
-
     StartupSequence::Outcome start() {
-        window = std::make_unique<frmPrincipal>(*context);
-        connect(&window->alertFiring(), &AlertFiring::editorSelectionRequested, this,
+        t->createWindow();
+        connect(&t->window->alertFiring(), &AlertFiring::editorSelectionRequested, this,
                 [this](EditorChoice choice) {
                     const char* names[] = {"None", "Option1", "Option2", "optProg"};
                     events << QStringLiteral("select ") + QLatin1String(names[int(choice)]);
                 });
-        connect(&window->alertPopups(), &AlertPopupPresenter::trayWindowRequested, this,
+        connect(&t->window->alertPopups(), &AlertPopupPresenter::trayWindowRequested, this,
                 [this] { events << QStringLiteral("tray"); });
-        connect(&window->alertPopups(), &AlertPopupPresenter::programEndRequested, this,
+        connect(&t->window->alertPopups(), &AlertPopupPresenter::programEndRequested, this,
                 [this] { events << QStringLiteral("end"); });
-        connect(&window->alertPopups(), &AlertPopupPresenter::popupShown, this, [this](frmIlvane* popup) {
+        connect(&t->window->alertPopups(), &AlertPopupPresenter::popupShown, this, [this](frmIlvane* popup) {
             const auto command2 = popup->findChild<QPushButton*>(QStringLiteral("Command2"));
             const auto command1 = popup->findChild<QPushButton*>(QStringLiteral("Command1"));
             events << QStringLiteral("popup %1 | %2 | %3 | pending=%4")
                           .arg(popup->messageText().trimmed(), command1->text(),
                                command2->isHidden() ? QStringLiteral("-") : command2->text(),
-                               state->PendingLaunch);
+                               t->state.PendingLaunch);
             QTimer::singleShot(0, popup, [this, popup] {
                 if (inPopup)
                     inPopup(popup);
                 else
-                    popup->Command1_Click();
+                    popup->clickClose();
             });
         });
-        return window->runStartup({dir.path(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        return t->window->runStartup(
+            {t->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
     }
 
 private slots:
     void init() {
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        fake = std::make_unique<FakePlatform>();
-        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
-        fake->settings.write(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\Profil"),
-                             QStringLiteral("Marie.dvk"));
-        state = std::make_unique<AppState>();
-        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
+        t = std::make_unique<MainWindowTest>();
+        t->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 0)));
+        t->fake.settings.write(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\Profil"),
+                               QStringLiteral("Marie.dvk"));
         events.clear();
         inPopup = nullptr;
     }
 
-    void cleanup() { window.reset(); }
+    void cleanup() { t.reset(); }
 
     void startAlertsShowOneAfterTheOtherInFileOrder() {
-        writeProfile(
+        t->writeProfile(
             {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonne journée")},
              {QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Plus tard")},
              {QStringLiteral("25/12/04"), QStringLiteral("Start"), QStringLiteral("Noël")},
@@ -99,28 +88,29 @@ private slots:
                          .arg(hide),
                      QStringLiteral("tray"),
                  }));
-        QCOMPARE(fake->desktop.beeps, 3);
+        QCOMPARE(t->fake.desktop.beeps, 3);
         // "Annuler" before the end of the countdown: nothing started, nothing left pending.
-        QVERIFY(fake->desktop.commands.isEmpty());
-        QCOMPARE(state->PendingLaunch, QString());
-        QVERIFY(window->scheduler().isActive());
+        QVERIFY(t->fake.desktop.commands.isEmpty());
+        QCOMPARE(t->state.PendingLaunch, QString());
+        QVERIFY(t->window->scheduler().isActive());
     }
 
     void command2DuringTheStartUpKeepsTheMainWindow() {
-        writeProfile({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonne journée")}});
+        t->writeProfile({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonne journée")}});
         inPopup = [](frmIlvane* popup) {
             popup->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
-            popup->Command1_Click();
+            popup->clickClose();
         };
         QCOMPARE(start(), StartupSequence::Outcome::StayedOnScreen);
     }
 
     void anExitRequestAmongTheStartAlertsShowsNoMore() {
-        writeProfile({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Lancer:{:Restart:}")},
-                      {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Jamais montré")}});
+        t->writeProfile(
+            {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Lancer:{:Restart:}")},
+             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Jamais montré")}});
         inPopup = [](frmIlvane* popup) {
             for (int step = 1; step <= 10; ++step)
-                popup->Timer2_Timer();
+                popup->systemActionStep();
             popup->accept(); // the program would have ended here
         };
         start();
@@ -129,24 +119,24 @@ private slots:
             (QStringList{QStringLiteral("popup Redemarrage de l'ordinateur\r\ndans : 10 secondes | Annuler | "
                                         "Ne pas afficher ILVANE après les messages | pending={:Restart:}"),
                          QStringLiteral("end")}));
-        QCOMPARE(fake->power.calls, QStringList{QStringLiteral("Reboot")});
-        QVERIFY(window->alertPopups().programEnding());
+        QCOMPARE(t->fake.power.calls, QStringList{QStringLiteral("Reboot")});
+        QVERIFY(t->window->alertPopups().programEnding());
     }
 
     // A refused request is reported in the popup, and once it is closed the start-up goes on with the
     // alerts that follow.
     void aRefusedExitRequestAmongTheStartAlertsShowsTheRest() {
-        writeProfile(
+        t->writeProfile(
             {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Lancer:{:ShutDown:}")},
              {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Après le refus")}});
-        fake->power.failure = QStringLiteral("Access denied");
+        t->fake.power.failure = QStringLiteral("Access denied");
         inPopup = [this](frmIlvane* popup) {
             if (popup->mode() == PopupLoad::Mode::SystemActionCountdown) {
                 for (int step = 1; step <= 10; ++step)
-                    popup->Timer2_Timer();
+                    popup->systemActionStep();
                 events << QStringLiteral("report ") + popup->messageText();
             }
-            popup->Command1_Click();
+            popup->clickClose();
         };
         QCOMPARE(start(), StartupSequence::Outcome::WentToTray);
         const QString hide = QStringLiteral("Ne pas afficher ILVANE après les messages");
@@ -159,40 +149,40 @@ private slots:
                 QStringLiteral("report Le système a refusé l'arrêt de l'ordinateur :\r\nAccess denied"),
                 QStringLiteral("tray"), QStringLiteral("popup Après le refus | Ok | %1 | pending=").arg(hide),
                 QStringLiteral("tray"), QStringLiteral("select Option1")}));
-        QCOMPARE(fake->power.calls, QStringList{QStringLiteral("PowerOff")});
-        QVERIFY(!window->alertPopups().programEnding());
-        QVERIFY(window->scheduler().isActive());
+        QCOMPARE(t->fake.power.calls, QStringList{QStringLiteral("PowerOff")});
+        QVERIFY(!t->window->alertPopups().programEnding());
+        QVERIFY(t->window->scheduler().isActive());
     }
 
     // A message that holds a token is shown as the message it is: nothing pending, nothing performed.
     void aMessageHoldingATokenIsOnlyShown() {
-        writeProfile(
+        t->writeProfile(
             {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Rappel:{:ShutDown:}")}});
         inPopup = [this](frmIlvane* popup) {
             for (int step = 1; step <= 12; ++step) {
-                popup->Timer1_Timer();
-                popup->Timer2_Timer();
+                popup->fileCountdownStep();
+                popup->systemActionStep();
             }
-            popup->Command1_Click();
+            popup->clickClose();
         };
         QCOMPARE(start(), StartupSequence::Outcome::WentToTray);
         QCOMPARE(events,
                  (QStringList{QStringLiteral("popup Rappel:{:ShutDown:} | Ok | Ne pas afficher ILVANE "
                                              "après les messages | pending="),
                               QStringLiteral("tray"), QStringLiteral("select Option1")}));
-        QVERIFY(fake->power.calls.isEmpty());
-        QVERIFY(!window->alertPopups().programEnding());
+        QVERIFY(t->fake.power.calls.isEmpty());
+        QVERIFY(!t->window->alertPopups().programEnding());
     }
 
     void quittingWhileAPopupIsOpenShowsNoMore() {
-        writeProfile({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Premier")},
-                      {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Second")}});
+        t->writeProfile({{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Premier")},
+                         {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Second")}});
         inPopup = [](frmIlvane*) {
             QCoreApplication::exit(0);
         };
         start();
         QCOMPARE(events.filter(QStringLiteral("popup")).size(), 1);
-        QVERIFY(window->alertPopups().programEnding());
+        QVERIFY(t->window->alertPopups().programEnding());
         // Entering the main loop clears the request to quit, so that the next tests' loops run again.
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         QCoreApplication::exec();
@@ -201,19 +191,20 @@ private slots:
     // The skin page's preview: the shared current record in a popup whose buttons stay as designed. An
     // alert that comes due meanwhile waits until the preview closes.
     void thePreviewShowsTheCurrentRecordAndAlertsWaitForIt() {
-        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
+        t->writeProfile(
+            {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
         start();
         int popups = 0;
         inPopup = [&](frmIlvane* popup) {
             if (++popups == 1) {
-                fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 30, 0, 2)));
-                window->scheduler().wake();
-                events << QStringLiteral("waiting %1").arg(window->scheduler().waitingAlerts());
+                t->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 30, 0, 2)));
+                t->window->scheduler().wake();
+                events << QStringLiteral("waiting %1").arg(t->window->scheduler().waitingAlerts());
             }
-            popup->Command1_Click();
+            popup->clickClose();
         };
-        state->currentRecord.setMessage(QStringLiteral("Aperçu du skin bleu.drs"));
-        window->optionsRequests().showAlertPopupModally();
+        t->state.currentRecord.setMessage(QStringLiteral("Aperçu du skin bleu.drs"));
+        t->window->optionsRequests().showAlertPopupModally();
         QTRY_COMPARE(popups, 2);
         QCOMPARE(
             events,
@@ -221,19 +212,19 @@ private slots:
                                         "après les messages | pending="),
                          QStringLiteral("waiting 1"), QStringLiteral("tray"),
                          QStringLiteral("popup Rendez-vous | Ok | - | pending="), QStringLiteral("tray")}));
-        QCOMPARE(fake->desktop.beeps, 1); // the alert's, not the preview's
+        QCOMPARE(t->fake.desktop.beeps, 1); // the alert's, not the preview's
     }
 
     void aTimedLaunchFiresThroughTheScheduler() {
-        writeProfile(
+        t->writeProfile(
             {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Lancer:/usr/bin/jeu")},
              {QStringLiteral("jours"), QStringLiteral("08:30"), QStringLiteral("Café")}});
         start();
         QVERIFY(events.isEmpty());
         // The list's tooltip follows its selected row at each evaluated second.
-        window->alertListFrame()->selectRow(1);
-        fake->clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 30, 0, 2)));
-        window->scheduler().wake();
+        t->window->alertListFrame()->selectRow(1);
+        t->fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 30, 0, 2)));
+        t->window->scheduler().wake();
         QCOMPARE(events, (QStringList{
                              QStringLiteral("popup Lancement de \r\n/usr/bin/jeu\r\ndans :10 | Annuler | - | "
                                             "pending=/usr/bin/jeu"),
@@ -243,7 +234,7 @@ private slots:
                              QStringLiteral("tray"),
                          }));
         qDebug() << events;
-        QCOMPARE(window->alertListFrame()->listView()->toolTip(), QStringLiteral("jours | 08:30 | Café"));
+        QCOMPARE(t->window->alertListFrame()->listView()->toolTip(), QStringLiteral("jours | 08:30 | Café"));
     }
 };
 
