@@ -173,39 +173,40 @@ QWidget* AlertEditor::buildKindFrame() {
     grid->addWidget(Option_[2], 2, 0, Qt::AlignLeft);
     grid->addWidget(Option_[3], 3, 0, Qt::AlignRight | Qt::AlignAbsolute);
 
-    cbJours_ = new QComboBox(frame);
-    cbJours_->setObjectName(QStringLiteral("cbJours"));
-    cbJours_->setAccessibleName(QStringLiteral("Jour"));
-    cbJours_->setEditable(false);
-    cbJours_->addItems(FrenchDates::weekdayWords());
-    cbJours_->addItem(QStringLiteral("jours"));
-    cbJours_->setCurrentIndex(-1);
-    cbJours_->setMinimumContentsLength(9);
-    connect(cbJours_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    weekdayBox_ = new QComboBox(frame);
+    weekdayBox_->setObjectName(QStringLiteral("cbJours"));
+    weekdayBox_->setAccessibleName(QStringLiteral("Jour"));
+    weekdayBox_->setEditable(false);
+    weekdayBox_->addItems(FrenchDates::weekdayWords());
+    weekdayBox_->addItem(QStringLiteral("jours"));
+    weekdayBox_->setCurrentIndex(-1);
+    weekdayBox_->setMinimumContentsLength(9);
+    connect(weekdayBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             selectKind(ScheduleKind::EveryWeekday);
     });
     // Choosing the word already shown still selects "Tous les".
-    connect(cbJours_, &QComboBox::activated, this, [this](int) { selectKind(ScheduleKind::EveryWeekday); });
+    connect(weekdayBox_, &QComboBox::activated, this,
+            [this](int) { selectKind(ScheduleKind::EveryWeekday); });
 
     auto* weekly = new QHBoxLayout;
     weekly->setSpacing(4);
     weekly->addWidget(Option_[4]);
-    weekly->addWidget(cbJours_);
+    weekly->addWidget(weekdayBox_);
     weekly->addStretch(1);
     grid->addLayout(weekly, 4, 0);
 
-    Label5_ = new QLabel(QStringLiteral("Label5"), frame);
-    Label5_->setObjectName(QStringLiteral("Label5"));
-    Label5_->setAlignment(Qt::AlignCenter);
-    Label5_->setWordWrap(true);
-    QFont small = Label5_->font();
+    kindDescription_ = new QLabel(QStringLiteral("Label5"), frame);
+    kindDescription_->setObjectName(QStringLiteral("Label5"));
+    kindDescription_->setAlignment(Qt::AlignCenter);
+    kindDescription_->setWordWrap(true);
+    QFont small = kindDescription_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
-    Label5_->setFont(small);
+    kindDescription_->setFont(small);
     // Room for the longest hint, so that nothing below moves when the hint changes.
-    Label5_->setFixedHeight(QFontMetrics(small).lineSpacing() * 3 + 2);
-    Label5_->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128);"));
-    grid->addWidget(Label5_, 5, 0);
+    kindDescription_->setFixedHeight(QFontMetrics(small).lineSpacing() * 3 + 2);
+    kindDescription_->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128);"));
+    grid->addWidget(kindDescription_, 5, 0);
     return frame;
 }
 
@@ -214,119 +215,119 @@ QWidget* AlertEditor::buildDateTimeRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    Frame4_ = new QGroupBox(QStringLiteral("2] Choix de la date"), row);
-    Frame4_->setObjectName(QStringLiteral("Frame4"));
-    MaskEdBoxDate_ = maskedBox(QStringLiteral("MaskEdBoxDate"), MaskedBoxes::DateMask,
-                               QStringLiteral("Date au format [JJ/MM/AA]"), Frame4_);
-    MaskEdBoxDate_->setAccessibleName(QStringLiteral("Date"));
-    auto* dateLayout = new QHBoxLayout(Frame4_);
+    dateFrame_ = new QGroupBox(QStringLiteral("2] Choix de la date"), row);
+    dateFrame_->setObjectName(QStringLiteral("Frame4"));
+    dateBox_ = maskedBox(QStringLiteral("MaskEdBoxDate"), MaskedBoxes::DateMask,
+                         QStringLiteral("Date au format [JJ/MM/AA]"), dateFrame_);
+    dateBox_->setAccessibleName(QStringLiteral("Date"));
+    auto* dateLayout = new QHBoxLayout(dateFrame_);
     dateLayout->setContentsMargins(8, 2, 8, 6);
-    dateLayout->addWidget(MaskEdBoxDate_, 0, Qt::AlignCenter);
+    dateLayout->addWidget(dateBox_, 0, Qt::AlignCenter);
 
-    Frame6_ = new QGroupBox(QStringLiteral("2] Choix de l'heure"), row);
-    Frame6_->setObjectName(QStringLiteral("Frame6"));
-    MaskEdBox_ = maskedBox(QStringLiteral("MaskEdBox"), MaskedBoxes::TimeMask,
-                           QStringLiteral("Heure au format [HH:MM]"), Frame6_);
-    MaskEdBox_->setAccessibleName(QStringLiteral("Heure"));
-    auto* timeLayout = new QHBoxLayout(Frame6_);
+    timeFrame_ = new QGroupBox(QStringLiteral("2] Choix de l'heure"), row);
+    timeFrame_->setObjectName(QStringLiteral("Frame6"));
+    timeBox_ = maskedBox(QStringLiteral("MaskEdBox"), MaskedBoxes::TimeMask,
+                         QStringLiteral("Heure au format [HH:MM]"), timeFrame_);
+    timeBox_->setAccessibleName(QStringLiteral("Heure"));
+    auto* timeLayout = new QHBoxLayout(timeFrame_);
     timeLayout->setContentsMargins(8, 2, 8, 6);
-    timeLayout->addWidget(MaskEdBox_, 0, Qt::AlignCenter);
+    timeLayout->addWidget(timeBox_, 0, Qt::AlignCenter);
 
     // The frames keep their places when hidden, so that nothing jumps while the user changes the kind.
-    retainSpaceWhenHidden(Frame4_);
-    retainSpaceWhenHidden(Frame6_);
-    Frame4_->setVisible(false);
-    Frame6_->setVisible(false);
+    retainSpaceWhenHidden(dateFrame_);
+    retainSpaceWhenHidden(timeFrame_);
+    dateFrame_->setVisible(false);
+    timeFrame_->setVisible(false);
 
-    Image1_ = new QLabel(row);
-    Image1_->setObjectName(QStringLiteral("Image1"));
-    Image1_->setPixmap(Pictures::bell(32));
-    Image1_->setFixedSize(32, 32);
-    Image2_ = new ClickablePicture(row);
-    Image2_->setObjectName(QStringLiteral("Image2"));
-    Image2_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
-    Image2_->setFixedSize(32, 32);
-    Image2_->setCursor(Qt::WhatsThisCursor);
-    Image2_->setAccessibleName(QStringLiteral("Ilvane est inactif"));
-    Image2_->setVisible(false);
-    connect(Image2_, &ClickablePicture::clicked, this, &AlertEditor::showInactiveNotice);
+    activePicture_ = new QLabel(row);
+    activePicture_->setObjectName(QStringLiteral("Image1"));
+    activePicture_->setPixmap(Pictures::bell(32));
+    activePicture_->setFixedSize(32, 32);
+    inactivePicture_ = new ClickablePicture(row);
+    inactivePicture_->setObjectName(QStringLiteral("Image2"));
+    inactivePicture_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    inactivePicture_->setFixedSize(32, 32);
+    inactivePicture_->setCursor(Qt::WhatsThisCursor);
+    inactivePicture_->setAccessibleName(QStringLiteral("Ilvane est inactif"));
+    inactivePicture_->setVisible(false);
+    connect(inactivePicture_, &ClickablePicture::clicked, this, &AlertEditor::showInactiveNotice);
 
     auto* pictures = new QGridLayout;
     pictures->setContentsMargins(0, 0, 0, 0);
-    pictures->addWidget(Image1_, 0, 0, Qt::AlignCenter);
-    pictures->addWidget(Image2_, 0, 0, Qt::AlignCenter);
+    pictures->addWidget(activePicture_, 0, 0, Qt::AlignCenter);
+    pictures->addWidget(inactivePicture_, 0, 0, Qt::AlignCenter);
 
-    layout->addWidget(Frame4_, 1);
+    layout->addWidget(dateFrame_, 1);
     layout->addLayout(pictures);
-    layout->addWidget(Frame6_, 1);
+    layout->addWidget(timeFrame_, 1);
     return row;
 }
 
 QWidget* AlertEditor::buildContentFrame() {
-    FrmMessage_ = new QGroupBox(QStringLiteral("3]"), this);
-    FrmMessage_->setObjectName(QStringLiteral("FrmMessage"));
-    auto* layout = new QVBoxLayout(FrmMessage_);
+    contentFrame_ = new QGroupBox(QStringLiteral("3]"), this);
+    contentFrame_->setObjectName(QStringLiteral("FrmMessage"));
+    auto* layout = new QVBoxLayout(contentFrame_);
     layout->setContentsMargins(8, 4, 8, 8);
     layout->setSpacing(6);
 
-    optMessage_ = new QPushButton(QStringLiteral("Message"), FrmMessage_);
-    optMessage_->setObjectName(QStringLiteral("optMessage"));
-    optProg_ = new QPushButton(QStringLiteral("Lancer un fichier"), FrmMessage_);
-    optProg_->setObjectName(QStringLiteral("optProg"));
-    auto* actions = new QButtonGroup(FrmMessage_);
-    for (QPushButton* option : {optMessage_, optProg_}) {
+    messageModeButton_ = new QPushButton(QStringLiteral("Message"), contentFrame_);
+    messageModeButton_->setObjectName(QStringLiteral("optMessage"));
+    launchModeButton_ = new QPushButton(QStringLiteral("Lancer un fichier"), contentFrame_);
+    launchModeButton_->setObjectName(QStringLiteral("optProg"));
+    auto* actions = new QButtonGroup(contentFrame_);
+    for (QPushButton* option : {messageModeButton_, launchModeButton_}) {
         option->setCheckable(true);
         option->setAutoDefault(false);
         actions->addButton(option);
     }
-    optMessage_->setChecked(true);
-    connect(optMessage_, &QPushButton::toggled, this, [this](bool checked) {
+    messageModeButton_->setChecked(true);
+    connect(messageModeButton_, &QPushButton::toggled, this, [this](bool checked) {
         if (checked)
             applyAction(ContentAction::Message);
     });
-    connect(optProg_, &QPushButton::toggled, this, [this](bool checked) {
+    connect(launchModeButton_, &QPushButton::toggled, this, [this](bool checked) {
         if (checked)
             applyAction(ContentAction::Launch);
     });
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(0);
-    actionRow->addWidget(optMessage_, 1);
-    actionRow->addWidget(optProg_, 1);
+    actionRow->addWidget(messageModeButton_, 1);
+    actionRow->addWidget(launchModeButton_, 1);
     layout->addLayout(actionRow);
 
-    txtMessage_ = new QPlainTextEdit(FrmMessage_);
-    txtMessage_->setObjectName(QStringLiteral("txtMessage"));
-    txtMessage_->setToolTip(QStringLiteral("Message de l'ilvane."));
-    txtMessage_->setAccessibleName(QStringLiteral("Message de l'ilvane"));
-    txtMessage_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtMessage_->setTabChangesFocus(true);
-    txtMessage_->setAcceptDrops(true); // text dropped from other programs
-    connect(txtMessage_, &QPlainTextEdit::textChanged, this, &AlertEditor::limitMessageLength);
+    messageBox_ = new QPlainTextEdit(contentFrame_);
+    messageBox_->setObjectName(QStringLiteral("txtMessage"));
+    messageBox_->setToolTip(QStringLiteral("Message de l'ilvane."));
+    messageBox_->setAccessibleName(QStringLiteral("Message de l'ilvane"));
+    messageBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    messageBox_->setTabChangesFocus(true);
+    messageBox_->setAcceptDrops(true); // text dropped from other programs
+    connect(messageBox_, &QPlainTextEdit::textChanged, this, &AlertEditor::limitMessageLength);
 
-    launchPanel_ = new QWidget(FrmMessage_);
+    launchPanel_ = new QWidget(contentFrame_);
     launchPanel_->setObjectName(QStringLiteral("launchPanel"));
     auto* launch = new QVBoxLayout(launchPanel_);
     launch->setContentsMargins(0, 0, 0, 0);
     launch->setSpacing(2);
-    lblChemin_ = new QLabel(QStringLiteral("Chemin du programme :"), launchPanel_);
-    lblChemin_->setObjectName(QStringLiteral("lblChemin"));
-    txtExecuteProg_ = new QLineEdit(launchPanel_);
-    txtExecuteProg_->setObjectName(QStringLiteral("txtExecuteProg"));
-    txtExecuteProg_->setReadOnly(true);
-    txtExecuteProg_->setAccessibleName(QStringLiteral("Fichier à lancer"));
+    pathCaption_ = new QLabel(QStringLiteral("Chemin du programme :"), launchPanel_);
+    pathCaption_->setObjectName(QStringLiteral("lblChemin"));
+    pathBox_ = new QLineEdit(launchPanel_);
+    pathBox_->setObjectName(QStringLiteral("txtExecuteProg"));
+    pathBox_->setReadOnly(true);
+    pathBox_->setAccessibleName(QStringLiteral("Fichier à lancer"));
     // Filled by the chooser and the boxes, never typed into: it looks it.
-    QPalette readOnly = txtExecuteProg_->palette();
+    QPalette readOnly = pathBox_->palette();
     readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
-    txtExecuteProg_->setPalette(readOnly);
-    connect(txtExecuteProg_, &QLineEdit::textChanged, this, &AlertEditor::pathChanged);
-    cmdParcour_ = new QPushButton(QStringLiteral("Parcourir"), launchPanel_);
-    cmdParcour_->setObjectName(QStringLiteral("cmdParcour"));
-    cmdParcour_->setAutoDefault(false);
-    connect(cmdParcour_, &QPushButton::clicked, this, &AlertEditor::browseForFile);
+    pathBox_->setPalette(readOnly);
+    connect(pathBox_, &QLineEdit::textChanged, this, &AlertEditor::pathChanged);
+    browseButton_ = new QPushButton(QStringLiteral("Parcourir"), launchPanel_);
+    browseButton_->setObjectName(QStringLiteral("cmdParcour"));
+    browseButton_->setAutoDefault(false);
+    connect(browseButton_, &QPushButton::clicked, this, &AlertEditor::browseForFile);
     auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(txtExecuteProg_, 1);
-    pathRow->addWidget(cmdParcour_);
-    launch->addWidget(lblChemin_);
+    pathRow->addWidget(pathBox_, 1);
+    pathRow->addWidget(browseButton_);
+    launch->addWidget(pathCaption_);
     launch->addLayout(pathRow);
 
     const std::array<std::pair<const char*, QString>, MessageContent::SystemActions.size()> boxes{{
@@ -351,11 +352,11 @@ QWidget* AlertEditor::buildContentFrame() {
         else
             disconnectBox = box;
     }
-    NTZone_ = new NoticeZone(disabledArea);
-    NTZone_->setObjectName(QStringLiteral("NTZone"));
-    NTZone_->setVisible(false);
-    connect(NTZone_, &NoticeZone::clicked, this, &AlertEditor::showNotSupportedNotice);
-    disabledGrid->addWidget(NTZone_, 0, 0, 3, 1);
+    notSupportedZone_ = new NoticeZone(disabledArea);
+    notSupportedZone_->setObjectName(QStringLiteral("NTZone"));
+    notSupportedZone_->setVisible(false);
+    connect(notSupportedZone_, &NoticeZone::clicked, this, &AlertEditor::showNotSupportedNotice);
+    disabledGrid->addWidget(notSupportedZone_, 0, 0, 3, 1);
     launch->addWidget(disabledArea);
     launch->addWidget(disconnectBox);
     launch->addStretch(1);
@@ -363,33 +364,33 @@ QWidget* AlertEditor::buildContentFrame() {
     // The message and the launch controls share one place; exactly one of them is visible.
     auto* shared = new QGridLayout;
     shared->setContentsMargins(0, 0, 0, 0);
-    shared->addWidget(txtMessage_, 0, 0);
+    shared->addWidget(messageBox_, 0, 0);
     shared->addWidget(launchPanel_, 0, 0);
-    retainSpaceWhenHidden(txtMessage_);
+    retainSpaceWhenHidden(messageBox_);
     retainSpaceWhenHidden(launchPanel_);
     launchPanel_->setVisible(false);
     layout->addLayout(shared, 1);
-    return FrmMessage_;
+    return contentFrame_;
 }
 
 QWidget* AlertEditor::buildButtons() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    cmdNew_ = new QPushButton(QStringLiteral("&Nouveau"), row);
-    cmdNew_->setObjectName(QStringLiteral("cmdNew"));
-    cmdNew_->setToolTip(QStringLiteral(" Nouvelle ilvane"));
-    cmdNew_->setAutoDefault(false);
-    connect(cmdNew_, &QPushButton::clicked, this, &AlertEditor::startNewAlert);
-    cmdIlvaneSAVE_ = new QPushButton(InitialSaveCaption, row);
-    cmdIlvaneSAVE_->setObjectName(QStringLiteral("cmdIlvaneSAVE"));
-    cmdIlvaneSAVE_->setToolTip(QStringLiteral(" Enregistrer votre ilvane "));
-    cmdIlvaneSAVE_->setAutoDefault(false);
-    QFont bold = cmdIlvaneSAVE_->font();
+    newButton_ = new QPushButton(QStringLiteral("&Nouveau"), row);
+    newButton_->setObjectName(QStringLiteral("cmdNew"));
+    newButton_->setToolTip(QStringLiteral(" Nouvelle ilvane"));
+    newButton_->setAutoDefault(false);
+    connect(newButton_, &QPushButton::clicked, this, &AlertEditor::startNewAlert);
+    saveButton_ = new QPushButton(InitialSaveCaption, row);
+    saveButton_->setObjectName(QStringLiteral("cmdIlvaneSAVE"));
+    saveButton_->setToolTip(QStringLiteral(" Enregistrer votre ilvane "));
+    saveButton_->setAutoDefault(false);
+    QFont bold = saveButton_->font();
     bold.setBold(true);
-    cmdIlvaneSAVE_->setFont(bold);
-    layout->addWidget(cmdNew_, 1);
-    layout->addWidget(cmdIlvaneSAVE_, 1);
+    saveButton_->setFont(bold);
+    layout->addWidget(newButton_, 1);
+    layout->addWidget(saveButton_, 1);
     return row;
 }
 
@@ -415,31 +416,31 @@ void AlertEditor::applyKind(ScheduleKind kind) {
     kindButton(kind)->setChecked(true);
 
     const KindLayout shown = layoutOf(kind);
-    Frame4_->setVisible(shown.dateShown);
-    Frame6_->setVisible(shown.timeShown);
+    dateFrame_->setVisible(shown.dateShown);
+    timeFrame_->setVisible(shown.timeShown);
     // A box whose frame is hidden holds its empty text: saving relies on it.
     if (!shown.dateShown)
-        MaskEdBoxDate_->setText(MaskedBoxes::EmptyDate);
+        dateBox_->setText(MaskedBoxes::EmptyDate);
     if (!shown.timeShown)
-        MaskEdBox_->setText(MaskedBoxes::EmptyTime);
-    FrmMessage_->setTitle(shown.contentStep);
-    Label5_->setText(hintOf(kind, cbJours_->currentText()));
+        timeBox_->setText(MaskedBoxes::EmptyTime);
+    contentFrame_->setTitle(shown.contentStep);
+    kindDescription_->setText(hintOf(kind, weekdayBox_->currentText()));
 }
 
 void AlertEditor::chooseWeekday(const QString& word) {
-    const int index = cbJours_->findText(word);
+    const int index = weekdayBox_->findText(word);
     if (index < 0)
         return;
-    if (index == cbJours_->currentIndex())
+    if (index == weekdayBox_->currentIndex())
         selectKind(ScheduleKind::EveryWeekday);
     else
-        cbJours_->setCurrentIndex(index); // runs selectKind through currentIndexChanged
+        weekdayBox_->setCurrentIndex(index); // runs selectKind through currentIndexChanged
 }
 
 // --- Actions ---
 
 void AlertEditor::selectAction(ContentAction action) {
-    QPushButton* button = action == ContentAction::Message ? optMessage_ : optProg_;
+    QPushButton* button = action == ContentAction::Message ? messageModeButton_ : launchModeButton_;
     if (button->isChecked())
         applyAction(action);
     else
@@ -449,7 +450,7 @@ void AlertEditor::selectAction(ContentAction action) {
 void AlertEditor::applyAction(ContentAction action) {
     action_ = action;
     // Neither group loses its content while hidden.
-    txtMessage_->setVisible(action == ContentAction::Message);
+    messageBox_->setVisible(action == ContentAction::Message);
     launchPanel_->setVisible(action == ContentAction::Launch);
 }
 
@@ -499,9 +500,9 @@ void AlertEditor::browseForFile() {
 void AlertEditor::startNewAlert() {
     selectKind(ScheduleKind::AtEveryStart);
     setSaveCaption(NewAlertSaveCaption);
-    MaskEdBoxDate_->setText(MaskedBoxes::EmptyDate);
-    MaskEdBox_->setText(MaskedBoxes::EmptyTime);
-    txtMessage_->clear();
+    dateBox_->setText(MaskedBoxes::EmptyDate);
+    timeBox_->setText(MaskedBoxes::EmptyTime);
+    messageBox_->clear();
 }
 
 // --- Texts ---
@@ -509,42 +510,42 @@ void AlertEditor::startNewAlert() {
 bool AlertEditor::setDateText(const QString& text) {
     if (!MaskedBoxes::fitsDate(text))
         return false;
-    MaskEdBoxDate_->setText(text);
+    dateBox_->setText(text);
     return true;
 }
 
 bool AlertEditor::setTimeText(const QString& text) {
     if (!MaskedBoxes::fitsTime(text))
         return false;
-    MaskEdBox_->setText(text);
+    timeBox_->setText(text);
     return true;
 }
 
 void AlertEditor::setPathText(const QString& text) {
-    txtExecuteProg_->setText(text);
+    pathBox_->setText(text);
 }
 
 void AlertEditor::setMessageText(const QString& text) {
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    txtMessage_->setPlainText(plain);
+    messageBox_->setPlainText(plain);
 }
 
 QString AlertEditor::dateText() const {
-    return MaskEdBoxDate_->displayText();
+    return dateBox_->displayText();
 }
 QString AlertEditor::timeText() const {
-    return MaskEdBox_->displayText();
+    return timeBox_->displayText();
 }
 QString AlertEditor::weekdayWord() const {
-    return cbJours_->currentText();
+    return weekdayBox_->currentText();
 }
 QString AlertEditor::pathText() const {
-    return txtExecuteProg_->text();
+    return pathBox_->text();
 }
 
 QString AlertEditor::messageText() const {
-    QString text = txtMessage_->toPlainText();
+    QString text = messageBox_->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return text;
 }
@@ -553,7 +554,7 @@ void AlertEditor::limitMessageLength() {
     if (limitingMessage_ || messageText().size() <= MessageMaxLength)
         return;
     // At most 300 characters, a line break counting as two (carriage return and line feed).
-    const QString plain = txtMessage_->toPlainText();
+    const QString plain = messageBox_->toPlainText();
     int length = 0;
     qsizetype keep = 0;
     for (; keep < plain.size(); ++keep) {
@@ -563,8 +564,8 @@ void AlertEditor::limitMessageLength() {
         length += width;
     }
     limitingMessage_ = true;
-    txtMessage_->setPlainText(plain.left(keep));
-    txtMessage_->moveCursor(QTextCursor::End);
+    messageBox_->setPlainText(plain.left(keep));
+    messageBox_->moveCursor(QTextCursor::End);
     limitingMessage_ = false;
 }
 
@@ -610,24 +611,24 @@ void AlertEditor::applyOpening(const OpeningPlan& plan) {
 }
 
 void AlertEditor::emptyInputs() {
-    MaskEdBoxDate_->setText(MaskedBoxes::EmptyDate);
-    MaskEdBox_->setText(MaskedBoxes::EmptyTime);
-    txtMessage_->clear();
-    if (txtMessage_->isVisible())
-        txtMessage_->setFocus();
+    dateBox_->setText(MaskedBoxes::EmptyDate);
+    timeBox_->setText(MaskedBoxes::EmptyTime);
+    messageBox_->clear();
+    if (messageBox_->isVisible())
+        messageBox_->setFocus();
 }
 
 QString AlertEditor::saveCaption() const {
-    return cmdIlvaneSAVE_->text();
+    return saveButton_->text();
 }
 
 void AlertEditor::setSaveCaption(const QString& caption) {
-    cmdIlvaneSAVE_->setText(caption);
+    saveButton_->setText(caption);
     modifying_ = false;
 }
 
 void AlertEditor::startModifying() {
-    cmdIlvaneSAVE_->setText(ModifyCaption);
+    saveButton_->setText(ModifyCaption);
     modifying_ = true;
 }
 
@@ -637,17 +638,17 @@ void AlertEditor::disableNtSystemActions() {
     for (int box = 0; box < int(systemBoxes_.size()); ++box)
         if (MessageContent::SystemActions.at(box) != MessageContent::SystemAction::Disconnect)
             systemBoxes_.at(box)->setEnabled(false);
-    NTZone_->setVisible(true);
-    NTZone_->raise();
+    notSupportedZone_->setVisible(true);
+    notSupportedZone_->raise();
 }
 
 void AlertEditor::setInactiveLook(bool inactive) {
-    Image1_->setVisible(!inactive);
-    Image2_->setVisible(inactive);
+    activePicture_->setVisible(!inactive);
+    inactivePicture_->setVisible(inactive);
 }
 
 bool AlertEditor::inactiveLook() const {
-    return !Image2_->isHidden();
+    return !inactivePicture_->isHidden();
 }
 
 void AlertEditor::showNotSupportedNotice() {

@@ -65,7 +65,7 @@ public:
     void setSaveCaption(const QString& caption);
     void startModifying();
     bool isModifying() const { return modifying_; }
-    QPushButton* saveButton() const { return cmdIlvaneSAVE_; }
+    QPushButton* saveButton() const { return saveButton_; }
 
     // On the systems where only log-off works: the three other system-action boxes are disabled, and a
     // click on them shows the notice.
@@ -106,25 +106,25 @@ private:
     bool modifying_ = false;
 
     std::array<QRadioButton*, 5> Option_{};
-    QComboBox* cbJours_ = nullptr;
-    QLabel* Label5_ = nullptr;
-    QGroupBox* Frame4_ = nullptr;
-    QLineEdit* MaskEdBoxDate_ = nullptr;
-    QGroupBox* Frame6_ = nullptr;
-    QLineEdit* MaskEdBox_ = nullptr;
-    QLabel* Image1_ = nullptr;
-    ClickablePicture* Image2_ = nullptr;
-    QGroupBox* FrmMessage_ = nullptr;
-    QPushButton* optMessage_ = nullptr;
-    QPushButton* optProg_ = nullptr;
-    QPlainTextEdit* txtMessage_ = nullptr;
+    QComboBox* weekdayBox_ = nullptr;
+    QLabel* kindDescription_ = nullptr;
+    QGroupBox* dateFrame_ = nullptr;
+    QLineEdit* dateBox_ = nullptr;
+    QGroupBox* timeFrame_ = nullptr;
+    QLineEdit* timeBox_ = nullptr;
+    QLabel* activePicture_ = nullptr;
+    ClickablePicture* inactivePicture_ = nullptr;
+    QGroupBox* contentFrame_ = nullptr;
+    QPushButton* messageModeButton_ = nullptr;
+    QPushButton* launchModeButton_ = nullptr;
+    QPlainTextEdit* messageBox_ = nullptr;
     QWidget* launchPanel_ = nullptr;
-    QLineEdit* txtExecuteProg_ = nullptr;
-    QLabel* lblChemin_ = nullptr;
-    QPushButton* cmdParcour_ = nullptr;
+    QLineEdit* pathBox_ = nullptr;
+    QLabel* pathCaption_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
     // One box for each system action, in MessageContent::SystemActions' order.
     std::array<QCheckBox*, MessageContent::SystemActions.size()> systemBoxes_{};
-    NoticeZone* NTZone_ = nullptr;
-    QPushButton* cmdNew_ = nullptr;
-    QPushButton* cmdIlvaneSAVE_ = nullptr;
+    NoticeZone* notSupportedZone_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
 };

@@ -73,9 +73,9 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
       context_(context) {
     setObjectName(QStringLiteral("frmPrincipal"));
     AccessibleControls::install();
-    TimerTime_ = new ClockLabelTicker(context_.platform.clock, this);
-    TimerTime_->setObjectName(QStringLiteral("TimerTime"));
-    connect(TimerTime_, &ClockLabelTicker::tick, this, &frmPrincipal::refreshClockLabels);
+    clockTicker_ = new ClockLabelTicker(context_.platform.clock, this);
+    clockTicker_->setObjectName(QStringLiteral("TimerTime"));
+    connect(clockTicker_, &ClockLabelTicker::tick, this, &frmPrincipal::refreshClockLabels);
     buildWindow();
 
     popups_ = new AlertPopupPresenter(context_, this);
@@ -107,8 +107,8 @@ void frmPrincipal::buildTray(TrayIcon& trayIcon) {
     connect(trayActions_, &TrayActions::programEndRequested, this, &frmPrincipal::programEndRequested);
     connect(clockPopup_, &ClockPopup::openMainWindowRequested, this, &frmPrincipal::showMainWindow);
     // The tray's clock entry and the options' clock box follow each other.
-    connect(frameOptions_, &frameOptions::dorClockStateChanged, tray_, &frmSmall::setClockEntryChecked);
-    connect(tray_, &frmSmall::clockToggled, frameOptions_, &frameOptions::setDorClockChecked);
+    connect(optionsPanel_, &frameOptions::dorClockStateChanged, tray_, &frmSmall::setClockEntryChecked);
+    connect(tray_, &frmSmall::clockToggled, optionsPanel_, &frameOptions::setDorClockChecked);
     connect(tray_, &frmSmall::aboutRequested, this, &frmPrincipal::showAboutFromTray);
     connectSubsystems();
 }
@@ -131,7 +131,7 @@ void frmPrincipal::connectSubsystems() {
             break;
         }
     });
-    connect(popups_, &AlertPopupPresenter::trayWindowRequested, tray_, &frmSmall::Show);
+    connect(popups_, &AlertPopupPresenter::trayWindowRequested, tray_, &frmSmall::show);
     connect(scheduler_, &Scheduler::clockDue, clockPopup_, &ClockPopup::showAfresh);
     connectMissedAlerts();
 }
@@ -173,21 +173,21 @@ void frmPrincipal::buildWindow() {
     root->setContentsMargins(8, 8, 8, 8);
 
     auto* top = new QHBoxLayout;
-    cmdOptions_ = makeButton(QStringLiteral("cmdOptions"), QStringLiteral("&Options"),
-                             QStringLiteral(" Afficher les options "), this);
-    cmdOptions_->setIcon(QIcon(Pictures::options(20)));
-    cmdOptions_->setIconSize(QSize(20, 20));
-    top->addWidget(cmdOptions_);
+    optionsButton_ = makeButton(QStringLiteral("cmdOptions"), QStringLiteral("&Options"),
+                                QStringLiteral(" Afficher les options "), this);
+    optionsButton_->setIcon(QIcon(Pictures::options(20)));
+    optionsButton_->setIconSize(QSize(20, 20));
+    top->addWidget(optionsButton_);
     top->addStretch(1);
-    cmdHELP_ = makeButton(QStringLiteral("cmdHELP"), QStringLiteral("&Aide"),
-                          QStringLiteral(" Afficher l'aide "), this);
-    top->addWidget(cmdHELP_);
-    cmdAbout_ = makeButton(QStringLiteral("cmdAbout"), QStringLiteral("A &propos ..."), QString(), this);
-    top->addWidget(cmdAbout_);
+    helpButton_ = makeButton(QStringLiteral("cmdHELP"), QStringLiteral("&Aide"),
+                             QStringLiteral(" Afficher l'aide "), this);
+    top->addWidget(helpButton_);
+    aboutButton_ = makeButton(QStringLiteral("cmdAbout"), QStringLiteral("A &propos ..."), QString(), this);
+    top->addWidget(aboutButton_);
     root->addLayout(top);
 
     auto* frameFirst = new QFrame(this);
-    FrameFirst_ = frameFirst;
+    editorFrame_ = frameFirst;
     frameFirst->setObjectName(QStringLiteral("FrameFirst"));
     auto* firstLayout = new QHBoxLayout(frameFirst);
     firstLayout->setContentsMargins(0, 0, 0, 0);
@@ -208,32 +208,32 @@ void frmPrincipal::buildWindow() {
     connect(optionsHost_, &OptionsHost::alertListReloadRequested, this, &frmPrincipal::ReloadAlertList);
     connect(optionsHost_, &OptionsHost::captionChanged, this, &frmPrincipal::setCaption);
     connect(optionsHost_, &OptionsHost::trayRequested, this, &frmPrincipal::leaveToTray);
-    frameOptions_ = new frameOptions(context_, *optionsHost_, this);
-    frameOptions_->setVisible(false);
-    root->addWidget(frameOptions_, 1);
+    optionsPanel_ = new frameOptions(context_, *optionsHost_, this);
+    optionsPanel_->setVisible(false);
+    root->addWidget(optionsPanel_, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    cmdClose_ =
+    closeButton_ =
         makeButton(QStringLiteral("cmdClose"), QStringLiteral("&Fermer la fenêtre"),
                    QStringLiteral(" Reduit cette fenêtre et place une icone à côté de l'heure "), this);
     QPushButton* cmdEND = makeButton(QStringLiteral("cmdEND"), QStringLiteral("&Quitter"),
                                      QStringLiteral(" Quitter le programme "), this);
-    bottom->addWidget(cmdClose_);
+    bottom->addWidget(closeButton_);
     bottom->addWidget(cmdEND);
     root->addLayout(bottom);
-    connect(cmdClose_, &QPushButton::clicked, this, &frmPrincipal::cmdClose_Click);
-    connect(cmdEND, &QPushButton::clicked, this, &frmPrincipal::cmdEND_Click);
+    connect(closeButton_, &QPushButton::clicked, this, &frmPrincipal::closeToTray);
+    connect(cmdEND, &QPushButton::clicked, this, &frmPrincipal::quitAskingFirst);
 
     connect(listFrame_->refreshButton(), &QPushButton::clicked, this, &frmPrincipal::ReloadAlertList);
     follower_ = new ProfileFollower(context_, alerts_, this);
     connect(follower_, &ProfileFollower::followed, listFrame_, &AlertListFrame::refreshTooltip);
     editorController_ = new EditorController(context_, alerts_, *listFrame_, *editor_, *follower_, this);
     listSorting_ = new ListTitleSorting(*listFrame_, alerts_);
-    connect(cmdOptions_, &QPushButton::clicked, this, &frmPrincipal::openOrCloseOptions);
-    connect(frameOptions_, &frameOptions::stored, this, &frmPrincipal::closeOptions);
-    connect(cmdHELP_, &QPushButton::clicked, this, &frmPrincipal::showHelp);
-    connect(cmdAbout_, &QPushButton::clicked, this, &frmPrincipal::showAbout);
+    connect(optionsButton_, &QPushButton::clicked, this, &frmPrincipal::openOrCloseOptions);
+    connect(optionsPanel_, &frameOptions::stored, this, &frmPrincipal::closeOptions);
+    connect(helpButton_, &QPushButton::clicked, this, &frmPrincipal::showHelp);
+    connect(aboutButton_, &QPushButton::clicked, this, &frmPrincipal::showAbout);
 
     resize(780, 560);
     setFixedSize(size());
@@ -243,26 +243,26 @@ QWidget* frmPrincipal::buildTimeFrames() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    Label1_ = new QLabel(QStringLiteral("00:00:00"), row);
-    Label1_->setObjectName(QStringLiteral("Label1"));
-    Label2_ = new QLabel(QStringLiteral("00/00/00"), row);
-    Label2_->setObjectName(QStringLiteral("Label2"));
+    timeLabel_ = new QLabel(QStringLiteral("00:00:00"), row);
+    timeLabel_->setObjectName(QStringLiteral("Label1"));
+    dateLabel_ = new QLabel(QStringLiteral("00/00/00"), row);
+    dateLabel_->setObjectName(QStringLiteral("Label2"));
 
     // Shown while the program is paused from the tray menu.
-    lblInactif_ = new QLabel(QStringLiteral("I N A C T I F"), row);
-    lblInactif_->setObjectName(QStringLiteral("lblInactif"));
-    lblInactif_->setFont(ControlLook::font(QStringLiteral("Verdana"), 12, true));
-    ControlLook::setColour(lblInactif_, QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
-    lblInactif_->setAlignment(Qt::AlignCenter);
+    inactiveLabel_ = new QLabel(QStringLiteral("I N A C T I F"), row);
+    inactiveLabel_->setObjectName(QStringLiteral("lblInactif"));
+    inactiveLabel_->setFont(ControlLook::font(QStringLiteral("Verdana"), 12, true));
+    ControlLook::setColour(inactiveLabel_, QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
+    inactiveLabel_->setAlignment(Qt::AlignCenter);
     // Its place is kept while hidden: the clock frames stand where they are, paused or not.
-    QSizePolicy keepPlace = lblInactif_->sizePolicy();
+    QSizePolicy keepPlace = inactiveLabel_->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
-    lblInactif_->setSizePolicy(keepPlace);
-    lblInactif_->setVisible(false);
-    layout->addWidget(lblInactif_, 1);
+    inactiveLabel_->setSizePolicy(keepPlace);
+    inactiveLabel_->setVisible(false);
+    layout->addWidget(inactiveLabel_, 1);
 
-    layout->addWidget(clockFrame(QStringLiteral("Heure actuelle"), Label1_, row));
-    layout->addWidget(clockFrame(QStringLiteral("Date actuelle"), Label2_, row));
+    layout->addWidget(clockFrame(QStringLiteral("Heure actuelle"), timeLabel_, row));
+    layout->addWidget(clockFrame(QStringLiteral("Date actuelle"), dateLabel_, row));
     return row;
 }
 
@@ -272,7 +272,7 @@ StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environ
     const StartupSequence::Outcome outcome = startup.run();
     // The clock follows the user's stored choice from the start, not only once the options were opened:
     // a clock switched off stays off, and a half-hour clock keeps its minute.
-    frameOptions_->loadClockChoice();
+    optionsPanel_->loadClockChoice();
     return outcome;
 }
 
@@ -283,7 +283,7 @@ void frmPrincipal::ReloadAlertList() {
 // --- Options, help and about ---
 
 bool frmPrincipal::optionsOpen() const {
-    return !frameOptions_->isHidden();
+    return !optionsPanel_->isHidden();
 }
 
 void frmPrincipal::openOrCloseOptions() {
@@ -294,27 +294,27 @@ void frmPrincipal::openOrCloseOptions() {
 }
 
 void frmPrincipal::openOptions() {
-    frameOptions_->load();
-    FrameFirst_->setVisible(false);
-    frameOptions_->setVisible(true);
-    frameOptions_->selectPage(frameOptions::DemPage);
-    cmdHELP_->setEnabled(false);
-    cmdAbout_->setEnabled(false);
-    cmdClose_->setEnabled(false);
-    cmdOptions_->setIcon(QIcon(Pictures::poste(20)));
-    cmdOptions_->setText(QStringLiteral("&Retour"));
-    cmdOptions_->setToolTip(QStringLiteral("Retour (sans appliquer les modifications)"));
+    optionsPanel_->load();
+    editorFrame_->setVisible(false);
+    optionsPanel_->setVisible(true);
+    optionsPanel_->selectPage(frameOptions::DemPage);
+    helpButton_->setEnabled(false);
+    aboutButton_->setEnabled(false);
+    closeButton_->setEnabled(false);
+    optionsButton_->setIcon(QIcon(Pictures::poste(20)));
+    optionsButton_->setText(QStringLiteral("&Retour"));
+    optionsButton_->setToolTip(QStringLiteral("Retour (sans appliquer les modifications)"));
 }
 
 void frmPrincipal::closeOptions() {
-    frameOptions_->setVisible(false);
-    FrameFirst_->setVisible(true);
-    cmdHELP_->setEnabled(true);
-    cmdAbout_->setEnabled(true);
-    cmdClose_->setEnabled(true);
-    cmdOptions_->setText(QStringLiteral("&Options"));
-    cmdOptions_->setIcon(QIcon(Pictures::options(20)));
-    cmdOptions_->setToolTip(QStringLiteral("Afficher les options"));
+    optionsPanel_->setVisible(false);
+    editorFrame_->setVisible(true);
+    helpButton_->setEnabled(true);
+    aboutButton_->setEnabled(true);
+    closeButton_->setEnabled(true);
+    optionsButton_->setText(QStringLiteral("&Options"));
+    optionsButton_->setIcon(QIcon(Pictures::options(20)));
+    optionsButton_->setToolTip(QStringLiteral("Afficher les options"));
 }
 
 void frmPrincipal::showHelp() {
@@ -341,14 +341,14 @@ void frmPrincipal::showAboutFromTray() {
 }
 
 void frmPrincipal::leaveToTray() {
-    tray_->Show();
+    tray_->show();
     hideBehindTray();
 }
 
 void frmPrincipal::refreshClockLabels() {
     const QDateTime now = context_.platform.clock.now();
-    Label1_->setText(FrenchDates::timeWithSeconds(now.time()));
-    Label2_->setText(FrenchDates::shortDate(now.date()));
+    timeLabel_->setText(FrenchDates::timeWithSeconds(now.time()));
+    dateLabel_->setText(FrenchDates::shortDate(now.date()));
 }
 
 void frmPrincipal::showEvent(QShowEvent* event) {
@@ -358,12 +358,12 @@ void frmPrincipal::showEvent(QShowEvent* event) {
         WindowPlacement::centreOnScreen(*this);
     }
     QWidget::showEvent(event);
-    TimerTime_->start();
+    clockTicker_->start();
 }
 
 void frmPrincipal::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    TimerTime_->stop();
+    clockTicker_->stop();
 }
 
 // --- The start-up's requests ---
@@ -403,7 +403,7 @@ void frmPrincipal::setCaption(const QString& caption) {
 }
 
 void frmPrincipal::setDateLabel(const QString& date) {
-    Label2_->setText(date);
+    dateLabel_->setText(date);
 }
 
 void frmPrincipal::selectFirstKind() {
@@ -434,7 +434,7 @@ void frmPrincipal::listFilledFrom(const ProfileContents& contents) {
 }
 
 void frmPrincipal::goToTray() {
-    tray_->Show();
+    tray_->show();
     // Without a tray on the desktop the window stays: it is the one way to the program.
     if (tray_->icon().isAvailable()) {
         hide();
@@ -458,12 +458,12 @@ void frmPrincipal::switchScheduling(bool active) {
 }
 
 void frmPrincipal::showInactiveState(bool inactive) {
-    lblInactif_->setVisible(inactive);
+    inactiveLabel_->setVisible(inactive);
     editor_->setInactiveLook(inactive);
 }
 
-void frmPrincipal::cmdClose_Click() {
-    tray_->Show();
+void frmPrincipal::closeToTray() {
+    tray_->show();
     hideBehindTray();
 }
 
@@ -475,7 +475,7 @@ void frmPrincipal::hideBehindTray() {
         showMinimized();
 }
 
-void frmPrincipal::cmdEND_Click() {
+void frmPrincipal::quitAskingFirst() {
     if (!BuildTodayList(context_.platform.files, context_.state.profilePath(), context_.platform.clock)
              .isEmpty()) {
         const Dialogs::Answer answer = context_.platform.dialogs.messageBox(

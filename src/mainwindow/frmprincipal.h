@@ -68,7 +68,7 @@ public:
     AlertFiring& alertFiring() { return *firing_; }
     AlertPopupPresenter& alertPopups() { return *popups_; }
     // The options panel, shown in place of the editor while open.
-    frameOptions* optionsPanel() const { return frameOptions_; }
+    frameOptions* optionsPanel() const { return optionsPanel_; }
     bool optionsOpen() const;
     // What the options and help ask of the main window, the popup, the scheduler and the tray.
     OptionsHost& optionsRequests() { return *optionsHost_; }
@@ -83,9 +83,9 @@ public:
     void showMainWindow();
 
     // "&Fermer la fenêtre": the window goes, the program lives on in the tray.
-    void cmdClose_Click();
+    void closeToTray();
     // "&Quitter": asks first while alerts are still to come today.
-    void cmdEND_Click();
+    void quitAskingFirst();
 
 signals:
     // The program is to end now, for this reason.
@@ -144,21 +144,21 @@ private:
     ProfileFollower* follower_ = nullptr;
     EditorController* editorController_ = nullptr;
     ListTitleSorting* listSorting_ = nullptr;
-    QLabel* Label1_ = nullptr; // current time
-    QLabel* Label2_ = nullptr; // current date
-    QLabel* lblInactif_ = nullptr;
-    ClockLabelTicker* TimerTime_ = nullptr;
+    QLabel* timeLabel_ = nullptr; // current time
+    QLabel* dateLabel_ = nullptr; // current date
+    QLabel* inactiveLabel_ = nullptr;
+    ClockLabelTicker* clockTicker_ = nullptr;
     AlertPopupPresenter* popups_ = nullptr;
     std::unique_ptr<AlertFiring> firing_;
     Scheduler* scheduler_ = nullptr;
     Snoozes* snoozes_ = nullptr;
 
-    QFrame* FrameFirst_ = nullptr;
-    frameOptions* frameOptions_ = nullptr;
-    QPushButton* cmdOptions_ = nullptr;
-    QPushButton* cmdHELP_ = nullptr;
-    QPushButton* cmdAbout_ = nullptr;
-    QPushButton* cmdClose_ = nullptr;
+    QFrame* editorFrame_ = nullptr;
+    frameOptions* optionsPanel_ = nullptr;
+    QPushButton* optionsButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
+    QPushButton* aboutButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
     QPointer<frmHelp> help_;
     QPointer<MissedAlertsWindow> missed_;
     OptionsHost* optionsHost_ = nullptr;

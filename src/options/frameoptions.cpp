@@ -58,14 +58,14 @@ frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* pare
     profilePage_ = new ProfilePage(profiles_, calendars_, pages_);
     pages_->addWidget(profilePage_);
 
-    CmdIlvaneSkinner_ = new PictureButton(QString(), Pictures::skinner(32), this);
-    CmdIlvaneSkinner_->setObjectName(QStringLiteral("CmdIlvaneSkinner"));
-    CmdIlvaneSkinner_->setToolTip(QStringLiteral("Ilvane Skinner"));
+    skinnerButton_ = new PictureButton(QString(), Pictures::skinner(32), this);
+    skinnerButton_->setObjectName(QStringLiteral("CmdIlvaneSkinner"));
+    skinnerButton_->setToolTip(QStringLiteral("Ilvane Skinner"));
     // A picture without a caption: its name is said, whatever its tooltip tells later.
-    CmdIlvaneSkinner_->setAccessibleName(QStringLiteral("Ilvane Skinner"));
-    CmdIlvaneSkinner_->setFont(pageFont);
-    CmdIlvaneSkinner_->setVisible(false);
-    connect(CmdIlvaneSkinner_, &QPushButton::clicked, this, &frameOptions::startSkinner);
+    skinnerButton_->setAccessibleName(QStringLiteral("Ilvane Skinner"));
+    skinnerButton_->setFont(pageFont);
+    skinnerButton_->setVisible(false);
+    connect(skinnerButton_, &QPushButton::clicked, this, &frameOptions::startSkinner);
 
     auto* lnlInfoParam =
         new QLabel(QStringLiteral("Tout ces paramètres n'affecteront que cette session Windows"), this);
@@ -75,17 +75,17 @@ frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* pare
     boldPage.setBold(true);
     lnlInfoParam->setFont(boldPage);
 
-    cmdOK_ = new QPushButton(QStringLiteral("Ok"), this);
-    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK_->setDefault(true);
-    cmdOK_->setFont(pageFont);
-    cmdOK_->setMinimumSize(110, 32);
-    connect(cmdOK_, &QPushButton::clicked, this, &frameOptions::store);
+    okButton_ = new QPushButton(QStringLiteral("Ok"), this);
+    okButton_->setObjectName(QStringLiteral("cmdOK"));
+    okButton_->setDefault(true);
+    okButton_->setFont(pageFont);
+    okButton_->setMinimumSize(110, 32);
+    connect(okButton_, &QPushButton::clicked, this, &frameOptions::store);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(CmdIlvaneSkinner_);
+    bottom->addWidget(skinnerButton_);
     bottom->addWidget(lnlInfoParam, 1);
-    bottom->addWidget(cmdOK_);
+    bottom->addWidget(okButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 14, 10, 10);
@@ -134,16 +134,16 @@ QWidget* frameOptions::buildTabs() {
 QWidget* frameOptions::buildDemPage() {
     auto* page = new QGroupBox(QStringLiteral("Démarrage"), this);
     page->setObjectName(QStringLiteral("FrameDem"));
-    ChkLaunch_ = new QCheckBox(QStringLiteral("Lancer Ilvane au démarrage de cette session"), page);
-    ChkLaunch_->setObjectName(QStringLiteral("ChkLaunch"));
-    ChkLaunch_->setChecked(true);
+    startAtLoginBox_ = new QCheckBox(QStringLiteral("Lancer Ilvane au démarrage de cette session"), page);
+    startAtLoginBox_->setObjectName(QStringLiteral("ChkLaunch"));
+    startAtLoginBox_->setChecked(true);
 
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(30, 20, 30, 20);
     layout->setSpacing(30);
     layout->addStretch(1);
     layout->addWidget(pictureLabel(Pictures::startPage(128), page));
-    layout->addWidget(ChkLaunch_);
+    layout->addWidget(startAtLoginBox_);
     layout->addStretch(1);
     return page;
 }
@@ -152,37 +152,37 @@ QWidget* frameOptions::buildDorClockPage() {
     auto* page = new QGroupBox(QStringLiteral("DorClock"), this);
     page->setObjectName(QStringLiteral("FrameDorClock"));
 
-    chkDorClock_ = new QCheckBox(QStringLiteral("Activer DorClock"), page);
-    chkDorClock_->setObjectName(QStringLiteral("chkDorClock"));
-    chkDorClock_->setChecked(true);
-    QFont bold = chkDorClock_->font();
+    clockBox_ = new QCheckBox(QStringLiteral("Activer DorClock"), page);
+    clockBox_->setObjectName(QStringLiteral("chkDorClock"));
+    clockBox_->setChecked(true);
+    QFont bold = clockBox_->font();
     bold.setBold(true);
-    chkDorClock_->setFont(bold);
+    clockBox_->setFont(bold);
 
-    frameF_ = new QGroupBox(QStringLiteral("Fréquence"), page);
-    frameF_->setObjectName(QStringLiteral("frameF"));
-    optHeure_ = new QRadioButton(QStringLiteral("Heure"), frameF_);
-    optHeure_->setObjectName(QStringLiteral("optHeure"));
-    optHeure_->setChecked(true);
-    optDemi_ = new QRadioButton(QStringLiteral("Demi-heure"), frameF_);
-    optDemi_->setObjectName(QStringLiteral("optDemi"));
-    auto* frequency = new QHBoxLayout(frameF_);
-    frequency->addWidget(optHeure_);
-    frequency->addWidget(optDemi_);
+    clockFrequencyFrame_ = new QGroupBox(QStringLiteral("Fréquence"), page);
+    clockFrequencyFrame_->setObjectName(QStringLiteral("frameF"));
+    hourlyOption_ = new QRadioButton(QStringLiteral("Heure"), clockFrequencyFrame_);
+    hourlyOption_->setObjectName(QStringLiteral("optHeure"));
+    hourlyOption_->setChecked(true);
+    halfHourlyOption_ = new QRadioButton(QStringLiteral("Demi-heure"), clockFrequencyFrame_);
+    halfHourlyOption_->setObjectName(QStringLiteral("optDemi"));
+    auto* frequency = new QHBoxLayout(clockFrequencyFrame_);
+    frequency->addWidget(hourlyOption_);
+    frequency->addWidget(halfHourlyOption_);
     frequency->addStretch(1);
 
-    lblDorClockInfo_ =
+    clockInfoLabel_ =
         new QLabel(QStringLiteral("DorClock est un programme qui vous indique l'heure, en fonction de la "
                                   "fréquence choisie ci-dessus, sous forme d'une petite fenêtre qui "
                                   "apparait en bas à droite de votre écran."),
                    page);
-    lblDorClockInfo_->setObjectName(QStringLiteral("lblDorClockInfo"));
-    lblDorClockInfo_->setWordWrap(true);
+    clockInfoLabel_->setObjectName(QStringLiteral("lblDorClockInfo"));
+    clockInfoLabel_->setWordWrap(true);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(chkDorClock_);
-    left->addWidget(frameF_);
-    left->addWidget(lblDorClockInfo_);
+    left->addWidget(clockBox_);
+    left->addWidget(clockFrequencyFrame_);
+    left->addWidget(clockInfoLabel_);
     left->addStretch(1);
 
     auto* right = new QVBoxLayout;
@@ -196,7 +196,7 @@ QWidget* frameOptions::buildDorClockPage() {
     layout->addLayout(left, 1);
     layout->addLayout(right);
 
-    connect(chkDorClock_, &QCheckBox::toggled, this, &frameOptions::dorClockChanged);
+    connect(clockBox_, &QCheckBox::toggled, this, &frameOptions::dorClockChanged);
     return page;
 }
 
@@ -208,10 +208,10 @@ void frameOptions::load() {
         skinPage_->showFolder(opening.skinFolder);
     skinPage_->showCurrentSkin(opening.skinNow.value_or(skinPage_->currentSkinText()));
 
-    ChkLaunch_->setChecked(opening.launchChecked);
+    startAtLoginBox_->setChecked(opening.launchChecked);
 
-    chkDorClock_->setChecked(opening.clock.on);
-    (opening.clock.hourly ? optHeure_ : optDemi_)->setChecked(true);
+    clockBox_->setChecked(opening.clock.on);
+    (opening.clock.hourly ? hourlyOption_ : halfHourlyOption_)->setChecked(true);
 
     profilePage_->showFolder(opening.profileFolder);
     if (opening.profil)
@@ -220,8 +220,8 @@ void frameOptions::load() {
 
 void frameOptions::loadClockChoice() {
     const OptionsSettings::ClockChoice choice = OptionsSettings::readClockChoice(context_);
-    chkDorClock_->setChecked(choice.on);
-    (choice.hourly ? optHeure_ : optDemi_)->setChecked(true);
+    clockBox_->setChecked(choice.on);
+    (choice.hourly ? hourlyOption_ : halfHourlyOption_)->setChecked(true);
 }
 
 void frameOptions::selectPage(Page page) {
@@ -231,13 +231,13 @@ void frameOptions::selectPage(Page page) {
 
 void frameOptions::showPage(Page page) {
     pages_->setCurrentIndex(page);
-    cmdOK_->setFocus();
-    CmdIlvaneSkinner_->setVisible(false);
+    okButton_->setFocus();
+    skinnerButton_->setVisible(false);
     if (page != SkinPageIndex)
         return;
     if (const auto tooltip = skins_.skinnerTooltip()) {
-        CmdIlvaneSkinner_->setToolTip(*tooltip);
-        CmdIlvaneSkinner_->setVisible(true);
+        skinnerButton_->setToolTip(*tooltip);
+        skinnerButton_->setVisible(true);
     }
 }
 
@@ -246,23 +246,23 @@ bool frameOptions::dorClockChecked() const {
 }
 
 void frameOptions::setDorClockChecked(bool on) {
-    chkDorClock_->setChecked(on);
+    clockBox_->setChecked(on);
 }
 
 void frameOptions::dorClockChanged(bool checked) {
     // The box switches the clock at once, before OK stores the choice.
     context_.state.ClockOn = checked;
-    frameF_->setEnabled(checked);
-    lblDorClockInfo_->setEnabled(checked);
+    clockFrequencyFrame_->setEnabled(checked);
+    clockInfoLabel_->setEnabled(checked);
     emit dorClockStateChanged(checked);
 }
 
 void frameOptions::store() {
     OptionsSettings::Choices choices;
-    choices.launch = ChkLaunch_->isChecked();
-    choices.dorClock = chkDorClock_->isChecked();
-    choices.hourly = optHeure_->isChecked();
-    choices.halfHourly = optDemi_->isChecked();
+    choices.launch = startAtLoginBox_->isChecked();
+    choices.dorClock = clockBox_->isChecked();
+    choices.hourly = hourlyOption_->isChecked();
+    choices.halfHourly = halfHourlyOption_->isChecked();
     OptionsSettings::store(context_, choices, StartAtLogin::expectedEntry());
     emit dorClockStateChanged(choices.dorClock);
     emit stored();
@@ -271,13 +271,13 @@ void frameOptions::store() {
 void frameOptions::startSkinner() {
     // A missing editor stays missing for this run: its button is never enabled again.
     if (skins_.startSkinner() == SkinActions::SkinnerStart::Missing)
-        CmdIlvaneSkinner_->setEnabled(false);
+        skinnerButton_->setEnabled(false);
 }
 
 void frameOptions::keyPressEvent(QKeyEvent* event) {
     // OK is the panel's default button: Enter anywhere in the panel presses it.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        cmdOK_->click();
+        okButton_->click();
         return;
     }
     QGroupBox::keyPressEvent(event);

@@ -64,14 +64,14 @@ private:
 
     PictureButton* tabs_[4] = {};
     QStackedWidget* pages_ = nullptr;
-    QCheckBox* ChkLaunch_ = nullptr;
-    QCheckBox* chkDorClock_ = nullptr;
-    QGroupBox* frameF_ = nullptr;
-    QRadioButton* optHeure_ = nullptr;
-    QRadioButton* optDemi_ = nullptr;
-    QLabel* lblDorClockInfo_ = nullptr;
+    QCheckBox* startAtLoginBox_ = nullptr;
+    QCheckBox* clockBox_ = nullptr;
+    QGroupBox* clockFrequencyFrame_ = nullptr;
+    QRadioButton* hourlyOption_ = nullptr;
+    QRadioButton* halfHourlyOption_ = nullptr;
+    QLabel* clockInfoLabel_ = nullptr;
     SkinPage* skinPage_ = nullptr;
     ProfilePage* profilePage_ = nullptr;
-    QPushButton* cmdOK_ = nullptr;
-    PictureButton* CmdIlvaneSkinner_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    PictureButton* skinnerButton_ = nullptr;
 };

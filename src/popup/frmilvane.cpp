@@ -58,10 +58,10 @@ frmIlvane::frmIlvane(AppContext& context, const AlertRecord& alert, QWidget* par
     load_ = PopupLoad::compute(alert_, state.PendingLaunch, state.ShowMainWindowAfterAlerts,
                                platform.clock.now());
     countdown_ = PopupLoad::StartSteps;
-    Command2_->setText(load_.command2Caption);
-    lblToday_->setText(load_.dateLine);
+    mainWindowAfterButton_->setText(load_.command2Caption);
+    dateLine_->setText(load_.dateLine);
     showMessage(load_.message, false);
-    lblType_->setText(load_.type);
+    kindLabel_->setText(load_.type);
 
     switch (load_.mode) {
     case PopupLoad::Mode::SystemActionCountdown:
@@ -73,7 +73,7 @@ frmIlvane::frmIlvane(AppContext& context, const AlertRecord& alert, QWidget* par
         });
         connect(systemCountdown_.get(), &SystemActionCountdown::programEndRequested, this,
                 &frmIlvane::programEndRequested);
-        Timer2_->start();
+        systemActionTimer_->start();
         break;
     case PopupLoad::Mode::FileCountdown:
         fileCountdown_ = std::make_unique<FileCountdown>(platform.desktop, state, load_.fileShown,
@@ -84,7 +84,7 @@ frmIlvane::frmIlvane(AppContext& context, const AlertRecord& alert, QWidget* par
             else
                 unsetCursor();
         });
-        Timer1_->start();
+        fileCountdownTimer_->start();
         break;
     case PopupLoad::Mode::Message:
     case PopupLoad::Mode::UnknownAction:
@@ -109,7 +109,7 @@ int frmIlvane::openCount() {
 
 void frmIlvane::rehearse(AppContext& context) {
     frmIlvane popup(context, Rehearsal{});
-    popup.lblMESSAGE_->setPlainText(QStringLiteral("Répétition"));
+    popup.messageText_->setPlainText(QStringLiteral("Répétition"));
     popup.grab();
 }
 
@@ -132,130 +132,131 @@ void frmIlvane::buildWindow() {
     setAutoFillBackground(true);
 
     // Drawn first, so that they lie beneath the labels, the text and the buttons.
-    Shape1_ = new ShapeWidget(QStringLiteral("Shape1"), false, this);
-    Shape1_->setGeometry(twips(-120, 2160, 7455, 1095));
-    Shape1_->setFill(Band);
-    ShapeMessage_ = new ShapeWidget(QStringLiteral("ShapeMessage"), true, this);
-    ShapeMessage_->setGeometry(twips(840, 600, 5895, 1455));
-    ShapeMessage_->setFill(Face);
-    ShapeMessage_->setBorder(Band);
+    kindBand_ = new ShapeWidget(QStringLiteral("Shape1"), false, this);
+    kindBand_->setGeometry(twips(-120, 2160, 7455, 1095));
+    kindBand_->setFill(Band);
+    messageFrame_ = new ShapeWidget(QStringLiteral("ShapeMessage"), true, this);
+    messageFrame_->setGeometry(twips(840, 600, 5895, 1455));
+    messageFrame_->setFill(Face);
+    messageFrame_->setBorder(Band);
 
     const QColor buttonShadow = palette().color(QPalette::Dark);
-    Line3_ = new LineWidget(QStringLiteral("Line3"), buttonShadow, this);
-    Line3_->setGeometry(64, 32, 688 - 64, 1);
-    Line4_ = new LineWidget(QStringLiteral("Line4"), Qt::white, this);
-    Line4_->setGeometry(64, 33, 688 - 64, 1);
-    Line1_ = new LineWidget(QStringLiteral("Line1"), buttonShadow, this);
-    Line1_->setGeometry(0, 144, 624, 1);
-    Line2_ = new LineWidget(QStringLiteral("Line2"), Qt::white, this);
-    Line2_->setGeometry(0, 145, 624, 1);
+    headRuleShadow_ = new LineWidget(QStringLiteral("Line3"), buttonShadow, this);
+    headRuleShadow_->setGeometry(64, 32, 688 - 64, 1);
+    headRuleLight_ = new LineWidget(QStringLiteral("Line4"), Qt::white, this);
+    headRuleLight_->setGeometry(64, 33, 688 - 64, 1);
+    kindRuleShadow_ = new LineWidget(QStringLiteral("Line1"), buttonShadow, this);
+    kindRuleShadow_->setGeometry(0, 144, 624, 1);
+    kindRuleLight_ = new LineWidget(QStringLiteral("Line2"), Qt::white, this);
+    kindRuleLight_->setGeometry(0, 145, 624, 1);
 
-    Image1_ = new QLabel(this);
-    Image1_->setObjectName(QStringLiteral("Image1"));
-    Image1_->setGeometry(twips(0, 0, 720, 720));
-    Image1_->setPixmap(PopupPictures::bell(48));
+    bellPicture_ = new QLabel(this);
+    bellPicture_->setObjectName(QStringLiteral("Image1"));
+    bellPicture_->setGeometry(twips(0, 0, 720, 720));
+    bellPicture_->setPixmap(PopupPictures::bell(48));
 
-    Label3_ = new QLabel(QStringLiteral("Ilvane Pro"), this);
-    Label3_->setObjectName(QStringLiteral("Label3"));
-    Label3_->move(2, 48);
-    Label3_->adjustSize();
-    ControlLook::setColour(Label3_, QPalette::WindowText, palette().color(QPalette::Shadow));
+    brandLabel_ = new QLabel(QStringLiteral("Ilvane Pro"), this);
+    brandLabel_->setObjectName(QStringLiteral("Label3"));
+    brandLabel_->move(2, 48);
+    brandLabel_->adjustSize();
+    ControlLook::setColour(brandLabel_, QPalette::WindowText, palette().color(QPalette::Shadow));
 
-    lblToday_ = new QLabel(this);
-    lblToday_->setObjectName(QStringLiteral("lblToday"));
-    lblToday_->setGeometry(twips(360, 120, 6855, 210));
-    lblToday_->setAlignment(Qt::AlignCenter);
-    lblToday_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25, true));
-    lblToday_->setAutoFillBackground(true);
-    ControlLook::setColour(lblToday_, QPalette::Window, Face);
+    dateLine_ = new QLabel(this);
+    dateLine_->setObjectName(QStringLiteral("lblToday"));
+    dateLine_->setGeometry(twips(360, 120, 6855, 210));
+    dateLine_->setAlignment(Qt::AlignCenter);
+    dateLine_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25, true));
+    dateLine_->setAutoFillBackground(true);
+    ControlLook::setColour(dateLine_, QPalette::Window, Face);
 
-    Image1_->raise(); // the picture stays whole over a coloured date line
+    bellPicture_->raise(); // the picture stays whole over a coloured date line
 
-    lblTypeTitre_ = new QLabel(QStringLiteral("Type de message :"), this);
-    lblTypeTitre_->setObjectName(QStringLiteral("lblTypeTitre"));
-    lblTypeTitre_->move(26, 148);
-    lblTypeTitre_->adjustSize();
+    kindTitle_ = new QLabel(QStringLiteral("Type de message :"), this);
+    kindTitle_->setObjectName(QStringLiteral("lblTypeTitre"));
+    kindTitle_->move(26, 148);
+    kindTitle_->adjustSize();
 
-    lblType_ = new QLabel(PopupTexts::UnknownType, this);
-    lblType_->setObjectName(QStringLiteral("lblType"));
-    lblType_->setGeometry(twips(45, 2460, 2055, 510));
-    lblType_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lblType_->setWordWrap(true);
-    lblType_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
-    ControlLook::setColour(lblType_, QPalette::WindowText, Qt::white);
+    kindLabel_ = new QLabel(PopupTexts::UnknownType, this);
+    kindLabel_->setObjectName(QStringLiteral("lblType"));
+    kindLabel_->setGeometry(twips(45, 2460, 2055, 510));
+    kindLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    kindLabel_->setWordWrap(true);
+    kindLabel_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
+    ControlLook::setColour(kindLabel_, QPalette::WindowText, Qt::white);
 
-    lblMESSAGE_ = new QPlainTextEdit(this);
-    lblMESSAGE_->setObjectName(QStringLiteral("lblMESSAGE"));
-    lblMESSAGE_->setGeometry(twips(1000, 675, 5655, 1290));
-    lblMESSAGE_->setReadOnly(true);
-    lblMESSAGE_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    lblMESSAGE_->setFrameShape(QFrame::NoFrame);
-    lblMESSAGE_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    lblMESSAGE_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
-    lblMESSAGE_->document()->setDocumentMargin(1);
-    lblMESSAGE_->setContextMenuPolicy(Qt::NoContextMenu);
-    ControlLook::setColour(lblMESSAGE_, QPalette::Base, Face);
-    ControlLook::setColour(lblMESSAGE_, QPalette::Text, Qt::black);
+    messageText_ = new QPlainTextEdit(this);
+    messageText_->setObjectName(QStringLiteral("lblMESSAGE"));
+    messageText_->setGeometry(twips(1000, 675, 5655, 1290));
+    messageText_->setReadOnly(true);
+    messageText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    messageText_->setFrameShape(QFrame::NoFrame);
+    messageText_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    messageText_->setFont(ControlLook::font(QStringLiteral("Verdana"), 8.25));
+    messageText_->document()->setDocumentMargin(1);
+    messageText_->setContextMenuPolicy(Qt::NoContextMenu);
+    ControlLook::setColour(messageText_, QPalette::Base, Face);
+    ControlLook::setColour(messageText_, QPalette::Text, Qt::black);
 
-    Command2_ = new FlatButton(QStringLiteral("Command2"), PopupTexts::HideMainWindow, Face, this);
-    Command2_->setGeometry(twips(2595, 2355, 1935, 495));
-    Command2_->setFont(ControlLook::font(QStringLiteral("Verdana"), 6.75));
-    Command2_->setAutoDefault(false);
-    connect(Command2_, &QPushButton::clicked, this, &frmIlvane::Command2_Click);
+    mainWindowAfterButton_ =
+        new FlatButton(QStringLiteral("Command2"), PopupTexts::HideMainWindow, Face, this);
+    mainWindowAfterButton_->setGeometry(twips(2595, 2355, 1935, 495));
+    mainWindowAfterButton_->setFont(ControlLook::font(QStringLiteral("Verdana"), 6.75));
+    mainWindowAfterButton_->setAutoDefault(false);
+    connect(mainWindowAfterButton_, &QPushButton::clicked, this, &frmIlvane::toggleMainWindowAfterAlerts);
 
-    Command1_ = new FlatButton(QStringLiteral("Command1"), PopupTexts::Ok, Face, this);
-    Command1_->setGeometry(twips(5835, 2355, 1230, 525));
-    Command1_->setDefault(true);
-    connect(Command1_, &QPushButton::clicked, this, &frmIlvane::Command1_Click);
-    Command1_->setFocus();
+    closeButton_ = new FlatButton(QStringLiteral("Command1"), PopupTexts::Ok, Face, this);
+    closeButton_->setGeometry(twips(5835, 2355, 1230, 525));
+    closeButton_->setDefault(true);
+    connect(closeButton_, &QPushButton::clicked, this, &frmIlvane::clickClose);
+    closeButton_->setFocus();
 
-    Timer1_ = new QTimer(this);
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
-    Timer1_->setInterval(StepMs);
-    Timer1_->setTimerType(Qt::PreciseTimer);
-    connect(Timer1_, &QTimer::timeout, this, &frmIlvane::Timer1_Timer);
-    Timer2_ = new QTimer(this);
-    Timer2_->setObjectName(QStringLiteral("Timer2"));
-    Timer2_->setInterval(StepMs);
-    Timer2_->setTimerType(Qt::PreciseTimer);
-    connect(Timer2_, &QTimer::timeout, this, &frmIlvane::Timer2_Timer);
+    fileCountdownTimer_ = new QTimer(this);
+    fileCountdownTimer_->setObjectName(QStringLiteral("Timer1"));
+    fileCountdownTimer_->setInterval(StepMs);
+    fileCountdownTimer_->setTimerType(Qt::PreciseTimer);
+    connect(fileCountdownTimer_, &QTimer::timeout, this, &frmIlvane::fileCountdownStep);
+    systemActionTimer_ = new QTimer(this);
+    systemActionTimer_->setObjectName(QStringLiteral("Timer2"));
+    systemActionTimer_->setInterval(StepMs);
+    systemActionTimer_->setTimerType(Qt::PreciseTimer);
+    connect(systemActionTimer_, &QTimer::timeout, this, &frmIlvane::systemActionStep);
 }
 
 void frmIlvane::applySkin(const SkinFile& skin) {
     const auto& c = skin.colours;
     if (c[0])
-        ControlLook::setColour(lblToday_, QPalette::WindowText, toColour(*c[0]));
+        ControlLook::setColour(dateLine_, QPalette::WindowText, toColour(*c[0]));
     if (c[1])
-        ControlLook::setColour(lblToday_, QPalette::Window, toColour(*c[1]));
+        ControlLook::setColour(dateLine_, QPalette::Window, toColour(*c[1]));
     if (c[2]) {
-        ControlLook::setColour(lblMESSAGE_, QPalette::Text, toColour(*c[2]));
-        ControlLook::setColour(Label3_, QPalette::WindowText, toColour(*c[2]));
-        ShapeMessage_->setBorder(toColour(*c[2]));
+        ControlLook::setColour(messageText_, QPalette::Text, toColour(*c[2]));
+        ControlLook::setColour(brandLabel_, QPalette::WindowText, toColour(*c[2]));
+        messageFrame_->setBorder(toColour(*c[2]));
     }
     if (c[3]) {
-        ControlLook::setColour(lblMESSAGE_, QPalette::Base, toColour(*c[3]));
-        ShapeMessage_->setFill(toColour(*c[3]));
+        ControlLook::setColour(messageText_, QPalette::Base, toColour(*c[3]));
+        messageFrame_->setFill(toColour(*c[3]));
     }
     if (c[4])
-        Shape1_->setFill(toColour(*c[4]));
+        kindBand_->setFill(toColour(*c[4]));
     if (c[5]) {
-        ControlLook::setColour(lblType_, QPalette::WindowText, toColour(*c[5]));
-        ControlLook::setColour(lblTypeTitre_, QPalette::WindowText, toColour(*c[5]));
+        ControlLook::setColour(kindLabel_, QPalette::WindowText, toColour(*c[5]));
+        ControlLook::setColour(kindTitle_, QPalette::WindowText, toColour(*c[5]));
     }
     if (c[6])
         ControlLook::setColour(this, QPalette::Window, toColour(*c[6]));
 }
 
 void frmIlvane::hideCommand2() {
-    Command2_->hide();
+    mainWindowAfterButton_->hide();
 }
 
 void frmIlvane::offerCancel() {
-    Command1_->setText(PopupTexts::Cancel);
+    closeButton_->setText(PopupTexts::Cancel);
     command1Cancels_ = true;
 }
 
-int frmIlvane::Countdown() const {
+int frmIlvane::countdown() const {
     if (fileCountdown_)
         return fileCountdown_->steps();
     if (systemCountdown_)
@@ -265,13 +266,13 @@ int frmIlvane::Countdown() const {
 
 void frmIlvane::showMessage(const QString& text, bool failure) {
     message_ = text;
-    lblMESSAGE_->setPlainText(displayed(text));
+    messageText_->setPlainText(displayed(text));
     if (failure && !failure_) {
         failure_ = true;
-        ControlLook::setColour(lblMESSAGE_, QPalette::Text, QColor(255, 0, 0));
-        QFont bold = lblMESSAGE_->font();
+        ControlLook::setColour(messageText_, QPalette::Text, QColor(255, 0, 0));
+        QFont bold = messageText_->font();
         bold.setBold(true);
-        lblMESSAGE_->setFont(bold);
+        messageText_->setFont(bold);
     }
 }
 
@@ -279,31 +280,31 @@ void frmIlvane::showFace(const CountdownFace& face) {
     if (face.message != message_ || face.failure != failure_)
         showMessage(face.message, face.failure);
     if (!face.command1Caption.isEmpty()) {
-        Command1_->setText(face.command1Caption);
+        closeButton_->setText(face.command1Caption);
         command1Cancels_ = false;
     }
-    Command1_->setEnabled(face.command1Enabled);
+    closeButton_->setEnabled(face.command1Enabled);
     if (!face.running) {
-        Timer1_->stop();
-        Timer2_->stop();
+        fileCountdownTimer_->stop();
+        systemActionTimer_->stop();
     }
 }
 
-void frmIlvane::Timer1_Timer() {
+void frmIlvane::fileCountdownStep() {
     if (!fileCountdown_)
         return;
     fileCountdown_->tick();
     showFace(fileCountdown_->face());
 }
 
-void frmIlvane::Timer2_Timer() {
+void frmIlvane::systemActionStep() {
     if (!systemCountdown_)
         return;
     systemCountdown_->tick();
     showFace(systemCountdown_->face());
 }
 
-void frmIlvane::Command1_Click() {
+void frmIlvane::clickClose() {
     if (closed_)
         return;
     if (command1Cancels_) {
@@ -314,25 +315,25 @@ void frmIlvane::Command1_Click() {
         if (systemCountdown_)
             systemCountdown_->cancel();
         countdown_ = -1;
-        Timer1_->stop();
+        fileCountdownTimer_->stop();
     }
     // Closing stops both timers, so a system action is cancelled too.
     closed_ = true;
-    Timer1_->stop();
-    Timer2_->stop();
+    fileCountdownTimer_->stop();
+    systemActionTimer_->stop();
     QDialog::accept();
     emit trayWindowRequested();
 }
 
-void frmIlvane::Command2_Click() {
+void frmIlvane::toggleMainWindowAfterAlerts() {
     bool& show = context_.state.ShowMainWindowAfterAlerts;
     show = !show;
-    Command2_->setText(show ? PopupTexts::ShowMainWindow : PopupTexts::HideMainWindow);
+    mainWindowAfterButton_->setText(show ? PopupTexts::ShowMainWindow : PopupTexts::HideMainWindow);
 }
 
 void frmIlvane::reject() {
     // While the last step of a system action runs, it can no longer be cancelled.
-    if (!Command1_->isEnabled())
+    if (!closeButton_->isEnabled())
         return;
-    Command1_Click();
+    clickClose();
 }

@@ -41,17 +41,17 @@ public:
     PopupLoad::Mode mode() const { return load_.mode; }
     const AlertRecord& alert() const { return alert_; }
     // The steps left: 10 at load, down to 0; -1 once a file countdown has ended or a countdown is cancelled.
-    int Countdown() const;
+    int countdown() const;
     // The text of lblMESSAGE, with its line breaks as carriage return and line feed.
     const QString& messageText() const { return message_; }
     bool messageIsFailure() const { return failure_; }
 
     // One step of the file countdown and of the system-action countdown, as their timers run them.
-    void Timer1_Timer();
-    void Timer2_Timer();
+    void fileCountdownStep();
+    void systemActionStep();
 
-    void Command1_Click();
-    void Command2_Click();
+    void clickClose();
+    void toggleMainWindowAfterAlerts();
 
     // The number of alert popups in existence, whoever opened them.
     static int openCount();
@@ -90,22 +90,22 @@ private:
     std::unique_ptr<FileCountdown> fileCountdown_;
     std::unique_ptr<SystemActionCountdown> systemCountdown_;
 
-    QLabel* lblToday_ = nullptr;
-    QLabel* Image1_ = nullptr;
-    QLabel* Label3_ = nullptr;
-    LineWidget* Line1_ = nullptr;
-    LineWidget* Line2_ = nullptr;
-    LineWidget* Line3_ = nullptr;
-    LineWidget* Line4_ = nullptr;
-    ShapeWidget* ShapeMessage_ = nullptr;
-    ShapeWidget* Shape1_ = nullptr;
-    QPlainTextEdit* lblMESSAGE_ = nullptr;
-    QLabel* lblTypeTitre_ = nullptr;
-    QLabel* lblType_ = nullptr;
-    FlatButton* Command1_ = nullptr;
-    FlatButton* Command2_ = nullptr;
-    QTimer* Timer1_ = nullptr;
-    QTimer* Timer2_ = nullptr;
+    QLabel* dateLine_ = nullptr;
+    QLabel* bellPicture_ = nullptr;
+    QLabel* brandLabel_ = nullptr;
+    LineWidget* kindRuleShadow_ = nullptr;
+    LineWidget* kindRuleLight_ = nullptr;
+    LineWidget* headRuleShadow_ = nullptr;
+    LineWidget* headRuleLight_ = nullptr;
+    ShapeWidget* messageFrame_ = nullptr;
+    ShapeWidget* kindBand_ = nullptr;
+    QPlainTextEdit* messageText_ = nullptr;
+    QLabel* kindTitle_ = nullptr;
+    QLabel* kindLabel_ = nullptr;
+    FlatButton* closeButton_ = nullptr;
+    FlatButton* mainWindowAfterButton_ = nullptr;
+    QTimer* fileCountdownTimer_ = nullptr;
+    QTimer* systemActionTimer_ = nullptr;
 };
 
 // Tells when the last alert popup in existence goes away, whoever opened it, so that alerts that waited

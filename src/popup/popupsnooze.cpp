@@ -35,7 +35,7 @@ void offer(frmIlvane& popup, std::function<void(int minutes)> snooze) {
 
     QObject::connect(button, &QPushButton::clicked, &popup, [&popup, delays, snooze = std::move(snooze)] {
         snooze(delays->currentData().toInt());
-        popup.Command1_Click();
+        popup.clickClose();
     });
     button->show();
     delays->show();

@@ -49,7 +49,7 @@ void ClockPopup::show() {
         if (window_ == clock)
             window_.clear();
     });
-    clock->Load();
+    clock->load();
 }
 
 frmDorClock* ClockPopup::window() const {
@@ -60,5 +60,5 @@ void ClockPopup::unload() {
     if (notifications_)
         notifications_->close();
     if (window_)
-        window_->Unload();
+        window_->unload();
 }

@@ -30,7 +30,7 @@ int px(int twips) {
 frmDorClock::frmDorClock(AppContext& context, std::unique_ptr<WakeTimer> Timer1, QWidget* parent)
     : QWidget(parent,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      context_(context), Timer1_(std::move(Timer1)) {
+      context_(context), tickTimer_(std::move(Timer1)) {
     setObjectName(QStringLiteral("frmDorClock"));
     // Never shown (the window has no frame), but it names the window in the desktop's window lists.
     setWindowTitle(QStringLiteral("DorClock"));
@@ -39,10 +39,10 @@ frmDorClock::frmDorClock(AppContext& context, std::unique_ptr<WakeTimer> Timer1,
     // Only movement over the window's own surface holds it up: the labels, the picture and the buttons
     // track no movement, and Qt drops what they do not track.
     setMouseTracking(true);
-    if (!Timer1_)
-        Timer1_ = std::make_unique<PreciseWakeTimer>();
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1_.get(), &WakeTimer::timeout, this, &frmDorClock::Timer1_Timer);
+    if (!tickTimer_)
+        tickTimer_ = std::make_unique<PreciseWakeTimer>();
+    tickTimer_->setObjectName(QStringLiteral("Timer1"));
+    connect(tickTimer_.get(), &WakeTimer::timeout, this, &frmDorClock::tick);
     buildWindow();
 }
 
@@ -54,23 +54,23 @@ void frmDorClock::buildWindow() {
     // The date stands on the tooltip's ground: in the tooltip's text colour, also under a dark desktop.
     ControlLook::setTextColour(this, palette().color(QPalette::ToolTipText));
 
-    lblDay_ = new QLabel(this);
-    lblDay_->setObjectName(QStringLiteral("lblDay"));
-    lblDay_->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 8.25));
-    lblDay_->setAlignment(Qt::AlignCenter);
+    dayLabel_ = new QLabel(this);
+    dayLabel_->setObjectName(QStringLiteral("lblDay"));
+    dayLabel_->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 8.25));
+    dayLabel_->setAlignment(Qt::AlignCenter);
     // Inside the frame, which the label would otherwise overlap.
-    lblDay_->move(FrameWidth + px(50), FrameWidth);
+    dayLabel_->move(FrameWidth + px(50), FrameWidth);
 
-    lblTime_ = new QLabel(this);
-    lblTime_->setObjectName(QStringLiteral("lblTime"));
-    lblTime_->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 18, true));
-    ControlLook::setColour(lblTime_, QPalette::WindowText, palette().color(QPalette::Highlight));
-    lblTime_->move(px(938), px(330));
+    timeLabel_ = new QLabel(this);
+    timeLabel_->setObjectName(QStringLiteral("lblTime"));
+    timeLabel_->setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 18, true));
+    ControlLook::setColour(timeLabel_, QPalette::WindowText, palette().color(QPalette::Highlight));
+    timeLabel_->move(px(938), px(330));
 
-    Image1_ = new QLabel(this);
-    Image1_->setObjectName(QStringLiteral("Image1"));
-    Image1_->setPixmap(IlvaneIcons::active().pixmap(16, 16));
-    Image1_->setGeometry(px(75), px(675), 16, 16);
+    clockPicture_ = new QLabel(this);
+    clockPicture_->setObjectName(QStringLiteral("Image1"));
+    clockPicture_->setPixmap(IlvaneIcons::active().pixmap(16, 16));
+    clockPicture_->setGeometry(px(75), px(675), 16, 16);
 
     auto button = [this](const QString& name, const QIcon& icon, const QString& tip, int leftTwips) {
         auto* b = new QToolButton(this);
@@ -83,11 +83,11 @@ void frmDorClock::buildWindow() {
         b->setGeometry(px(leftTwips), px(30), 16, 14);
         return b;
     };
-    CmdOpen_ =
+    openButton_ =
         button(QStringLiteral("CmdOpen"), IlvaneIcons::openWindow(), QStringLiteral("Ouvrir Ilvane"), 2280);
-    cmdClose_ = button(QStringLiteral("cmdClose"), IlvaneIcons::close(), QStringLiteral("Fermer"), 2550);
-    connect(CmdOpen_, &QToolButton::clicked, this, &frmDorClock::CmdOpen_Click);
-    connect(cmdClose_, &QToolButton::clicked, this, &frmDorClock::cmdClose_Click);
+    closeButton_ = button(QStringLiteral("cmdClose"), IlvaneIcons::close(), QStringLiteral("Fermer"), 2550);
+    connect(openButton_, &QToolButton::clicked, this, &frmDorClock::openMainWindow);
+    connect(closeButton_, &QToolButton::clicked, this, &frmDorClock::closeClock);
 }
 
 QRect frmDorClock::placeArea() {
@@ -95,7 +95,7 @@ QRect frmDorClock::placeArea() {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-void frmDorClock::Load() {
+void frmDorClock::load() {
     AppState& state = context_.state;
     const QDateTime now = context_.platform.clock.now();
     state.ClockLastActivity = now;
@@ -116,13 +116,13 @@ void frmDorClock::Load() {
 void frmDorClock::showDate(const QString& text) {
     // Where the desktop lacks the narrow Trebuchet MS, a wider face takes its place: the date then gets a
     // smaller size rather than running under the buttons.
-    const int room = CmdOpen_->x() - lblDay_->x() - 2;
+    const int room = openButton_->x() - dayLabel_->x() - 2;
     QFont font = ControlLook::font(QStringLiteral("Trebuchet MS"), 8.25);
     while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > room)
         font.setPointSizeF(font.pointSizeF() - 0.25);
-    lblDay_->setFont(font);
-    lblDay_->setText(text);
-    lblDay_->adjustSize();
+    dayLabel_->setFont(font);
+    dayLabel_->setText(text);
+    dayLabel_->adjustSize();
 }
 
 void frmDorClock::moveToTop(int twips) {
@@ -131,8 +131,8 @@ void frmDorClock::moveToTop(int twips) {
 }
 
 void frmDorClock::refreshTime() {
-    lblTime_->setText(FrenchDates::timeHoursMinutes(context_.platform.clock.now().time()));
-    lblTime_->adjustSize();
+    timeLabel_->setText(FrenchDates::timeHoursMinutes(context_.platform.clock.now().time()));
+    timeLabel_->adjustSize();
 }
 
 bool frmDorClock::isMoving() const {
@@ -142,7 +142,7 @@ bool frmDorClock::isMoving() const {
     return state.ClockRising && topTwips_ > screenHeightTwips() - HeightTwips;
 }
 
-void frmDorClock::Timer1_Timer() {
+void frmDorClock::tick() {
     if (unloaded_)
         return;
     AppState& state = context_.state;
@@ -161,7 +161,7 @@ void frmDorClock::Timer1_Timer() {
         moveToTop(topTwips_ + StepTwips);
         if (topTwips_ >= screenHeightTwips() + BelowScreenTwips) {
             state.ClockFalling = false;
-            Unload();
+            unload();
             return;
         }
     }
@@ -179,7 +179,7 @@ void frmDorClock::scheduleNextTick() {
     if (unloaded_)
         return;
     if (isMoving()) {
-        Timer1_->startIn(StepMs);
+        tickTimer_->startIn(StepMs);
         return;
     }
     // Waiting: wake when the five idle seconds are over, or when the minute on show changes.
@@ -188,7 +188,7 @@ void frmDorClock::scheduleNextTick() {
     const QTime time = now.time();
     const qint64 toNextMinute = 60000 - (time.second() * 1000 + time.msec());
     const qint64 wait = std::min(now.msecsTo(idleEnd), toNextMinute);
-    Timer1_->startIn(std::clamp<qint64>(wait, 1, 60000));
+    tickTimer_->startIn(std::clamp<qint64>(wait, 1, 60000));
 }
 
 void frmDorClock::mouseMoveEvent(QMouseEvent* event) {
@@ -198,22 +198,22 @@ void frmDorClock::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
-void frmDorClock::cmdClose_Click() {
+void frmDorClock::closeClock() {
     context_.state.ClockFalling = true;
     context_.state.ClockRising = false;
     scheduleNextTick();
 }
 
-void frmDorClock::CmdOpen_Click() {
+void frmDorClock::openMainWindow() {
     emit openMainWindowRequested();
-    Unload();
+    unload();
 }
 
-void frmDorClock::Unload() {
+void frmDorClock::unload() {
     if (unloaded_)
         return;
     unloaded_ = true;
-    Timer1_->stop();
+    tickTimer_->stop();
     hide();
     emit unloaded();
     deleteLater();

@@ -37,11 +37,11 @@ public:
     ~frmDorClock() override;
 
     // Loads the window at the bottom of the screen, its top 2 pixels showing, and starts the rise.
-    void Load();
+    void load();
     // One step: the time label, the rise, the fall, the end of the wait. Runs when Timer1 fires.
-    void Timer1_Timer();
+    void tick();
     // Unloads the window at once (it deletes itself).
-    void Unload();
+    void unload();
 
     // The window's top, in twips from the top of the screen.
     int topTwips() const { return topTwips_; }
@@ -65,18 +65,18 @@ private:
     void scheduleNextTick();
     bool isMoving() const;
     int screenHeightTwips() const { return screen_.height() * TwipsPerPixel; }
-    void cmdClose_Click();
-    void CmdOpen_Click();
+    void closeClock();
+    void openMainWindow();
 
     AppContext& context_;
-    std::unique_ptr<WakeTimer> Timer1_;
+    std::unique_ptr<WakeTimer> tickTimer_;
     QRect screen_;
     int topTwips_ = 0;
     bool ClockArrived = false;
     bool unloaded_ = false;
-    QLabel* lblDay_ = nullptr;
-    QLabel* lblTime_ = nullptr;
-    QLabel* Image1_ = nullptr;
-    QToolButton* CmdOpen_ = nullptr;
-    QToolButton* cmdClose_ = nullptr;
+    QLabel* dayLabel_ = nullptr;
+    QLabel* timeLabel_ = nullptr;
+    QLabel* clockPicture_ = nullptr;
+    QToolButton* openButton_ = nullptr;
+    QToolButton* closeButton_ = nullptr;
 };

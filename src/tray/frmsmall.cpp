@@ -38,22 +38,22 @@ void frmSmall::buildMenu() {
         action->setObjectName(name);
         return action;
     };
-    Ouvrir_ = add(QStringLiteral("Ouvrir"), QStringLiteral("Ouvrir"));
-    mnuActivIlvane_ = add(QStringLiteral("mnuActivIlvane"), QStringLiteral("Activer Ilvane"));
-    mnuActivIlvane_->setCheckable(true);
-    mnuActivIlvane_->setChecked(true);
-    mnuDorClock_ = add(QStringLiteral("mnuDorClock"), QStringLiteral("Activer DorClock"));
-    mnuDorClock_->setCheckable(true);
+    openEntry_ = add(QStringLiteral("Ouvrir"), QStringLiteral("Ouvrir"));
+    activeEntry_ = add(QStringLiteral("mnuActivIlvane"), QStringLiteral("Activer Ilvane"));
+    activeEntry_->setCheckable(true);
+    activeEntry_->setChecked(true);
+    clockEntry_ = add(QStringLiteral("mnuDorClock"), QStringLiteral("Activer DorClock"));
+    clockEntry_->setCheckable(true);
     menu_->addSeparator()->setObjectName(QStringLiteral("trait"));
-    menuAproposDe_ = add(QStringLiteral("menuAproposDe"), QStringLiteral("A propos..."));
-    Quitter_ = add(QStringLiteral("Quitter"), QStringLiteral("Quitter"));
-    menu_->setDefaultAction(Ouvrir_);
+    aboutEntry_ = add(QStringLiteral("menuAproposDe"), QStringLiteral("A propos..."));
+    quitEntry_ = add(QStringLiteral("Quitter"), QStringLiteral("Quitter"));
+    menu_->setDefaultAction(openEntry_);
 
-    connect(Ouvrir_, &QAction::triggered, this, &frmSmall::openRequested);
-    connect(mnuActivIlvane_, &QAction::triggered, this, &frmSmall::activationToggled);
-    connect(mnuDorClock_, &QAction::triggered, this, &frmSmall::clockToggled);
-    connect(menuAproposDe_, &QAction::triggered, this, &frmSmall::aboutRequested);
-    connect(Quitter_, &QAction::triggered, this, &frmSmall::quitRequested);
+    connect(openEntry_, &QAction::triggered, this, &frmSmall::openRequested);
+    connect(activeEntry_, &QAction::triggered, this, &frmSmall::activationToggled);
+    connect(clockEntry_, &QAction::triggered, this, &frmSmall::clockToggled);
+    connect(aboutEntry_, &QAction::triggered, this, &frmSmall::aboutRequested);
+    connect(quitEntry_, &QAction::triggered, this, &frmSmall::quitRequested);
 }
 
 QDate frmSmall::today() const {
@@ -68,7 +68,7 @@ QString frmSmall::inactiveToolTip() {
     return QStringLiteral("Ilvane |  Inactif");
 }
 
-void frmSmall::Show() {
+void frmSmall::show() {
     if (loaded_)
         return;
     loaded_ = true;
@@ -76,7 +76,7 @@ void frmSmall::Show() {
     setClockEntryChecked(IlvaneSettings::dorClockIsOn(IlvaneSettings(context_.platform.settings).dorClock()));
 }
 
-void frmSmall::Unload() {
+void frmSmall::unload() {
     if (!loaded_)
         return;
     loaded_ = false;
@@ -101,20 +101,20 @@ void frmSmall::armDayTimer() {
 }
 
 void frmSmall::setActive(bool active) {
-    mnuActivIlvane_->setChecked(active);
-    mnuDorClock_->setEnabled(active);
+    activeEntry_->setChecked(active);
+    clockEntry_->setEnabled(active);
     if (!active)
-        mnuDorClock_->setChecked(false);
+        clockEntry_->setChecked(false);
     if (loaded_)
         showIcon();
 }
 
 bool frmSmall::isActiveChecked() const {
-    return mnuActivIlvane_->isChecked();
+    return activeEntry_->isChecked();
 }
 
 void frmSmall::setClockEntryChecked(bool checked) {
-    mnuDorClock_->setChecked(checked);
+    clockEntry_->setChecked(checked);
 }
 
 void frmSmall::onNotification(TrayIcon::Notification notification) {

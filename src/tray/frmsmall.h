@@ -25,9 +25,9 @@ public:
 
     // The first showing loads the window: the icon goes into the tray and the clock entry takes the stored
     // choice. Later showings change nothing.
-    void Show();
+    void show();
     // Removes the icon; a later showing loads the window again.
-    void Unload();
+    void unload();
     bool isLoaded() const { return loaded_; }
 
     // The menu and the icon for the active or the inactive program.
@@ -63,11 +63,11 @@ private:
     TrayIcon& icon_;
     std::unique_ptr<WakeTimer> dayTimer_;
     std::unique_ptr<QMenu> menu_;
-    QAction* Ouvrir_ = nullptr;
-    QAction* mnuActivIlvane_ = nullptr;
-    QAction* mnuDorClock_ = nullptr;
-    QAction* menuAproposDe_ = nullptr;
-    QAction* Quitter_ = nullptr;
+    QAction* openEntry_ = nullptr;
+    QAction* activeEntry_ = nullptr;
+    QAction* clockEntry_ = nullptr;
+    QAction* aboutEntry_ = nullptr;
+    QAction* quitEntry_ = nullptr;
     bool loaded_ = false;
     bool TrayBusy = false;
 };

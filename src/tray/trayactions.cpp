@@ -14,10 +14,10 @@
 
 TrayActions::TrayActions(AppContext& context, frmSmall& tray, ClockPopup& clock, QObject* parent)
     : QObject(parent), context_(context), tray_(tray), clock_(clock) {
-    connect(&tray_, &frmSmall::openRequested, this, &TrayActions::Ouvrir);
+    connect(&tray_, &frmSmall::openRequested, this, &TrayActions::openMainWindow);
     connect(&tray_, &frmSmall::activationToggled, this, &TrayActions::setActive);
     connect(&tray_, &frmSmall::clockToggled, this, &TrayActions::clockEntryClicked);
-    connect(&tray_, &frmSmall::quitRequested, this, &TrayActions::Quitter);
+    connect(&tray_, &frmSmall::quitRequested, this, &TrayActions::quit);
 }
 
 QString TrayActions::inactiveNotice() {
@@ -27,7 +27,7 @@ QString TrayActions::inactiveNotice() {
         "Cochez en suite \"Activer Ilvane\"");
 }
 
-void TrayActions::Ouvrir() {
+void TrayActions::openMainWindow() {
     if (!tray_.isActiveChecked())
         context_.platform.dialogs.messageBox(
             {inactiveNotice(), Dialogs::defaultTitle(), Dialogs::Icon::Information});
@@ -52,7 +52,7 @@ void TrayActions::clockEntryClicked(bool on) {
     IlvaneSettings(context_.platform.settings).setDorClock(on, context_.state.ClockMinute);
 }
 
-void TrayActions::Quitter() {
+void TrayActions::quit() {
     leave(Leaving::TrayMenu);
 }
 
@@ -69,7 +69,7 @@ QString TrayActions::reasonOf(Leaving way) {
 }
 
 void TrayActions::leave(Leaving way) {
-    tray_.Unload();
+    tray_.unload();
     context_.state.OsFamily = context_.platform.system.osFamily();
     // Only the 9x family of Windows needs its screen repainted after the icon is gone.
     if (way != Leaving::CloseBox && context_.state.OsFamily == QStringLiteral("9x"))

@@ -15,13 +15,13 @@ public:
     TrayActions(AppContext& context, frmSmall& tray, ClockPopup& clock, QObject* parent = nullptr);
 
     // "Ouvrir" and a double click: while the program is inactive, first says how to resume it.
-    void Ouvrir();
+    void openMainWindow();
     // "Activer Ilvane": pauses (false) or resumes (true) the alerts and the clock.
     void setActive(bool active);
     // "Activer DorClock" clicked, its check mark now `on`: shows or unloads the clock and stores the choice.
     void clockEntryClicked(bool on);
     // "Quitter": leaves without asking, whatever is still planned for today.
-    void Quitter();
+    void quit();
 
     // The ways of leaving: the main window's "&Quitter", the tray menu's "Quitter", the main window's close
     // box.

@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(popup->findChild<QPlainTextEdit*>(QStringLiteral("lblMESSAGE"))->toPlainText(),
                  displayed.replace(CRLF, QStringLiteral("\n")));
         QCOMPARE(labelText(*popup, "lblType"), type);
-        QCOMPARE(popup->Countdown(), 10);
+        QCOMPARE(popup->countdown(), 10);
         for (const char* name : {"Timer1", "Timer2"}) {
             QCOMPARE(timer(*popup, name)->isActive(), countdown == QLatin1String(name));
             QCOMPARE(timer(*popup, name)->interval(), 600);
@@ -209,8 +209,8 @@ private slots:
         QVERIFY(!timer(*popup, "Timer1")->isActive());
         QVERIFY(!timer(*popup, "Timer2")->isActive());
         for (int step = 0; step < 12; ++step) {
-            popup->Timer1_Timer();
-            popup->Timer2_Timer();
+            popup->fileCountdownStep();
+            popup->systemActionStep();
         }
         QVERIFY(f.power.calls.isEmpty());
         QVERIFY(f.fake.desktop.commands.isEmpty());
@@ -287,14 +287,14 @@ private slots:
         popup->offerCancel();
         const QString head = CRLF + "Lancement de " + CRLF + file + CRLF;
         for (int left = 9; left >= 1; --left) {
-            popup->Timer1_Timer();
+            popup->fileCountdownStep();
             QCOMPARE(popup->messageText(), head + "dans : " + QString::number(left));
-            QCOMPARE(popup->Countdown(), left);
+            QCOMPARE(popup->countdown(), left);
         }
         QVERIFY(f.fake.desktop.commands.isEmpty());
 
         // Tenth step, 6 s after it opened: the file starts.
-        popup->Timer1_Timer();
+        popup->fileCountdownStep();
         QCOMPARE(popup->messageText(), head + "dans : 0");
         QCOMPARE(f.fake.desktop.commands, QStringList{command});
         QCOMPARE(f.fake.desktop.modes, QList<Desktop::WindowMode>{Desktop::WindowMode::NormalWithFocus});
@@ -302,12 +302,12 @@ private slots:
         QVERIFY(timer(*popup, "Timer1")->isActive());
 
         // Eleventh step: the report.
-        popup->Timer1_Timer();
+        popup->fileCountdownStep();
         QCOMPARE(popup->messageText(), CRLF + "Ilvane a lancé le fichier " + CRLF + file);
         QVERIFY(!popup->messageIsFailure());
         QCOMPARE(button(*popup, "Command1")->text(), QStringLiteral("OK"));
         QCOMPARE(f.state.PendingLaunch, QString());
-        QCOMPARE(popup->Countdown(), -1);
+        QCOMPARE(popup->countdown(), -1);
         QVERIFY(!timer(*popup, "Timer1")->isActive());
         QCOMPARE(f.fake.desktop.commands.size(), 1);
     }
@@ -322,7 +322,7 @@ private slots:
                    QStringLiteral("Lancer:/usr/bin/absent"), QStringLiteral("/usr/bin/absent"));
         popup->offerCancel();
         for (int step = 1; step <= 10; ++step)
-            popup->Timer1_Timer();
+            popup->fileCountdownStep();
         QCOMPARE(popup->messageText(), "Erreur lors du lancement du fichier :" + CRLF + "/usr/bin/absent" +
                                            CRLF + "Aucun fichier ou dossier de ce type");
         const auto text = popup->findChild<QPlainTextEdit*>(QStringLiteral("lblMESSAGE"));
@@ -330,7 +330,7 @@ private slots:
         QVERIFY(text->font().bold());
         QCOMPARE(button(*popup, "Command1")->text(), QStringLiteral("OK"));
         QCOMPARE(f.state.PendingLaunch, QString());
-        QCOMPARE(popup->Countdown(), 0);
+        QCOMPARE(popup->countdown(), 0);
         QVERIFY(!timer(*popup, "Timer1")->isActive());
     }
 
@@ -341,13 +341,13 @@ private slots:
         popup->offerCancel();
         QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
         for (int step = 1; step <= 9; ++step)
-            popup->Timer1_Timer();
+            popup->fileCountdownStep();
         button(*popup, "Command1")->click();
         QCOMPARE(tray.count(), 1);
         QCOMPARE(f.state.PendingLaunch, QString());
-        QCOMPARE(popup->Countdown(), -1);
+        QCOMPARE(popup->countdown(), -1);
         QVERIFY(!timer(*popup, "Timer1")->isActive());
-        popup->Timer1_Timer(); // a stray step after the cancel
+        popup->fileCountdownStep(); // a stray step after the cancel
         QVERIFY(f.fake.desktop.commands.isEmpty());
     }
 
@@ -367,7 +367,7 @@ private slots:
         QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
         popup->show();
         QVERIFY(QTest::qWaitForWindowExposed(popup.get()));
-        popup->Timer1_Timer();
+        popup->fileCountdownStep();
         if (escape)
             QTest::keyClick(popup.get(), Qt::Key_Escape);
         else
@@ -377,7 +377,7 @@ private slots:
         QCOMPARE(f.state.PendingLaunch, QString());
         QVERIFY(!timer(*popup, "Timer1")->isActive());
         for (int step = 0; step < 12; ++step)
-            popup->Timer1_Timer();
+            popup->fileCountdownStep();
         QVERIFY(f.fake.desktop.commands.isEmpty());
     }
 
@@ -390,7 +390,7 @@ private slots:
                                                        QStringLiteral("Lancer:/usr/bin/autre"));
         f.state.PendingLaunch = QStringLiteral("/usr/bin/autre");
         for (int step = 1; step <= 11; ++step)
-            popup->Timer1_Timer();
+            popup->fileCountdownStep();
         QCOMPARE(f.fake.desktop.commands, QStringList{QStringLiteral("/usr/bin/jeu")});
         QCOMPARE(popup->messageText(), CRLF + "Ilvane a lancé le fichier " + CRLF + "/usr/bin/jeu");
         QCOMPARE(popup->alert().MessageField.trimmed(), QStringLiteral("Lancer:/usr/bin/jeu"));
@@ -407,7 +407,7 @@ private slots:
         connect(&presenter, &AlertPopupPresenter::popupShown, this, [&shown](frmIlvane* popup) {
             QTimer::singleShot(0, popup, [popup, &shown] {
                 shown << popup->alert().MessageField.trimmed() + " | " + button(*popup, "Command1")->text();
-                popup->Command1_Click();
+                popup->clickClose();
             });
         });
         DueAlert alert;
@@ -430,10 +430,10 @@ private slots:
                                   QStringLiteral("Lancer:/usr/bin/jeu"), QStringLiteral("/usr/bin/jeu"));
         popup->offerCancel();
         for (int step = 1; step <= 11; ++step)
-            popup->Timer1_Timer();
+            popup->fileCountdownStep();
         QCOMPARE(button(*popup, "Command1")->text(), QStringLiteral("OK"));
         f.state.PendingLaunch = QStringLiteral("/usr/bin/suivant");
-        popup->Command1_Click();
+        popup->clickClose();
         QCOMPARE(f.state.PendingLaunch, QStringLiteral("/usr/bin/suivant"));
     }
 
@@ -466,7 +466,7 @@ private slots:
         QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
         QPushButton* command1 = button(*popup, "Command1");
         for (int left = 9; left >= 1; --left) {
-            popup->Timer2_Timer();
+            popup->systemActionStep();
             QCOMPARE(popup->messageText(), name + CRLF + "dans : " + QString::number(left) + " secondes");
             QVERIFY(command1->isEnabled());
         }
@@ -480,7 +480,7 @@ private slots:
             shownDuringCall = popup->messageText();
         };
         f.fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(8, 5, 12)));
-        popup->Timer2_Timer();
+        popup->systemActionStep();
         QCOMPARE(f.power.calls, QStringList{request});
         QVERIFY(!timer(*popup, "Timer2")->isActive());
         if (suspend) {
@@ -530,7 +530,7 @@ private slots:
         QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
         QSignalSpy tray(popup.get(), &frmIlvane::trayWindowRequested);
         for (int step = 1; step <= 10; ++step)
-            popup->Timer2_Timer();
+            popup->systemActionStep();
 
         QCOMPARE(f.power.calls, QStringList{request});
         QCOMPARE(end.count(), 0);
@@ -545,7 +545,7 @@ private slots:
         QVERIFY(command1->isEnabled());
         QCOMPARE(command1->text(), QStringLiteral("Ok"));
 
-        popup->Timer2_Timer(); // a stray step: nothing is asked again
+        popup->systemActionStep(); // a stray step: nothing is asked again
         QCOMPARE(f.power.calls.size(), 1);
         command1->click();
         QCOMPARE(tray.count(), 1);
@@ -559,11 +559,11 @@ private slots:
         popup->offerCancel();
         QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
         for (int step = 1; step <= 9; ++step)
-            popup->Timer2_Timer();
+            popup->systemActionStep();
         button(*popup, "Command1")->click();
         QVERIFY(!timer(*popup, "Timer2")->isActive());
         QCOMPARE(f.state.PendingLaunch, QString());
-        popup->Timer2_Timer(); // a stray step after the cancel
+        popup->systemActionStep(); // a stray step after the cancel
         QVERIFY(f.power.calls.isEmpty());
         QCOMPARE(end.count(), 0);
     }

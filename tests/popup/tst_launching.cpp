@@ -37,7 +37,7 @@ class TestLaunching : public QObject {
 
     void runCountdown(frmIlvane& popup, int steps) {
         for (int step = 0; step < steps; ++step)
-            popup.Timer1_Timer();
+            popup.fileCountdownStep();
     }
 
 private slots:

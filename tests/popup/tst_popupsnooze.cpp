@@ -44,7 +44,7 @@ class TestPopupSnooze : public QObject {
                 QTimer::singleShot(0, popup, [popup, &look] {
                     look(*popup);
                     if (popup->isVisible())
-                        popup->Command1_Click();
+                        popup->clickClose();
                 });
             });
         firing->fire(alert);

@@ -41,7 +41,7 @@ class TestPowerActionRefusal : public QObject {
             popup->offerCancel();
             QSignalSpy end(popup.get(), &frmIlvane::programEndRequested);
             for (int step = 1; step <= 10; ++step)
-                popup->Timer2_Timer();
+                popup->systemActionStep();
             const auto command1 = popup->findChild<QPushButton*>(QStringLiteral("Command1"));
             outcome = {popup->messageText(), popup->messageIsFailure(), end.count() > 0,
                        command1->isEnabled(), command1->text()};

@@ -10,5 +10,5 @@
 // holding start alerts runs through without a user.
 inline void closeAlertPopupsAsTheyShow(frmPrincipal& window) {
     QObject::connect(&window.alertPopups(), &AlertPopupPresenter::popupShown, &window,
-                     [](frmIlvane* popup) { QTimer::singleShot(0, popup, &frmIlvane::Command1_Click); });
+                     [](frmIlvane* popup) { QTimer::singleShot(0, popup, &frmIlvane::clickClose); });
 }

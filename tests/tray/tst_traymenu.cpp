@@ -393,7 +393,7 @@ private slots:
         frmSmall tray(context, icon, std::move(timer));
 
         fake.clock.set(QDateTime(QDate(2004, 12, 31), QTime(23, 59, 59, 500)));
-        tray.Show();
+        tray.show();
         QCOMPARE(icon.toolTip, QStringLiteral("Ilvane | Ven. 31 Déc."));
         // It sleeps until just past midnight, and no longer.
         QVERIFY(dayTimer.armed);
@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(icon.toolTip, QStringLiteral("Ilvane |  Inactif"));
 
         // Unloaded, it no longer wakes up.
-        tray.Unload();
+        tray.unload();
         QVERIFY(!icon.shown);
         QVERIFY(!dayTimer.armed);
     }
