@@ -62,33 +62,20 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("hint");
 
-        QTest::newRow("every start")
-            << 1 << false << false << "__/__/__"
-            << "__:__"
-            << "2]"
+        // clang-format off
+        //                                         option date shown, time shown  date box     time box  step
+        QTest::newRow("every start")              << 1 << false << false << "__/__/__" << "__:__" << "2]"
             << "Créer un message qui s'affichera tous les jours, au démarrage de Windows.";
-        QTest::newRow("on a date")
-            << 2 << true << false << "25/12/04"
-            << "__:__"
-            << "3]"
-            << "Créer un message qui s'affichera au démarrage de Windows, à la date que vous "
-               "voulez.";
-        QTest::newRow("on a date and time")
-            << 3 << true << true << "25/12/04"
-            << "14:30"
-            << "3]"
+        QTest::newRow("on a date")                << 2 << true  << false << "25/12/04" << "__:__" << "3]"
+            << "Créer un message qui s'affichera au démarrage de Windows, à la date que vous voulez.";
+        QTest::newRow("on a date and time")       << 3 << true  << true  << "25/12/04" << "14:30" << "3]"
             << "Créer un message qui s'affichera le jour et à l'heure prévus.";
-        QTest::newRow("today") << 4 << false << true << "__/__/__"
-                               << "14:30"
-                               << "3]"
-                               << "Créer un message qui s'affichera dans la journée à l'heure voulue.";
+        QTest::newRow("today")                    << 4 << false << true  << "__/__/__" << "14:30" << "3]"
+            << "Créer un message qui s'affichera dans la journée à l'heure voulue.";
         // No word chosen: two blanks stand where the word would be.
-        QTest::newRow("every ... without a word") << 5 << false << true << "__/__/__"
-                                                  << "14:30"
-                                                  << "3]"
-                                                  << "Créer un message qui s'affichera tous les  à une heure "
-                                                     "précise ou au démarrage de Windows si vous "
-                                                     "paramétrez l' heure à 00:00.";
+        QTest::newRow("every ... without a word") << 5 << false << true  << "__/__/__" << "14:30" << "3]"
+            << "Créer un message qui s'affichera tous les  à une heure précise ou au démarrage de Windows si vous paramétrez l' heure à 00:00.";
+        // clang-format on
     }
 
     void selectingAKind() {
