@@ -77,6 +77,33 @@ AlertRecord ProfileFile::headerRecord(int count) {
     return AlertRecord::fromTexts(QString::number(count), {}, {});
 }
 
+ProfileBytes ProfileBytes::of(QByteArray data) {
+    ProfileBytes bytes;
+    bytes.header =
+        ProfileFile::ReadAlertCount(AlertRecord::fromBytes(data.constData(), data.size()).DateField);
+    bytes.data = std::move(data);
+    return bytes;
+}
+
+AlertRecord ProfileBytes::record(int alert) const {
+    const qsizetype offset = offsetOf(alert);
+    if (offset >= data.size())
+        return AlertRecord::fromBytes(nullptr, 0);
+    return AlertRecord::fromBytes(data.constData() + offset, data.size() - offset);
+}
+
+ProfileBytes ProfileFile::readBytes() const {
+    if (!files_.exists(path_))
+        files_.createIfMissing(path_);
+    auto file = files_.readStart(path_, MaxUsedBytes);
+    if (file.error) {
+        ProfileBytes failed;
+        failed.error = file.error;
+        return failed;
+    }
+    return ProfileBytes::of(std::move(file.data));
+}
+
 ProfileContents ProfileFile::read() const {
     ProfileContents contents;
     if (!files_.exists(path_))
@@ -98,21 +125,12 @@ ProfileContents ProfileFile::readIfPresent() const {
 }
 
 ProfileContents ProfileFile::decode(const QByteArray& data) {
+    const ProfileBytes bytes = ProfileBytes::of(data);
     ProfileContents contents;
-    const AlertRecord header = AlertRecord::fromBytes(data.constData(), data.size());
-    contents.header = ReadAlertCount(header.DateField);
-    if (contents.header.headerEmpty)
-        return contents;
-
-    contents.records.reserve(contents.header.count);
-    const AlertRecord zeroRecord = AlertRecord::fromBytes(nullptr, 0);
-    for (int n = 2; n <= contents.header.count + 1; ++n) {
-        const qsizetype offset = qsizetype(n - 1) * AlertRecord::Size;
-        if (offset >= data.size())
-            contents.records.append(zeroRecord);
-        else
-            contents.records.append(AlertRecord::fromBytes(data.constData() + offset, data.size() - offset));
-    }
+    contents.header = bytes.header;
+    contents.records.reserve(bytes.count());
+    for (int alert = 0; alert < bytes.count(); ++alert)
+        contents.records.append(bytes.record(alert));
     return contents;
 }
 

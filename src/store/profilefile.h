@@ -28,6 +28,23 @@ struct ProfileContents {
     bool rewritable() const { return !error && !header.tooMany; }
 };
 
+// A profile file's bytes as a reader uses them, with the count its header announces: the records stay
+// bytes until one is needed, so that a large profile is not held twice, once as bytes and once as texts.
+struct ProfileBytes {
+    AlertCount header;
+    QByteArray data; // at most ProfileFile::MaxUsedBytes
+    FileError error; // the file could not be read: no bytes, no records
+
+    // The bytes of a file, their count read from the header.
+    static ProfileBytes of(QByteArray data);
+    // The number of alerts: the header's count, none when the header is empty.
+    int count() const { return header.headerEmpty ? 0 : header.count; }
+    // Where the alert numbered from 0 starts in the file; its bytes may lie partly or wholly beyond `data`.
+    static qsizetype offsetOf(int alert) { return qsizetype(alert + 1) * AlertRecord::Size; }
+    // The alert numbered from 0 (below count()); bytes beyond the end of the file read as zero bytes.
+    AlertRecord record(int alert) const;
+};
+
 // A profile file: 314-byte records numbered from 1. Record 1 is the header, whose date field holds the
 // number of alerts; records 2 to count + 1 are the alerts; bytes after them are ignored. A record that
 // lies wholly or partly beyond the end of the file reads as zero bytes.
@@ -51,6 +68,8 @@ public:
     ProfileContents readIfPresent() const;
     // The count and the records of a profile file's bytes.
     static ProfileContents decode(const QByteArray& data);
+    // The bytes and the count, as read() finds them, the records left undecoded and no version taken.
+    ProfileBytes readBytes() const;
 
     // Writes the rows back: a header counting them, then one record per row in order. The bytes that the
     // old file held after the new records stay as they were, so a shorter list leaves the old tail in
