@@ -438,8 +438,8 @@ void frmPrincipal::reportUnreadableProfile(const QString& path, const QString& e
          QStringLiteral("Erreur"), Dialogs::Icon::Critical});
 }
 
-void frmPrincipal::listFilledFrom(const ProfileContents& contents) {
-    follower_->filledFrom(contents);
+void frmPrincipal::listFilledFrom(const ProfileBytes& profile) {
+    follower_->filledFrom(profile);
 }
 
 void frmPrincipal::buildTodayList() {

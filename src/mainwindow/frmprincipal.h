@@ -111,7 +111,7 @@ private:
     void addAlertRow(const AlertRow& row) override;
     void applyStartRules(const AlertRecord& record) override;
     void reportUnreadableProfile(const QString& path, const QString& error) override;
-    void listFilledFrom(const ProfileContents& contents) override;
+    void listFilledFrom(const ProfileBytes& profile) override;
     void buildTodayList() override;
     void goToTray() override;
 

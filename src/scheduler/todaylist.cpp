@@ -25,8 +25,14 @@ QList<AlertRecord> select(const QList<AlertRecord>& records, const QDateTime& no
 } // namespace TodayList
 
 QList<AlertRecord> BuildTodayList(FileSystem& files, const QString& profilePath, const Clock& clock) {
-    const ProfileContents contents = ProfileFile(files, profilePath).read();
-    if (contents.error)
+    const ProfileBytes profile = ProfileFile(files, profilePath).readBytes();
+    if (profile.error)
         return {};
-    return TodayList::select(contents.records, clock.now());
+    // Decoded one at a time: a large profile is never held as every record at once.
+    const QDateTime now = clock.now();
+    QList<AlertRecord> result;
+    for (int alert = 0; alert < profile.count(); ++alert)
+        if (AlertRecord record = profile.record(alert); TodayList::stillToCome(record, now))
+            result.append(std::move(record));
+    return result;
 }

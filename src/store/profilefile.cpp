@@ -2,8 +2,10 @@
 
 #include <QtMath>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 ProfileFile::ProfileFile(FileSystem& files, QString path) : files_(files), path_(std::move(path)) {}
 
@@ -92,7 +94,16 @@ AlertRecord ProfileBytes::record(int alert) const {
     return AlertRecord::fromBytes(data.constData() + offset, data.size() - offset);
 }
 
-ProfileBytes ProfileFile::readBytes() const {
+std::array<char, AlertRecord::Size> ProfileBytes::recordBytes(int alert) const {
+    std::array<char, AlertRecord::Size> bytes{};
+    const qsizetype offset = offsetOf(alert);
+    if (offset < data.size())
+        std::memcpy(bytes.data(), data.constData() + offset,
+                    size_t(std::min<qsizetype>(AlertRecord::Size, data.size() - offset)));
+    return bytes;
+}
+
+ProfileBytes ProfileFile::readBytes(Version version) const {
     if (!files_.exists(path_))
         files_.createIfMissing(path_);
     auto file = files_.readStart(path_, MaxUsedBytes);
@@ -101,20 +112,27 @@ ProfileBytes ProfileFile::readBytes() const {
         failed.error = file.error;
         return failed;
     }
-    return ProfileBytes::of(std::move(file.data));
+    ProfileBytes bytes = ProfileBytes::of(std::move(file.data));
+    if (version == Version::Take)
+        bytes.version = ProfileVersion::of(path_, bytes.data);
+    return bytes;
+}
+
+ProfileBytes ProfileFile::readBytesIfPresent(Version version) const {
+    if (!files_.exists(path_))
+        return {};
+    return readBytes(version);
 }
 
 ProfileContents ProfileFile::read() const {
+    const ProfileBytes bytes = readBytes(Version::Take);
     ProfileContents contents;
-    if (!files_.exists(path_))
-        files_.createIfMissing(path_);
-    const auto file = files_.readStart(path_, MaxUsedBytes);
-    if (file.error) {
-        contents.error = file.error;
+    if (bytes.error) {
+        contents.error = bytes.error;
         return contents;
     }
-    contents = decode(file.data);
-    contents.version = ProfileVersion::of(path_, file.data);
+    contents = decode(bytes.data);
+    contents.version = bytes.version;
     return contents;
 }
 

@@ -1,6 +1,5 @@
 #include "store/startupsequence.h"
 
-#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/frenchdates.h"
@@ -10,6 +9,7 @@
 #include "store/appcontext.h"
 #include "store/appfolder.h"
 #include "store/appstate.h"
+#include "store/ilvanesettings.h"
 #include "store/maincaption.h"
 #include "store/profilefile.h"
 #include "store/sampleskins.h"
@@ -95,15 +95,18 @@ StartupSequence::Outcome StartupSequence::run() {
 
     // 13. The alerts, each followed by its start rules.
     host_.clearAlertList();
-    const ProfileContents contents = ProfileFile(platform.files, state.profilePath()).read();
-    if (contents.error)
-        host_.reportUnreadableProfile(state.profilePath(), *contents.error);
-    for (const AlertRecord& record : contents.records) {
+    // Decoded one at a time: a large profile is never held as every record at once.
+    const ProfileBytes profile =
+        ProfileFile(platform.files, state.profilePath()).readBytes(ProfileFile::Version::Take);
+    if (profile.error)
+        host_.reportUnreadableProfile(state.profilePath(), *profile.error);
+    for (int alert = 0; alert < profile.count(); ++alert) {
+        const AlertRecord record = profile.record(alert);
         state.currentRecord = record;
         host_.addAlertRow(AlertRow::atStartup(record));
         host_.applyStartRules(record);
     }
-    host_.listFilledFrom(contents);
+    host_.listFilledFrom(profile);
 
     // 14. Today's alerts still to come.
     host_.buildTodayList();

@@ -29,8 +29,8 @@ public:
     virtual void applyStartRules(const AlertRecord& record) = 0;
     // The profile exists but cannot be read: the user must know, since the list shows nothing.
     virtual void reportUnreadableProfile(const QString& path, const QString& error) = 0;
-    // The list has been filled from these contents: later changes of the file are measured from them.
-    virtual void listFilledFrom(const ProfileContents& contents) { Q_UNUSED(contents); }
+    // The list has been filled from this reading: later changes of the file are measured from it.
+    virtual void listFilledFrom(const ProfileBytes& profile) { Q_UNUSED(profile); }
     virtual void buildTodayList() = 0;
     // The tray icon takes over and the main window goes away.
     virtual void goToTray() = 0;
