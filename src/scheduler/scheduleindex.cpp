@@ -17,18 +17,9 @@ struct ByMinute {
     }
 };
 
-// One field of an alert, bytes beyond the end of the file read as zero bytes, as the records read.
-template <int Width> std::array<char, Width> fieldBytes(const QByteArray& data, qsizetype offset) {
-    std::array<char, Width> field{};
-    if (offset < data.size())
-        std::memcpy(field.data(), data.constData() + offset,
-                    size_t(std::min<qsizetype>(Width, data.size() - offset)));
-    return field;
-}
-
 // DueRules::dueMinute of a time field's bytes: in Windows-1252 digits and ":" are the bytes of their
 // characters, and every other byte is some other character.
-int dueMinuteOfTimeBytes(const std::array<char, AlertRecord::TimeWidth>& t) {
+int dueMinuteOfTimeBytes(const char* t) {
     auto digit = [&t](int i) {
         return t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -1;
     };
@@ -65,45 +56,35 @@ ProfileBytes profileOf(const QList<AlertRecord>& records) {
 
 ScheduleIndex::ScheduleIndex(const QList<AlertRecord>& records) : ScheduleIndex(profileOf(records)) {}
 
-ScheduleIndex::ScheduleIndex(ProfileBytes profile) : profile_(std::move(profile)) {
-    indexFrom(0, {});
+ScheduleIndex::ScheduleIndex(ProfileBytes profile) {
+    indexFrom(profile, 0, {});
 }
 
 ScheduleIndex ScheduleIndex::followedTo(ProfileBytes profile) const {
+    // The alerts before the first one whose bytes differ are the same alerts: their entries stay.
+    const int common = std::min(records_.size(), profile.count());
+    int unchanged = 0;
+    while (unchanged < common && records_.holds(unchanged, profile.recordBytes(unchanged)))
+        ++unchanged;
     ScheduleIndex next;
-    next.profile_ = std::move(profile);
-    // The alerts wholly before the first byte that differs, past the header, are the same alerts.
-    const QByteArray& before = profile_.data;
-    const QByteArray& after = next.profile_.data;
-    const qsizetype common = std::min(before.size(), after.size());
-    qsizetype differs = std::min<qsizetype>(AlertRecord::Size, common);
-    const qsizetype chunk = 4096;
-    while (differs < common) {
-        const qsizetype n = std::min(chunk, common - differs);
-        if (std::memcmp(before.constData() + differs, after.constData() + differs, size_t(n)) != 0)
-            break;
-        differs += n;
-    }
-    while (differs < common && before.at(differs) == after.at(differs))
-        ++differs;
-    const int unchanged =
-        std::min({int(differs / AlertRecord::Size) - 1, profile_.count(), next.profile_.count()});
+    next.records_ = records_;
+    next.records_.truncate(unchanged);
     std::vector<Entry> kept;
     kept.reserve(byMinute_.size());
     for (const Entry& entry : byMinute_)
         if (entry.place < unchanged)
             kept.push_back(entry);
-    next.indexFrom(std::max(unchanged, 0), std::move(kept));
+    next.indexFrom(profile, unchanged, std::move(kept));
     return next;
 }
 
-void ScheduleIndex::indexFrom(int first, std::vector<Entry> kept) {
-    size_ = profile_.count();
+void ScheduleIndex::indexFrom(const ProfileBytes& profile, int first, std::vector<Entry> kept) {
+    size_ = profile.count();
     std::vector<Entry> added;
     for (int place = first; place < size_; ++place) {
-        const auto time = fieldBytes<AlertRecord::TimeWidth>(profile_.data, ProfileBytes::offsetOf(place) +
-                                                                                AlertRecord::DateWidth);
-        const int minute = dueMinuteOfTimeBytes(time);
+        const PackedRecords::Bytes bytes = profile.recordBytes(place);
+        records_.append(bytes);
+        const int minute = dueMinuteOfTimeBytes(bytes.data() + AlertRecord::DateWidth);
         if (minute >= 0)
             added.push_back({minute, place});
     }
@@ -119,12 +100,12 @@ void ScheduleIndex::indexFrom(int first, std::vector<Entry> kept) {
 }
 
 bool ScheduleIndex::dayMatches(int place, const QByteArray& date, const QByteArray& weekday) const {
-    const auto field = fieldBytes<AlertRecord::DateWidth>(profile_.data, ProfileBytes::offsetOf(place));
-    qsizetype length = field.size();
-    while (length > 0 && field[length - 1] == ' ')
+    const PackedRecords::Bytes record = records_.bytes(place);
+    qsizetype length = AlertRecord::DateWidth;
+    while (length > 0 && record[size_t(length - 1)] == ' ')
         --length;
     const auto names = [&](const QByteArray& text) {
-        return text.size() == length && std::memcmp(field.data(), text.constData(), size_t(length)) == 0;
+        return text.size() == length && std::memcmp(record.data(), text.constData(), size_t(length)) == 0;
     };
     static const QByteArray everyDay = QByteArrayLiteral("jours");
     return names(date) || names(weekday) || names(everyDay);

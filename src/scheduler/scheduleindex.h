@@ -2,6 +2,7 @@
 
 #include "scheduler/duealert.h"
 #include "store/alertrecord.h"
+#include "store/packedrecords.h"
 #include "store/profilefile.h"
 
 #include <QDateTime>
@@ -17,10 +18,11 @@
 // fields that hold no time) are counted but not indexed. The seconds it is given and gives back are
 // readings of the wall clock (see WallClockReadings), to which no change of summer time happens.
 //
-// The records stay the file's bytes, a record decoded only when its minute comes, so that a large
-// profile costs its file's size and little more. A new reading of the file is indexed from the previous
-// index: the records before the first changed byte keep their place in it, and only the others (all of
-// them after a save that changed the first row, only the new ones after an append) are looked at again.
+// The records stay bytes, without their trailing blanks (PackedRecords), a record decoded only when its
+// minute and day come, so that a large profile costs a fraction of its file's size. A new reading of the
+// file is indexed from the previous index: the records before the first changed one keep their place in
+// it, and only the others (all of them after a save that changed the first row, only the new ones after
+// an append) are looked at again.
 class ScheduleIndex {
 public:
     ScheduleIndex() = default;
@@ -66,13 +68,13 @@ private:
         int minute; // of the day, 0 to 1439
         int place;  // the alert's number in the file, from 0
     };
-    // Indexes the alerts from `first` on, after the entries kept for those before it.
-    void indexFrom(int first, std::vector<Entry> kept);
+    // Takes in the profile's alerts from `first` on, after the entries kept for those before it.
+    void indexFrom(const ProfileBytes& profile, int first, std::vector<Entry> kept);
     // Whether the date field of the alert, without its trailing blanks, names the day.
     bool dayMatches(int place, const QByteArray& date, const QByteArray& weekday) const;
-    AlertRecord recordAt(int place) const { return profile_.record(place); }
+    AlertRecord recordAt(int place) const { return records_.record(place); }
 
     qsizetype size_ = 0;
-    ProfileBytes profile_;
+    PackedRecords records_;
     std::vector<Entry> byMinute_; // sorted by minute, then file order
 };
