@@ -4,8 +4,22 @@
 
 namespace {
 
+constexpr qsizetype Word = 8;
+const PackedRecords::Bytes& blanks() {
+    static const PackedRecords::Bytes all = [] {
+        PackedRecords::Bytes bytes;
+        bytes.fill(' ');
+        return bytes;
+    }();
+    return all;
+}
+
+// The length of a record without its trailing blanks, found a word at a time: a profile is read in
+// the scheduler's second, and its records are mostly blanks.
 qsizetype withoutTrailingBlanks(const PackedRecords::Bytes& record) {
     qsizetype length = record.size();
+    while (length >= Word && std::memcmp(record.data() + length - Word, blanks().data(), Word) == 0)
+        length -= Word;
     while (length > 0 && record[size_t(length - 1)] == ' ')
         --length;
     return length;
@@ -39,7 +53,7 @@ AlertRecord PackedRecords::record(int n) const {
 }
 
 bool PackedRecords::holds(int n, const Bytes& record) const {
-    const qsizetype length = withoutTrailingBlanks(record);
-    return length == ends_[size_t(n)] - start(n) &&
-           std::memcmp(record.data(), data_.constData() + start(n), size_t(length)) == 0;
+    const qsizetype length = ends_[size_t(n)] - start(n);
+    return std::memcmp(record.data(), data_.constData() + start(n), size_t(length)) == 0 &&
+           std::memcmp(record.data() + length, blanks().data(), size_t(record.size() - length)) == 0;
 }
