@@ -9,8 +9,8 @@
 namespace {
 
 // The records decoded one at a time: a large profile is never held as every record at once.
-QList<AlertRow> reloadRows(const ProfileBytes& profile) {
-    QList<AlertRow> rows;
+AlertListModel::Rows reloadRows(const ProfileBytes& profile) {
+    AlertListModel::Rows rows;
     rows.reserve(profile.count());
     for (int alert = 0; alert < profile.count(); ++alert)
         rows.append(AlertRow::onReload(profile.record(alert)));
