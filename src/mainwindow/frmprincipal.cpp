@@ -428,6 +428,8 @@ void frmPrincipal::addAlertRow(const AlertRow& row) {
 }
 
 void frmPrincipal::applyStartRules(const AlertRecord& record) {
+    if (!DueRules::canBeDueAtStart(record))
+        return;
     if (const auto due = DueRules::atStart(record, context_.platform.clock.now()))
         firing_->fire(*due);
 }
