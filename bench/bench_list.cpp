@@ -118,6 +118,7 @@ void FollowOutsideChange(benchmark::State& state) {
     }
     state.counters["rows"] = double(rig.model.rowCount());
     state.counters["selected"] = double(rig.frame.selectedRow());
+    state.SetLabel("target <= 50 ms");
 }
 BENCHMARK(FollowOutsideChange)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
 

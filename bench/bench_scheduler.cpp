@@ -97,6 +97,7 @@ void measureFollowing(benchmark::State& state, SchedulerRig& rig, const QByteArr
         rig.nextSecond();
     }
     state.counters["alerts shown"] = benchmark::Counter(double(rig.popup.shown));
+    state.SetLabel("target <= 10 ms");
 }
 
 void EvaluateSecondAlertAppended(benchmark::State& state) {
