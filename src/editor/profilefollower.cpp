@@ -13,7 +13,7 @@ AlertListModel::Rows reloadRows(const ProfileBytes& profile) {
     AlertListModel::Rows rows;
     rows.reserve(profile.count());
     for (int alert = 0; alert < profile.count(); ++alert)
-        rows.append(AlertRow::onReload(profile.record(alert)));
+        rows.append(AlertRow::onReload(profile.recordBytes(alert).data()));
     return rows;
 }
 
