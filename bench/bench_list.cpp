@@ -102,8 +102,9 @@ void FollowOutsideChange(benchmark::State& state) {
     appState.ProfileFileName = QStringLiteral("bench.dvk");
     AppContext context{fake.platform, appState};
     ProfileFollower follower(context, rig.model);
-    const QList<AlertRow> grown = BenchSupport::sampleRows(count + 1);
-    const QList<AlertRow> before = grown.mid(0, count);
+    // The list shows one alert less than the file will hold: a profile holds at most 32767.
+    const QList<AlertRow> grown = BenchSupport::sampleRows(count);
+    const QList<AlertRow> before = grown.mid(0, count - 1);
     ProfileFile profile(fake.files, appState.profilePath());
     for (auto _ : state) {
         state.PauseTiming();
