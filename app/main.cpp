@@ -22,6 +22,10 @@
 
 #include <QApplication>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char* argv[]) {
     // "--help", "--version" and a mistaken option are answered before any display is needed.
     if (const auto exitCode =
@@ -30,6 +34,12 @@ int main(int argc, char* argv[]) {
     // "--ajouter", "--liste", "--supprimer": done on the active profile, without any window.
     if (const auto request = CommandLineOptions::alertRequest(CommandLineOptions::argumentsOf(argc, argv)))
         return AlertCommand::run(*request, argc, argv);
+#ifdef __GLIBC__
+    // Large buffers (a profile read whole is up to 10 MB) always get a mapping of their own, given back
+    // when freed. Left to itself, the allocator raises that threshold after the first such buffer is
+    // freed, and the next ones come from the heap, whose holes stay resident while the program idles.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     // Every end of the program says why on standard error, whichever way it comes.
     ProgramEnd::reportUnaskedEnds();
     DisplayPlatform::chooseBeforeApplication(argc, argv);

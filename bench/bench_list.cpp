@@ -1,13 +1,20 @@
 // The alert list ListView1 (the real frame, view and model, shown offscreen and painted): filled all at
 // once as a refresh does, filled row by row as the start-up does, and sorted by date and by message as a
-// click on a title does. Each measure ends with the list painted.
+// click on a title does, and following a change that another program made to the profile (an alert
+// appended), the selected row kept. Each measure ends with the list painted.
 #include "benchsupport.h"
 
 #include "editor/alertlistframe.h"
 #include "editor/listtitlesorting.h"
+#include "editor/profilefollower.h"
+#include "platform/fake/fakeplatform.h"
 #include "store/alertlistmodel.h"
+#include "store/appcontext.h"
+#include "store/appstate.h"
+#include "store/profilefile.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <cstdio>
@@ -82,6 +89,39 @@ void SortByMessage(benchmark::State& state) {
 }
 BENCHMARK(SortByDate)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortByMessage)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// The list following its profile file after another program appended an alert to it: the file read, the
+// rows replaced, the selected row kept on its alert, the list painted.
+void FollowOutsideChange(benchmark::State& state) {
+    const int count = int(state.range(0));
+    ListRig rig(count);
+    QTemporaryDir dir;
+    FakePlatform fake;
+    AppState appState;
+    appState.AppFolder = dir.path() + QLatin1Char('/');
+    appState.ProfileFileName = QStringLiteral("bench.dvk");
+    AppContext context{fake.platform, appState};
+    ProfileFollower follower(context, rig.model);
+    // The list shows one alert less than the file will hold: a profile holds at most 32767.
+    const QList<AlertRow> grown = BenchSupport::sampleRows(count);
+    const QList<AlertRow> before = grown.mid(0, count - 1);
+    ProfileFile profile(fake.files, appState.profilePath());
+    for (auto _ : state) {
+        state.PauseTiming();
+        profile.RewriteProfileFromList(before);
+        follower.reload();
+        rig.frame.selectRow(count / 2);
+        rig.paint();
+        profile.RewriteProfileFromList(grown);
+        state.ResumeTiming();
+        follower.followNow();
+        rig.paint();
+    }
+    state.counters["rows"] = double(rig.model.rowCount());
+    state.counters["selected"] = double(rig.frame.selectedRow());
+    state.SetLabel("target <= 50 ms");
+}
+BENCHMARK(FollowOutsideChange)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

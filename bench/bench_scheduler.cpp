@@ -1,6 +1,8 @@
 // One second evaluated by the scheduler against profiles of 10, 1000 and 32767 alerts: the look at the
 // file, the alerts due at that second (fired into a popup that closes at once) and the plan of the next
-// wake. Once with the file unchanged since the last second, once with the file rewritten in between.
+// wake. Once with the file unchanged since the last second, once with the file rewritten in between, once
+// with an alert appended to it (by another program: the header and the tail change) and once with its
+// first alert saved (as the editor saves: every byte from that alert on is written anew).
 #include "benchsupport.h"
 
 #include "platform/fake/fakeplatform.h"
@@ -80,6 +82,44 @@ void EvaluateSecondFileChanged(benchmark::State& state) {
     state.counters["alerts shown"] = benchmark::Counter(double(rig.popup.shown));
 }
 BENCHMARK(EvaluateSecondFileChanged)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+// Each measured second follows the file from `before` to `after`: the rig reads `before` first, untimed.
+void measureFollowing(benchmark::State& state, SchedulerRig& rig, const QByteArray& before,
+                      const QByteArray& after) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.bytes = before;
+        rig.rewrite();
+        rig.nextSecond();
+        rig.bytes = after;
+        rig.rewrite();
+        state.ResumeTiming();
+        rig.nextSecond();
+    }
+    state.counters["alerts shown"] = benchmark::Counter(double(rig.popup.shown));
+    state.SetLabel("target <= 10 ms");
+}
+
+void EvaluateSecondAlertAppended(benchmark::State& state) {
+    const int count = int(state.range(0));
+    SchedulerRig rig(count - 1);
+    measureFollowing(state, rig, BenchSupport::sampleProfileBytes(count - 1),
+                     BenchSupport::sampleProfileBytes(count));
+}
+BENCHMARK(EvaluateSecondAlertAppended)->Arg(1000)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+void EvaluateSecondFirstAlertSaved(benchmark::State& state) {
+    const int count = int(state.range(0));
+    SchedulerRig rig(count);
+    QByteArray saved = rig.bytes;
+    const QByteArray changed =
+        AlertRow{QStringLiteral("jours"), QStringLiteral("07:45"), QStringLiteral("Modifiée")}
+            .toRecord()
+            .toBytes();
+    saved.replace(AlertRecord::Size, AlertRecord::Size, changed);
+    measureFollowing(state, rig, rig.bytes, saved);
+}
+BENCHMARK(EvaluateSecondFirstAlertSaved)->Arg(1000)->Arg(32767)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -87,8 +87,8 @@ printf '%s\n' "${latencies[@]}" | grep -v missing | sort -n | awk -v load="$(mac
   END {
     median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     printf "due latency over %d alerts (load %s)\n", n + missing, load
-    printf "  median %7.1f ms   target <= 50 ms\n", median
-    printf "  worst  %7.1f ms   target <= 200 ms\n", v[n]
+    printf "  median %7.1f ms   target <= 15 ms\n", median
+    printf "  worst  %7.1f ms   target <= 40 ms\n", v[n]
     if (missing) printf "  %d alerts opened no popup\n", missing
   }'
 if [ "$late" -eq 0 ]; then

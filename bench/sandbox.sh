@@ -25,6 +25,9 @@ sandbox_create() {
 
 sandbox_remove() {
   local pid
+  # The program first, waiting for its end: it writes its settings as it ends, and a folder that is
+  # being written into cannot be deleted.
+  sandbox_stop_program
   for pid in "${SANDBOX_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${SANDBOX_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   SANDBOX_PIDS=()

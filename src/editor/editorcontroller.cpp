@@ -164,8 +164,9 @@ void EditorController::deleteRow(int row, Confirmation confirmation) {
     const QPersistentModelIndex target =
         row >= 0 ? QPersistentModelIndex(alerts_.index(row, 0)) : QPersistentModelIndex();
     if (confirmation == Confirmation::Ask) {
-        const AlertRow* shown = target.isValid() ? &alerts_.row(target.row()) : nullptr;
-        if (!frmKill::confirm(context_.state, shown, window_))
+        const std::optional<AlertRow> shown =
+            target.isValid() ? std::optional(alerts_.row(target.row())) : std::nullopt;
+        if (!frmKill::confirm(context_.state, shown ? &*shown : nullptr, window_))
             return;
     }
     const bool chosen = row >= 0;

@@ -8,13 +8,16 @@
 
 namespace {
 
-QList<AlertRow> reloadRows(const ProfileContents& contents) {
-    QList<AlertRow> rows;
-    rows.reserve(contents.records.size());
-    for (const AlertRecord& record : contents.records)
-        rows.append(AlertRow::onReload(record));
+// The records decoded one at a time: a large profile is never held as every record at once.
+AlertListModel::Rows reloadRows(const ProfileBytes& profile) {
+    AlertListModel::Rows rows;
+    rows.reserve(profile.count());
+    for (int alert = 0; alert < profile.count(); ++alert)
+        rows.append(AlertRow::onReload(profile.recordBytes(alert).data()));
     return rows;
 }
+
+constexpr auto WithVersion = ProfileFile::Version::Take;
 
 } // namespace
 
@@ -38,7 +41,7 @@ void ProfileFollower::reload() {
     if (context_.state.ProfileFileName.isEmpty())
         return;
     watch_.setPath(path());
-    const ProfileContents contents = ProfileFile(context_.platform.files, path()).read();
+    const ProfileBytes contents = ProfileFile(context_.platform.files, path()).readBytes(WithVersion);
     if (contents.error) {
         context_.platform.dialogs.messageBox({QStringLiteral("Le profil \"%1\" ne peut pas être lu :\r\n%2")
                                                   .arg(context_.state.ProfileFileName, *contents.error),
@@ -49,7 +52,7 @@ void ProfileFollower::reload() {
     filledFrom(contents);
 }
 
-void ProfileFollower::filledFrom(const ProfileContents& contents) {
+void ProfileFollower::filledFrom(const ProfileBytes& contents) {
     if (!context_.state.ProfileFileName.isEmpty())
         watch_.setPath(path());
     loaded_ = contents.version;
@@ -64,7 +67,8 @@ void ProfileFollower::followNow() {
     watch_.setPath(path());
     if (!watch_.changedSinceLastLook())
         return;
-    const ProfileContents contents = ProfileFile(context_.platform.files, path()).readIfPresent();
+    const ProfileBytes contents =
+        ProfileFile(context_.platform.files, path()).readBytesIfPresent(WithVersion);
     // A file that cannot be read now is looked at again at its next change, and a save reports why; the
     // list stays as it was.
     if (contents.error) {
@@ -83,7 +87,8 @@ void ProfileFollower::followNow() {
 bool ProfileFollower::prepareChange() {
     if (context_.state.ProfileFileName.isEmpty())
         return true;
-    const ProfileContents contents = ProfileFile(context_.platform.files, path()).readIfPresent();
+    const ProfileBytes contents =
+        ProfileFile(context_.platform.files, path()).readBytesIfPresent(WithVersion);
     // A file that cannot be read is reported by the rewrite, which reads it again and refuses it.
     if (contents.error)
         return true;
@@ -99,7 +104,7 @@ bool ProfileFollower::prepareChange() {
     return true;
 }
 
-void ProfileFollower::adopt(const ProfileContents& contents) {
+void ProfileFollower::adopt(const ProfileBytes& contents) {
     alerts_.replaceRowsKeepingPlaces(reloadRows(contents));
     loaded_ = contents.version;
 }

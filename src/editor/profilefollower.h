@@ -22,8 +22,8 @@ public:
     // Clears the list and fills it again from the active profile ("Actualiser", a profile associated).
     // A file that cannot be read, or that counts more alerts than the format holds, is reported.
     void reload();
-    // The start-up filled the list from these contents; a profile counting too many alerts is reported.
-    void filledFrom(const ProfileContents& contents);
+    // The start-up filled the list from this reading; a profile counting too many alerts is reported.
+    void filledFrom(const ProfileBytes& profile);
     // Before a save or a deletion: a file changed by another program is read again into the list first,
     // keeping places. False when the file must not be rewritten at all; the user has been told why.
     [[nodiscard]] bool prepareChange();
@@ -41,8 +41,8 @@ signals:
 
 private:
     QString path() const;
-    // Takes in the rows of contents read after an outside change.
-    void adopt(const ProfileContents& contents);
+    // Takes in the rows of a reading after an outside change.
+    void adopt(const ProfileBytes& profile);
     void reportTooMany();
 
     AppContext& context_;

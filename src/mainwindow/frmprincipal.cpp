@@ -419,6 +419,8 @@ void frmPrincipal::addAlertRow(const AlertRow& row) {
 }
 
 void frmPrincipal::applyStartRules(const AlertRecord& record) {
+    if (!DueRules::canBeDueAtStart(record))
+        return;
     if (const auto due = DueRules::atStart(record, context_.platform.clock.now()))
         firing_->fire(*due);
 }
@@ -429,8 +431,8 @@ void frmPrincipal::reportUnreadableProfile(const QString& path, const QString& e
          QStringLiteral("Erreur"), Dialogs::Icon::Critical});
 }
 
-void frmPrincipal::listFilledFrom(const ProfileContents& contents) {
-    follower_->filledFrom(contents);
+void frmPrincipal::listFilledFrom(const ProfileBytes& profile) {
+    follower_->filledFrom(profile);
 }
 
 void frmPrincipal::goToTray() {

@@ -110,7 +110,7 @@ private:
     void addAlertRow(const AlertRow& row);
     void applyStartRules(const AlertRecord& record);
     void reportUnreadableProfile(const QString& path, const QString& error);
-    void listFilledFrom(const ProfileContents& contents);
+    void listFilledFrom(const ProfileBytes& profile);
     void goToTray();
 
     // The options' and the help's request to leave for the tray.

@@ -73,6 +73,10 @@ std::optional<DueAlert> atStart(const AlertRecord& record, const QDateTime& now)
     return std::nullopt;
 }
 
+bool canBeDueAtStart(const AlertRecord& record) {
+    return record.TimeField == Start || record.TimeField == Midnight;
+}
+
 std::optional<DueAlert> atSecond(const AlertRecord& record, const QDateTime& second) {
     // Only the time text can rule a record out cheaply; the day is compared as text afterwards.
     if (record.TimeField + QStringLiteral(":00") != FrenchDates::timeWithSeconds(second.time()))

@@ -16,6 +16,10 @@ namespace DueRules {
 
 // The start rules, for a record read by the start-up at `now`.
 std::optional<DueAlert> atStart(const AlertRecord& record, const QDateTime& now);
+// Whether the start rules can find the record due on some day: its time is "Start" or "00:00". The
+// start-up asks this first, so that the records of a large profile that never fire at start cost no
+// reading of the clock.
+bool canBeDueAtStart(const AlertRecord& record);
 
 // The rules of a running program, for the wall-clock second that begins at `second`. A timed alert is
 // due during exactly one second of its days: its time with ":00".

@@ -2,6 +2,8 @@
 
 #include "scheduler/duealert.h"
 #include "store/alertrecord.h"
+#include "store/packedrecords.h"
+#include "store/profilefile.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,12 +15,24 @@
 // records that can be due while the program runs, in file order, indexed by the minute of the day at
 // whose first second each can be due, so that evaluating a second and finding the next one to wake for
 // never walk through the whole profile. Records that never fire on a running program (start alerts,
-// fields that hold no time) are counted but not kept. The seconds it is given and gives back are readings
-// of the wall clock (see WallClockReadings), to which no change of summer time happens.
+// fields that hold no time) are counted but not indexed. The seconds it is given and gives back are
+// readings of the wall clock (see WallClockReadings), to which no change of summer time happens.
+//
+// The records stay bytes, without their trailing blanks (PackedRecords), a record decoded only when its
+// minute and day come, so that a large profile costs a fraction of its file's size. A new reading of the
+// file is indexed from the previous index: the records before the first changed one keep their place in
+// it, and only the others (all of them after a save that changed the first row, only the new ones after
+// an append) are looked at again.
 class ScheduleIndex {
 public:
     ScheduleIndex() = default;
+    // The records as a profile file holds them.
     explicit ScheduleIndex(const QList<AlertRecord>& records);
+    // A profile file's bytes.
+    explicit ScheduleIndex(ProfileBytes profile);
+
+    // The index of a new reading of the file, built on this one. Gives what ScheduleIndex(profile) gives.
+    ScheduleIndex followedTo(ProfileBytes profile) const;
 
     // The number of records the profile held.
     qsizetype size() const { return size_; }
@@ -51,11 +65,16 @@ private:
     std::vector<Found> findWithin(const QDateTime& after, const QDateTime& upTo) const;
 
     struct Entry {
-        int minute;  // of the day, 0 to 1439
-        int timed;   // index into timed_, which is in file order
-        QString day; // the date field without its trailing blanks
+        int minute; // of the day, 0 to 1439
+        int place;  // the alert's number in the file, from 0
     };
+    // Takes in the profile's alerts from `first` on, after the entries kept for those before it.
+    void indexFrom(const ProfileBytes& profile, int first, std::vector<Entry> kept);
+    // Whether the date field of the alert, without its trailing blanks, names the day.
+    bool dayMatches(int place, const QByteArray& date, const QByteArray& weekday) const;
+    AlertRecord recordAt(int place) const { return records_.record(place); }
+
     qsizetype size_ = 0;
-    QList<AlertRecord> timed_;
+    PackedRecords records_;
     std::vector<Entry> byMinute_; // sorted by minute, then file order
 };

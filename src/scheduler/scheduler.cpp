@@ -207,13 +207,14 @@ void Scheduler::refreshProfile() {
     if (!watch_.changedSinceLastLook())
         return;
     // A missing file is created empty by the reading, as every reader's open does.
-    const ProfileContents contents = ProfileFile(context_.platform.files, path).read();
-    if (contents.error) {
+    ProfileBytes profile = ProfileFile(context_.platform.files, path).readBytes();
+    if (profile.error) {
         alerts_ = ScheduleIndex();
         watch_.forget(); // try again at the next wake
         return;
     }
-    alerts_ = ScheduleIndex(contents.records);
+    // Only the alerts from the first changed one on are looked at again.
+    alerts_ = alerts_.followedTo(std::move(profile));
 }
 
 bool Scheduler::evaluate(const QDateTime& after, const QDateTime& upTo) {

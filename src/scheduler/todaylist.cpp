@@ -4,6 +4,7 @@
 #include "platform/frenchdates.h"
 #include "store/blanks.h"
 #include "store/profilefile.h"
+#include "store/windows1252.h"
 
 namespace TodayList {
 
@@ -25,8 +26,26 @@ QList<AlertRecord> select(const QList<AlertRecord>& records, const QDateTime& no
 } // namespace TodayList
 
 QList<AlertRecord> BuildTodayList(FileSystem& files, const QString& profilePath, const Clock& clock) {
-    const ProfileContents contents = ProfileFile(files, profilePath).read();
-    if (contents.error)
+    const ProfileBytes profile = ProfileFile(files, profilePath).readBytes();
+    if (profile.error)
         return {};
-    return TodayList::select(contents.records, clock.now());
+    // Only the records dated today are decoded, one at a time: the start-up builds this list before the
+    // program goes to the tray, and a large profile holds few of them. Trimmed of blanks, a date field
+    // names today exactly when its bytes are today's date, whose characters are one byte each.
+    const QDateTime now = clock.now();
+    const QByteArray today = Windows1252::encode(FrenchDates::shortDate(now.date()));
+    QList<AlertRecord> result;
+    for (int alert = 0; alert < profile.count(); ++alert) {
+        const auto bytes = profile.recordBytes(alert);
+        QByteArrayView date(bytes.data(), AlertRecord::DateWidth);
+        while (date.startsWith(' '))
+            date = date.sliced(1);
+        while (date.endsWith(' '))
+            date.chop(1);
+        if (date != QByteArrayView(today))
+            continue;
+        if (AlertRecord record = profile.record(alert); TodayList::stillToCome(record, now))
+            result.append(std::move(record));
+    }
+    return result;
 }

@@ -2,6 +2,62 @@
 
 #include <QHash>
 
+namespace {
+
+constexpr qsizetype LengthBytes = 4;
+
+void appendLength(QByteArray& packed, qsizetype length) {
+    for (int b = 0; b < LengthBytes; ++b)
+        packed.append(char((quint32(length) >> (8 * b)) & 0xFF));
+}
+
+qsizetype lengthAt(const QByteArray& packed, qsizetype at) {
+    quint32 length = 0;
+    for (int b = 0; b < LengthBytes; ++b)
+        length |= quint32(quint8(packed.at(at + b))) << (8 * b);
+    return qsizetype(length);
+}
+
+} // namespace
+
+QByteArray AlertListModel::pack(const AlertRow& row) {
+    const QByteArray date = row.date.toUtf8(), time = row.time.toUtf8(), message = row.message.toUtf8();
+    QByteArray packed;
+    packed.reserve(2 * LengthBytes + date.size() + time.size() + message.size());
+    appendLength(packed, date.size());
+    appendLength(packed, time.size());
+    packed += date;
+    packed += time;
+    packed += message;
+    return packed;
+}
+
+AlertRow AlertListModel::unpack(const QByteArray& packed) {
+    if (packed.size() < 2 * LengthBytes)
+        return {}; // never packed: every row has its lengths
+    const qsizetype dateLength = lengthAt(packed, 0), timeLength = lengthAt(packed, LengthBytes);
+    const QByteArrayView texts = QByteArrayView(packed).sliced(2 * LengthBytes);
+    return {QString::fromUtf8(texts.first(dateLength)),
+            QString::fromUtf8(texts.sliced(dateLength, timeLength)),
+            QString::fromUtf8(texts.sliced(dateLength + timeLength))};
+}
+
+QList<QByteArray> AlertListModel::packAll(const QList<AlertRow>& rows) {
+    QList<QByteArray> packed;
+    packed.reserve(rows.size());
+    for (const AlertRow& row : rows)
+        packed.append(pack(row));
+    return packed;
+}
+
+QList<AlertRow> AlertListModel::rows() const {
+    QList<AlertRow> all;
+    all.reserve(rows_.size());
+    for (const QByteArray& packed : rows_)
+        all.append(unpack(packed));
+    return all;
+}
+
 int AlertListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
@@ -13,7 +69,9 @@ int AlertListModel::columnCount(const QModelIndex& parent) const {
 QVariant AlertListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size())
         return {};
-    const AlertRow& row = rows_.at(index.row());
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const AlertRow row = unpack(rows_.at(index.row()));
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case DateColumn:
@@ -57,8 +115,16 @@ QVariant AlertListModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 void AlertListModel::setRows(QList<AlertRow> rows) {
+    QList<QByteArray> packed = packAll(rows);
+    rows = {};
+    Rows gathered;
+    gathered.packed_ = std::move(packed);
+    setRows(std::move(gathered));
+}
+
+void AlertListModel::setRows(Rows rows) {
     beginResetModel();
-    rows_ = std::move(rows);
+    rows_ = std::move(rows.packed_);
     endResetModel();
 }
 
@@ -68,7 +134,7 @@ void AlertListModel::appendRow(const AlertRow& row) {
 
 void AlertListModel::insertAlertRow(int position, const AlertRow& row) {
     beginInsertRows({}, position, position);
-    rows_.insert(position, row);
+    rows_.insert(position, pack(row));
     endInsertRows();
 }
 
@@ -83,7 +149,7 @@ void AlertListModel::reorder(const QList<int>& order) {
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<int> newPosition(rows_.size());
-    QList<AlertRow> reordered;
+    QList<QByteArray> reordered;
     reordered.reserve(rows_.size());
     for (int i = 0; i < order.size(); ++i) {
         reordered.append(rows_.at(order.at(i)));
@@ -101,22 +167,30 @@ void AlertListModel::reorder(const QList<int>& order) {
 
 int AlertListModel::findAlert(const AlertRow& alert, int occurrence) const {
     for (int i = 0; i < rows_.size(); ++i) {
-        if (rows_.at(i).sameAlertAs(alert) && occurrence-- == 0)
+        if (unpack(rows_.at(i)).sameAlertAs(alert) && occurrence-- == 0)
             return i;
     }
     return -1;
 }
 
 int AlertListModel::occurrenceOf(int row) const {
+    const AlertRow alert = unpack(rows_.at(row));
     int occurrence = 0;
     for (int i = 0; i < row; ++i) {
-        if (rows_.at(i).sameAlertAs(rows_.at(row)))
+        if (unpack(rows_.at(i)).sameAlertAs(alert))
             ++occurrence;
     }
     return occurrence;
 }
 
 void AlertListModel::replaceRowsKeepingPlaces(QList<AlertRow> rows) {
+    Rows gathered;
+    gathered.packed_ = packAll(rows);
+    replaceRowsKeepingPlaces(std::move(gathered));
+}
+
+void AlertListModel::replaceRowsKeepingPlaces(Rows gathered) {
+    const QList<QByteArray>& rows = gathered.packed_;
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     // Where each kept alert stands among the fresh rows, found once per row whatever its columns.
@@ -124,11 +198,11 @@ void AlertListModel::replaceRowsKeepingPlaces(QList<AlertRow> rows) {
     for (const QModelIndex& index : before) {
         if (newRowOf.contains(index.row()))
             continue;
-        const AlertRow& alert = rows_.at(index.row());
+        const AlertRow alert = unpack(rows_.at(index.row()));
         int occurrence = occurrenceOf(index.row());
         int found = -1;
         for (int i = 0; i < rows.size() && found < 0; ++i) {
-            if (rows.at(i).sameAlertAs(alert) && occurrence-- == 0)
+            if (unpack(rows.at(i)).sameAlertAs(alert) && occurrence-- == 0)
                 found = i;
         }
         newRowOf.insert(index.row(), found);
@@ -139,7 +213,7 @@ void AlertListModel::replaceRowsKeepingPlaces(QList<AlertRow> rows) {
         const int row = newRowOf.value(index.row());
         after.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
     }
-    rows_ = std::move(rows);
+    rows_ = std::move(gathered.packed_);
     changePersistentIndexList(before, after);
     emit layoutChanged();
 }

@@ -1,6 +1,36 @@
 #include "store/alertrow.h"
 
 #include "store/blanks.h"
+#include "store/windows1252.h"
+
+namespace {
+
+// A field's bytes decoded, blanks at both ends left out first: in Windows-1252 the blank is the one byte
+// 0x20, and no other byte decodes to it.
+QString trimmedField(const char* bytes, int width) {
+    const char* end = bytes + width;
+    while (bytes < end && *bytes == ' ')
+        ++bytes;
+    while (end > bytes && end[-1] == ' ')
+        --end;
+    return Windows1252::decode(bytes, end - bytes);
+}
+
+const char* timeOf(const char* record) {
+    return record + AlertRecord::DateWidth;
+}
+
+const char* messageOf(const char* record) {
+    return record + AlertRecord::DateWidth + AlertRecord::TimeWidth;
+}
+
+} // namespace
+
+AlertRow AlertRow::onReload(const char* record) {
+    return {Windows1252::decode(record, AlertRecord::DateWidth),
+            Windows1252::decode(timeOf(record), AlertRecord::TimeWidth),
+            trimmedField(messageOf(record), AlertRecord::MessageWidth)};
+}
 
 AlertRow AlertRow::atStartup(const AlertRecord& record) {
     return {Blanks::trim(record.DateField), record.TimeField, Blanks::trim(record.MessageField)};

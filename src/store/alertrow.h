@@ -14,6 +14,9 @@ struct AlertRow {
     static AlertRow atStartup(const AlertRecord& record);
     // The row a refresh adds: date and time as stored (the date keeps its trailing blanks), message trimmed.
     static AlertRow onReload(const AlertRecord& record);
+    // The same row, straight from a record's AlertRecord::Size bytes: the blanks of the 300-byte message
+    // field are left out before decoding rather than after, which halves the reading of a large profile.
+    static AlertRow onReload(const char* recordBytes);
     // The record the row becomes in the file.
     AlertRecord toRecord() const { return AlertRecord::fromTexts(date, time, message); }
     // "date | heure | message", each trimmed: the list's tooltip for this row.

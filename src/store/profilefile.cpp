@@ -2,8 +2,10 @@
 
 #include <QtMath>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 ProfileFile::ProfileFile(FileSystem& files, QString path) : files_(files), path_(std::move(path)) {}
 
@@ -77,17 +79,60 @@ AlertRecord ProfileFile::headerRecord(int count) {
     return AlertRecord::fromTexts(QString::number(count), {}, {});
 }
 
-ProfileContents ProfileFile::read() const {
-    ProfileContents contents;
+ProfileBytes ProfileBytes::of(QByteArray data) {
+    ProfileBytes bytes;
+    bytes.header =
+        ProfileFile::ReadAlertCount(AlertRecord::fromBytes(data.constData(), data.size()).DateField);
+    bytes.data = std::move(data);
+    return bytes;
+}
+
+AlertRecord ProfileBytes::record(int alert) const {
+    const qsizetype offset = offsetOf(alert);
+    if (offset >= data.size())
+        return AlertRecord::fromBytes(nullptr, 0);
+    return AlertRecord::fromBytes(data.constData() + offset, data.size() - offset);
+}
+
+std::array<char, AlertRecord::Size> ProfileBytes::recordBytes(int alert) const {
+    std::array<char, AlertRecord::Size> bytes{};
+    const qsizetype offset = offsetOf(alert);
+    if (offset < data.size())
+        std::memcpy(bytes.data(), data.constData() + offset,
+                    size_t(std::min<qsizetype>(AlertRecord::Size, data.size() - offset)));
+    return bytes;
+}
+
+ProfileBytes ProfileFile::readBytes(Version version) const {
     if (!files_.exists(path_))
         files_.createIfMissing(path_);
-    const auto file = files_.readStart(path_, MaxUsedBytes);
+    auto file = files_.readStart(path_, MaxUsedBytes);
     if (file.error) {
-        contents.error = file.error;
+        ProfileBytes failed;
+        failed.error = file.error;
+        return failed;
+    }
+    ProfileBytes bytes = ProfileBytes::of(std::move(file.data));
+    if (version == Version::Take)
+        bytes.version = ProfileVersion::of(path_, bytes.data);
+    return bytes;
+}
+
+ProfileBytes ProfileFile::readBytesIfPresent(Version version) const {
+    if (!files_.exists(path_))
+        return {};
+    return readBytes(version);
+}
+
+ProfileContents ProfileFile::read() const {
+    const ProfileBytes bytes = readBytes(Version::Take);
+    ProfileContents contents;
+    if (bytes.error) {
+        contents.error = bytes.error;
         return contents;
     }
-    contents = decode(file.data);
-    contents.version = ProfileVersion::of(path_, file.data);
+    contents = decode(bytes.data);
+    contents.version = bytes.version;
     return contents;
 }
 
@@ -98,21 +143,12 @@ ProfileContents ProfileFile::readIfPresent() const {
 }
 
 ProfileContents ProfileFile::decode(const QByteArray& data) {
+    const ProfileBytes bytes = ProfileBytes::of(data);
     ProfileContents contents;
-    const AlertRecord header = AlertRecord::fromBytes(data.constData(), data.size());
-    contents.header = ReadAlertCount(header.DateField);
-    if (contents.header.headerEmpty)
-        return contents;
-
-    contents.records.reserve(contents.header.count);
-    const AlertRecord zeroRecord = AlertRecord::fromBytes(nullptr, 0);
-    for (int n = 2; n <= contents.header.count + 1; ++n) {
-        const qsizetype offset = qsizetype(n - 1) * AlertRecord::Size;
-        if (offset >= data.size())
-            contents.records.append(zeroRecord);
-        else
-            contents.records.append(AlertRecord::fromBytes(data.constData() + offset, data.size() - offset));
-    }
+    contents.header = bytes.header;
+    contents.records.reserve(bytes.count());
+    for (int alert = 0; alert < bytes.count(); ++alert)
+        contents.records.append(bytes.record(alert));
     return contents;
 }
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 // The count a profile's header announces.
 struct AlertCount {
     bool headerEmpty = true; // the header's first character code is below 1 (an empty file): no alerts
@@ -25,6 +27,27 @@ struct ProfileContents {
     ProfileVersion version;     // what was read, when it could be
 
     // The file may be rewritten from a list: it was read whole and its count is one the format holds.
+    bool rewritable() const { return !error && !header.tooMany; }
+};
+
+// A profile file's bytes as a reader uses them, with the count its header announces: the records stay
+// bytes until one is needed, so that a large profile is never held as 32767 decoded records at once.
+struct ProfileBytes {
+    AlertCount header;
+    QByteArray data;        // at most ProfileFile::MaxUsedBytes
+    FileError error;        // the file could not be read: no bytes, no records
+    ProfileVersion version; // when it was asked for and the file could be read
+
+    // The bytes of a file, their count read from the header.
+    static ProfileBytes of(QByteArray data);
+    // The number of alerts: the header's count, none when the header is empty.
+    int count() const { return header.headerEmpty ? 0 : header.count; }
+    // Where the alert numbered from 0 starts in the file; its bytes may lie partly or wholly beyond `data`.
+    static qsizetype offsetOf(int alert) { return qsizetype(alert + 1) * AlertRecord::Size; }
+    // The alert numbered from 0 (below count()); bytes beyond the end of the file read as zero bytes.
+    AlertRecord record(int alert) const;
+    // Its bytes, those beyond the end of the file zero bytes.
+    std::array<char, AlertRecord::Size> recordBytes(int alert) const;
     bool rewritable() const { return !error && !header.tooMany; }
 };
 
@@ -51,6 +74,12 @@ public:
     ProfileContents readIfPresent() const;
     // The count and the records of a profile file's bytes.
     static ProfileContents decode(const QByteArray& data);
+    // The bytes and the count, as read() finds them, the records left undecoded. The version is taken
+    // only when asked for: its digest costs a look at every byte.
+    enum class Version { Skip, Take };
+    ProfileBytes readBytes(Version version = Version::Skip) const;
+    // The same, but a missing file stays missing: it reads as no alerts, with a missing version.
+    ProfileBytes readBytesIfPresent(Version version = Version::Skip) const;
 
     // Writes the rows back: a header counting them, then one record per row in order. The bytes that the
     // old file held after the new records stay as they were, so a shorter list leaves the old tail in

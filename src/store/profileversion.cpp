@@ -1,8 +1,8 @@
 #include "store/profileversion.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 ProfileVersion ProfileVersion::of(const QString& path, const QByteArray& data) {
     const QFileInfo info(path);
@@ -10,6 +10,12 @@ ProfileVersion ProfileVersion::of(const QString& path, const QByteArray& data) {
     version.exists = true;
     version.size = info.size();
     version.modifiedMs = info.lastModified().toMSecsSinceEpoch();
-    version.digest = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    // Two 64-bit hashes under different seeds rather than a cryptographic digest: the version is only
+    // compared with an earlier reading of the same file, and SHA-1 over a full profile (10 MB) took 20 ms
+    // of each follow of an outside change.
+    const auto hash = [&data](size_t seed) {
+        return QByteArray::number(quint64(qHashBits(data.constData(), size_t(data.size()), seed)), 16);
+    };
+    version.digest = hash(0) + ':' + hash(0x9E3779B97F4A7C15ULL);
     return version;
 }

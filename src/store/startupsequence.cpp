@@ -96,15 +96,18 @@ StartupSequence::Outcome StartupSequence::run() {
 
     // 13. The alerts, each followed by its start rules.
     emit alertListClearRequested();
-    const ProfileContents contents = ProfileFile(platform.files, state.profilePath()).read();
-    if (contents.error)
-        emit profileUnreadable(state.profilePath(), *contents.error);
-    for (const AlertRecord& record : contents.records) {
+    // Decoded one at a time: a large profile is never held as every record at once.
+    const ProfileBytes profile =
+        ProfileFile(platform.files, state.profilePath()).readBytes(ProfileFile::Version::Take);
+    if (profile.error)
+        emit profileUnreadable(state.profilePath(), *profile.error);
+    for (int alert = 0; alert < profile.count(); ++alert) {
+        const AlertRecord record = profile.record(alert);
         state.currentRecord = record;
         emit alertRowRead(AlertRow::atStartup(record));
         emit startRulesRequested(record);
     }
-    emit listFilled(contents);
+    emit listFilled(profile);
 
     // 14. Today's alerts still to come are counted when the user quits, from the file as it is then.
 

@@ -58,7 +58,7 @@ signals:
     // The profile exists but cannot be read: the user must know, since the list shows nothing.
     void profileUnreadable(const QString& path, const QString& error);
     // The list has been filled from these contents: later changes of the file are measured from them.
-    void listFilled(const ProfileContents& contents);
+    void listFilled(const ProfileBytes& profile);
     // The tray icon is to take over and the main window to go away.
     void trayRequested();
 

@@ -116,6 +116,24 @@ private slots:
         }
     }
 
+    // What the start-up passes over without reading the clock is never due at start, any day.
+    void startRulesFindOnlyWhatCanBeDueAtStart() {
+        int due = 0;
+        for (const char* date : {"Tous", "jours", "samedis", "dimanches", "25/12/04", "", "tous"})
+            for (const char* time : {"Start", "00:00", "08:00", "start", "", "0:00", "00:00:00"})
+                for (const char* message : {"Rappel", "Lancer:/usr/bin/jeu", "Jouer:/musique/a.mp3"})
+                    for (const QDate& day : {Saturday, Sunday, Monday}) {
+                        const AlertRecord alert = record(date, time, message);
+                        if (!DueRules::atStart(alert, QDateTime(day, QTime(0, 0, 30))))
+                            continue;
+                        ++due;
+                        const QString what = QStringList{date, time, message}.join(QLatin1Char('|'));
+                        QVERIFY2(DueRules::canBeDueAtStart(alert), qPrintable(what));
+                    }
+        QVERIFY(due > 20);
+        QVERIFY(!DueRules::canBeDueAtStart(record("Tous", "08:00", "Rappel")));
+    }
+
     void tickRules_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");

@@ -30,6 +30,41 @@ QList<AlertRecord> mixedProfile() {
         record(QStringLiteral("samedis"), QStringLiteral("12:00"), QStringLiteral("Lancer:{:Sleep:}"))};
 }
 
+// The bytes of a profile file holding the records, under a header counting `count` of them (all by default).
+QByteArray fileOf(const QList<AlertRecord>& records, int count = -1) {
+    QByteArray bytes = ProfileFile::headerRecord(count < 0 ? int(records.size()) : count).toBytes();
+    for (const AlertRecord& r : records)
+        bytes += r.toBytes();
+    return bytes;
+}
+
+// A week of alerts on the days around Saturday, several in one minute.
+QList<AlertRecord> weekProfile() {
+    return {
+        record(QStringLiteral("jours"), QStringLiteral("07:00"), QStringLiteral("Réveil")),
+        record(QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Noël")),
+        record(QStringLiteral("lundis"), QStringLiteral("08:30"), QStringLiteral("Réunion")),
+        record(QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Au démarrage")),
+        record(QStringLiteral("27/12/04"), QStringLiteral("18:00"), QStringLiteral("Lancer:/usr/bin/jeu")),
+        record(QStringLiteral("jours"), QStringLiteral("08:30"), QStringLiteral("Café")),
+        record(QStringLiteral("mercredis"), QStringLiteral("12:15"), QStringLiteral("Piscine"))};
+}
+
+// Everything the index tells over a week from Saturday: how many alerts, what falls due at which
+// second, and the next second to wake for at a few moments.
+QStringList whatItTells(const ScheduleIndex& index) {
+    QStringList told{QString::number(index.size())};
+    const QDateTime start(Saturday.addDays(-1), QTime(23, 59));
+    for (const ScheduleIndex::Occurrence& o : index.occurrencesWithin(start, start.addDays(7)))
+        told << o.second.toString(Qt::ISODate) + QLatin1Char(' ') + o.alert.record.MessageField.trimmed();
+    for (int day = 0; day < 7; ++day)
+        for (const QTime at : {QTime(0, 0), QTime(8, 0), QTime(8, 30), QTime(12, 0)}) {
+            const auto next = index.nextDueSecond(QDateTime(Saturday.addDays(day), at));
+            told << (next ? next->toString(Qt::ISODate) : QStringLiteral("-"));
+        }
+    return told;
+}
+
 QStringList messages(const QList<DueAlert>& alerts) {
     QStringList texts;
     for (const DueAlert& alert : alerts)
@@ -121,6 +156,73 @@ private slots:
         const QList<DueAlert> found = ScheduleIndex(profile).dueWithin(after, upTo);
         QCOMPARE(found, expected);
         QCOMPARE(messages(found), due);
+    }
+
+    // A new reading of the file is indexed from the previous index, only the alerts from the first changed
+    // byte on looked at again: it must tell exactly what an index of the new bytes alone tells.
+    void aNewReadingToldAsAFreshIndexWould_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QList<AlertRecord> week = weekProfile();
+        const QByteArray file = fileOf(week);
+        const AlertRecord added =
+            record(QStringLiteral("jours"), QStringLiteral("08:30"), QStringLiteral("Ajout"));
+        QList<AlertRecord> appended = week;
+        appended.append(added);
+        QList<AlertRecord> firstChanged = week;
+        firstChanged[0] =
+            record(QStringLiteral("jours"), QStringLiteral("06:45"), QStringLiteral("Plus tôt"));
+        QList<AlertRecord> lastTimeChanged = week;
+        lastTimeChanged.last().setTime(QStringLiteral("08:30"));
+        QList<AlertRecord> removed = week;
+        removed.removeAt(1);
+        // A save keeps the old bytes after the new, shorter list.
+        const QByteArray deleted = fileOf(removed) + file.mid(fileOf(removed).size());
+        QList<AlertRecord> moved = week;
+        moved.move(5, 0);
+        const int size = AlertRecord::Size;
+        QByteArray lastDayEmptied = fileOf(week);
+        lastDayEmptied.replace(7 * size, AlertRecord::DateWidth, QByteArray(AlertRecord::DateWidth, ' '));
+
+        QTest::newRow("unchanged") << file << file;
+        QTest::newRow("an alert appended") << file << fileOf(appended);
+        QTest::newRow("appended with the old header") << file << fileOf(appended, int(week.size()));
+        QTest::newRow("the header counting one more over the old bytes")
+            << file << fileOf(week, int(week.size()) + 1);
+        QTest::newRow("the first alert saved") << file << fileOf(firstChanged);
+        QTest::newRow("the last alert's time saved") << file << fileOf(lastTimeChanged);
+        QTest::newRow("an alert deleted") << file << deleted;
+        QTest::newRow("a sort") << file << fileOf(moved);
+        QTest::newRow("the last alert's day emptied") << file << lastDayEmptied;
+        QTest::newRow("the header counting fewer") << file << fileOf(week, 3);
+        QTest::newRow("the header emptied") << file << QByteArray(1, '\0') + file.mid(1);
+        QTest::newRow("an empty file") << file << QByteArray("0\r\n");
+        QTest::newRow("from an empty file") << QByteArray("0\r\n") << file;
+        QTest::newRow("cut inside the last alert's time") << file << file.left(7 * size + 11);
+        QTest::newRow("cut inside the last alert's message") << file << file.left(7 * size + 40);
+        QTest::newRow("the cut alert written whole") << file.left(7 * size + 11) << file;
+        QTest::newRow("the cut alert's message written whole") << file.left(7 * size + 40) << file;
+        QTest::newRow("cut at an alert's end, then appended") << file.left(6 * size) << fileOf(appended);
+        QTest::newRow("shorter than a header") << file << file.left(100);
+        QTest::newRow("from shorter than a header") << file.left(100) << fileOf(appended);
+    }
+
+    void aNewReadingToldAsAFreshIndexWould() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const ScheduleIndex previous(ProfileBytes::of(before));
+        const ScheduleIndex followed = previous.followedTo(ProfileBytes::of(after));
+        QCOMPARE(whatItTells(followed), whatItTells(ScheduleIndex(ProfileBytes::of(after))));
+        // The previous index is left as it was.
+        QCOMPARE(whatItTells(previous), whatItTells(ScheduleIndex(ProfileBytes::of(before))));
+    }
+
+    // The bytes of a file give the index that its decoded records give.
+    void aFileIndexedAsItsRecords() {
+        const QByteArray file = fileOf(weekProfile());
+        QCOMPARE(whatItTells(ScheduleIndex(ProfileBytes::of(file))),
+                 whatItTells(ScheduleIndex(ProfileFile::decode(file).records)));
+        QVERIFY(whatItTells(ScheduleIndex(ProfileBytes::of(file))).size() > 30);
     }
 };
 

@@ -170,6 +170,30 @@ private slots:
         QCOMPARE(content.action, action);
         QCOMPARE(content.unknownAction, unknownAction);
     }
+
+    // A refresh reads its rows straight from the bytes: they must be the rows of the decoded records.
+    void rowsFromBytesAreRowsOfTheRecords_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto padded = [](QByteArray bytes, char fill = ' ') {
+            bytes.resize(AlertRecord::Size, fill);
+            return bytes;
+        };
+        QTest::newRow("an alert") << padded("jours    08:30Caf\xE9 au lait");
+        QTest::newRow("blanks everywhere") << padded({});
+        QTest::newRow("blanks around the message") << padded("25/12/04 Start   deux mots  \r\n  ");
+        QTest::newRow("zero bytes after the message") << padded("lundis   12:00R\xE9union ", '\0');
+        QTest::newRow("a zero byte inside the blanks") << padded(QByteArray("Tous     Start") + "  \0  x");
+        QTest::newRow("bytes of 0x80 to 0x9F") << padded(QByteArray("\x80\x81/12/04 09:00\x9C\x9F"));
+        QTest::newRow("a full message") << QByteArray("jours    07:00") + QByteArray(300, 'm');
+        QTest::newRow("nothing but zero bytes") << QByteArray(AlertRecord::Size, '\0');
+    }
+
+    void rowsFromBytesAreRowsOfTheRecords() {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(bytes.size(), AlertRecord::Size);
+        const AlertRecord record = AlertRecord::fromBytes(bytes.constData(), bytes.size());
+        QCOMPARE(AlertRow::onReload(bytes.constData()), AlertRow::onReload(record));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAlertRecord)

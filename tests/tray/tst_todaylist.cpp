@@ -72,6 +72,30 @@ private slots:
         QCOMPARE(Blanks::trim(today.at(1).MessageField), QStringLiteral("Appel"));
     }
 
+    // The file's records are looked at without decoding those of other days: what is found must be what
+    // the rule finds in every decoded record, whatever blanks and bytes surround the date.
+    void readsWhatTheRuleFindsInEveryRecord() {
+        QTemporaryDir dir;
+        FakePlatform fake;
+        fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(14, 30, 20)));
+        const QString path = dir.filePath(QStringLiteral("Marie.dvk"));
+        QByteArray bytes = ProfileFile::headerRecord(9).toBytes();
+        for (const QByteArray date :
+             {"25/12/04 ", " 25/12/04", "  25/12/0", "25/12/04x", "25/12/05 ", "jours    ", "2512/04  "})
+            bytes += date + QByteArray("18:00Dîner").replace("î", "\xEE") + QByteArray(300 - 5, ' ');
+        // A record whose date is followed by a zero byte, then one cut short inside its time.
+        bytes += QByteArray("25/12/04") + '\0' + "19:00" + QByteArray(300, ' ');
+        bytes += QByteArray("25/12/04 16:");
+        QVERIFY(!fake.files.writeAtomically(path, bytes));
+
+        QList<AlertRecord> expected;
+        for (const AlertRecord& record : ProfileFile::decode(bytes).records)
+            if (TodayList::stillToCome(record, fake.clock.now()))
+                expected.append(record);
+        QCOMPARE(expected.size(), 3); // the two dates between blanks, and the time cut short
+        QCOMPARE(BuildTodayList(fake.files, path, fake.clock), expected);
+    }
+
     void aProfileThatCannotBeReadHasNone() {
         QTemporaryDir dir;
         FakePlatform fake;
