@@ -121,18 +121,9 @@ std::optional<DueAlert> atSecond(const AlertRecord& record, const QDateTime& sec
 
 int dueMinute(const AlertRecord& record) {
     const QString& t = record.TimeField;
-    auto digit = [&t](int i) {
-        return t[i].unicode() >= '0' && t[i].unicode() <= '9' ? t[i].unicode() - '0' : -1;
-    };
-    if (t.size() != 5 || t[2] != QLatin1Char(':'))
+    if (t.size() != 5)
         return -1;
-    const int h1 = digit(0), h2 = digit(1), m1 = digit(3), m2 = digit(4);
-    if (h1 < 0 || h2 < 0 || m1 < 0 || m2 < 0)
-        return -1;
-    const int hours = h1 * 10 + h2, minutes = m1 * 10 + m2;
-    if (hours > 23 || minutes > 59)
-        return -1;
-    return hours * 60 + minutes;
+    return dueMinuteOf([&t](int i) { return t[i].unicode(); });
 }
 
 bool dayMatches(const AlertRecord& record, const QDate& date) {

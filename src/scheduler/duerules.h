@@ -28,6 +28,23 @@ std::optional<DueAlert> atSecond(const AlertRecord& record, const QDateTime& sec
 // The minute of the day (0 to 1439) at whose first second the record can be due while the program
 // runs, or -1 when its time field is no time ("Start", blanks, "25:00").
 int dueMinute(const AlertRecord& record);
+// The same reading of a five-character time field, the i-th character's code given by code(i): it serves
+// the record's texts and the file's bytes alike.
+template <typename Code> int dueMinuteOf(Code code) {
+    const auto digit = [&code](int i) {
+        const auto c = code(i);
+        return c >= '0' && c <= '9' ? int(c - '0') : -1;
+    };
+    if (code(2) != ':')
+        return -1;
+    const int h1 = digit(0), h2 = digit(1), m1 = digit(3), m2 = digit(4);
+    if (h1 < 0 || h2 < 0 || m1 < 0 || m2 < 0)
+        return -1;
+    const int hours = h1 * 10 + h2, minutes = m1 * 10 + m2;
+    if (hours > 23 || minutes > 59)
+        return -1;
+    return hours * 60 + minutes;
+}
 
 // Whether the record's day is the given date: its date, its weekday or every day. Together with
 // dueMinute this says exactly when atSecond finds the record due.

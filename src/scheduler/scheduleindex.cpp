@@ -20,18 +20,7 @@ struct ByMinute {
 // DueRules::dueMinute of a time field's bytes: in Windows-1252 digits and ":" are the bytes of their
 // characters, and every other byte is some other character.
 int dueMinuteOfTimeBytes(const char* t) {
-    auto digit = [&t](int i) {
-        return t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -1;
-    };
-    if (t[2] != ':')
-        return -1;
-    const int h1 = digit(0), h2 = digit(1), m1 = digit(3), m2 = digit(4);
-    if (h1 < 0 || h2 < 0 || m1 < 0 || m2 < 0)
-        return -1;
-    const int hours = h1 * 10 + h2, minutes = m1 * 10 + m2;
-    if (hours > 23 || minutes > 59)
-        return -1;
-    return hours * 60 + minutes;
+    return DueRules::dueMinuteOf([t](int i) { return static_cast<unsigned char>(t[i]); });
 }
 
 // The texts that name a day in a date field (see DueRules::DayTexts), as the file's bytes.
