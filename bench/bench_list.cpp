@@ -108,11 +108,13 @@ void FollowOutsideChange(benchmark::State& state) {
     ProfileFile profile(fake.files, appState.profilePath());
     for (auto _ : state) {
         state.PauseTiming();
-        profile.RewriteProfileFromList(before);
+        if (profile.RewriteProfileFromList(before))
+            state.SkipWithError("the profile cannot be written");
         follower.reload();
         rig.frame.selectRow(count / 2);
         rig.paint();
-        profile.RewriteProfileFromList(grown);
+        if (profile.RewriteProfileFromList(grown))
+            state.SkipWithError("the profile cannot be written");
         state.ResumeTiming();
         follower.followNow();
         rig.paint();

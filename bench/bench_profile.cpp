@@ -20,7 +20,8 @@ static void ReadProfileFile(benchmark::State& state) {
     QTemporaryDir dir;
     LinuxFileSystem files;
     const ProfileFile profile(files, dir.filePath(QStringLiteral("p.dvk")));
-    profile.RewriteProfileFromList(BenchSupport::sampleRows(int(state.range(0))));
+    if (profile.RewriteProfileFromList(BenchSupport::sampleRows(int(state.range(0)))))
+        state.SkipWithError("the profile cannot be written");
     for (auto _ : state)
         benchmark::DoNotOptimize(profile.read());
 }

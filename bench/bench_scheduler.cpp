@@ -23,6 +23,7 @@ class IdleWakeTimer final : public WakeTimer {
 public:
     void startIn(qint64) override {}
     void stop() override {}
+    bool isActive() const override { return false; }
 };
 
 class ClosingPopup final : public AlertPopupShower {
@@ -41,13 +42,13 @@ struct SchedulerRig {
         bytes = BenchSupport::sampleProfileBytes(count);
         rewrite();
         fake.clock.set(QDateTime(QDate(2005, 3, 14), QTime(8, 0)));
-        scheduler.steadyMs = [this] {
-            return fake.clock.now().toMSecsSinceEpoch();
-        };
         scheduler.start();
         scheduler.wake();
     }
-    void rewrite() { fake.files.writeAtomically(state.profilePath(), bytes); }
+    void rewrite() {
+        if (fake.files.writeAtomically(state.profilePath(), bytes))
+            qFatal("the profile cannot be written");
+    }
     void nextSecond() {
         fake.clock.advanceMs(1000);
         scheduler.wake();
