@@ -33,8 +33,9 @@ endif
 	@$(MAKE) --no-print-directory build
 	@scripts/run.sh $(BUILD)/app/ilvane
 
+# The benchmarks are built with the tests, so that a change that breaks them is seen at once.
 build-test: deps-test
-	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DILVANE_SANITIZE=ON -DILVANE_WERROR=ON >/dev/null
+	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DILVANE_SANITIZE=ON -DILVANE_WERROR=ON -DILVANE_BENCH=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 
 build-fuzz: deps-test
