@@ -9,6 +9,7 @@
 #include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "support/manualwaketimer.h"
+#include "support/testbed.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -68,50 +69,47 @@ struct Run {
 class TestMissedAlerts : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TestBed> bed;
     std::unique_ptr<RecordingShower> shower;
     std::unique_ptr<AlertFiring> firing;
     std::unique_ptr<Run> run;
 
     void writeProfile(const QList<AlertRow>& rows) {
-        QVERIFY(!ProfileFile(fake->files, state->profilePath()).RewriteProfileFromList(rows));
+        QVERIFY(!ProfileFile(bed->fake.files, bed->state.profilePath()).RewriteProfileFromList(rows));
     }
     // The program starts (a new run, which reads what the previous one kept) and becomes active.
     void startProgramAt(const QDateTime& time) {
-        fake->clock.set(time);
-        run = std::make_unique<Run>(*context, *firing, fake->settings);
+        bed->fake.clock.set(time);
+        run = std::make_unique<Run>(bed->context, *firing, bed->fake.settings);
         // The start-up stops the scheduler before its start alerts: what the previous run kept stays.
-        const auto kept = IlvaneSettings(fake->settings).derniereSeconde();
+        const auto kept = IlvaneSettings(bed->fake.settings).derniereSeconde();
         run->scheduler->stop();
-        QCOMPARE(IlvaneSettings(fake->settings).derniereSeconde(), kept);
+        QCOMPARE(IlvaneSettings(bed->fake.settings).derniereSeconde(), kept);
         run->scheduler->start();
         run->scheduler->wake();
     }
     // The program ends as the main window ends it: what it evaluated last is kept.
     void endProgram() {
-        IlvaneSettings(fake->settings).setDerniereSeconde(run->scheduler->readingToKeep());
+        IlvaneSettings(bed->fake.settings).setDerniereSeconde(run->scheduler->readingToKeep());
         run.reset();
     }
     // Time passes up to `end`, the scheduler waking whenever it asked to.
     void runUntil(const QDateTime& end) {
         for (int wakes = 0; run->timer->armed; ++wakes) {
             QVERIFY2(wakes < 1000, "the scheduler keeps waking");
-            const QDateTime next = fake->clock.now().addMSecs(run->timer->requested);
+            const QDateTime next = bed->fake.clock.now().addMSecs(run->timer->requested);
             if (next > end)
                 break;
-            fake->clock.set(next);
+            bed->fake.clock.set(next);
             run->timer->fire();
         }
-        fake->clock.set(end);
+        bed->fake.clock.set(end);
     }
     // The machine sleeps: the wall clock runs on, the steady clock stands still; at the resume the
     // kernel tells the scheduler that the wall clock jumped.
     void sleepUntil(const QDateTime& time) {
-        fake->clock.steadyLag += fake->clock.now().msecsTo(time);
-        fake->clock.set(time);
+        bed->fake.clock.steadyLag += bed->fake.clock.now().msecsTo(time);
+        bed->fake.clock.set(time);
         run->scheduler->wake();
     }
     void setClockTo(const QDateTime& time) { sleepUntil(time); }
@@ -123,16 +121,12 @@ private slots:
     }
 
     void init() {
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        fake = std::make_unique<FakePlatform>();
-        state = std::make_unique<AppState>();
-        state->AppFolder = dir.path() + QLatin1Char('/');
-        state->ProfileFileName = QStringLiteral("Marie.dvk");
-        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
+        bed = std::make_unique<TestBed>();
+        bed->state.AppFolder = bed->dir.path() + QLatin1Char('/');
+        bed->state.ProfileFileName = QStringLiteral("Marie.dvk");
         shower = std::make_unique<RecordingShower>();
-        firing = std::make_unique<AlertFiring>(*state, *shower);
-        fake->clock.steadyLag = 0;
+        firing = std::make_unique<AlertFiring>(bed->state, *shower);
+        bed->fake.clock.steadyLag = 0;
     }
 
     void cleanup() { run.reset(); }
@@ -204,7 +198,7 @@ private slots:
                       {QStringLiteral("jours"), QStringLiteral("07:00"), QStringLiteral("Réveil")}});
         startProgramAt(on(Saturday, 8, 0));
         run->scheduler->stop();
-        QVERIFY(!IlvaneSettings(fake->settings).derniereSeconde());
+        QVERIFY(!IlvaneSettings(bed->fake.settings).derniereSeconde());
         sleepUntil(on(Saturday, 9, 30));
         run->scheduler->start();
         run->scheduler->wake();
@@ -218,7 +212,7 @@ private slots:
 
         // Ended while inactive: what follows the end was missed, the inactive span was not.
         run->scheduler->stop();
-        fake->clock.set(on(Sunday, 10, 0));
+        bed->fake.clock.set(on(Sunday, 10, 0));
         endProgram();
         startProgramAt(on(Sunday, 12, 0));
         QVERIFY(run->lists.isEmpty());
@@ -227,7 +221,8 @@ private slots:
     // At most a week back is looked at.
     void looksBackAWeekAtMost() {
         writeProfile({{QStringLiteral("jours"), QStringLiteral("07:00"), QStringLiteral("Réveil")}});
-        IlvaneSettings(fake->settings).setDerniereSeconde(WallClockReadings::reading(Saturday, QTime(8, 0)));
+        IlvaneSettings(bed->fake.settings)
+            .setDerniereSeconde(WallClockReadings::reading(Saturday, QTime(8, 0)));
         startProgramAt(on(Saturday.addDays(10), 8, 0));
         QCOMPARE(run->lists.size(), 1);
         QCOMPARE(run->lists.first().size(), Scheduler::MissedLookBackDays);
@@ -238,7 +233,8 @@ private slots:
     void whatTheStartShowsIsNotListed() {
         writeProfile({{QStringLiteral("dimanches"), QStringLiteral("00:00"), QStringLiteral("Dimanche")},
                       {QStringLiteral("samedis"), QStringLiteral("23:00"), QStringLiteral("Samedi soir")}});
-        IlvaneSettings(fake->settings).setDerniereSeconde(WallClockReadings::reading(Saturday, QTime(20, 0)));
+        IlvaneSettings(bed->fake.settings)
+            .setDerniereSeconde(WallClockReadings::reading(Saturday, QTime(20, 0)));
         startProgramAt(on(Sunday, 8, 0));
         QCOMPARE(run->lists, (QList<QStringList>{{QStringLiteral("25/12/04 23:00 Samedi soir")}}));
     }
@@ -249,9 +245,9 @@ private slots:
                       {QStringLiteral("jours"), QStringLiteral("08:01"), QStringLiteral("b")},
                       {QStringLiteral("jours"), QStringLiteral("08:03"), QStringLiteral("c")}});
         startProgramAt(on(Saturday, 8, 0, 30));
-        fake->settings.writes.clear();
+        bed->fake.settings.writes.clear();
         runUntil(on(Saturday, 8, 4));
-        QCOMPARE(fake->settings.writes,
+        QCOMPARE(bed->fake.settings.writes,
                  QStringList{IlvaneSettings::DerniereSecondePath + QStringLiteral("=2004-12-25 08:03:00")});
     }
 

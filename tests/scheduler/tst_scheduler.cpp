@@ -6,6 +6,7 @@
 #include "store/appstate.h"
 #include "store/profilefile.h"
 #include "support/manualwaketimer.h"
+#include "support/testbed.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,28 +102,25 @@ Q_DECLARE_METATYPE(ClockStep)
 class TestScheduler : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TestBed> bed;
     std::unique_ptr<RecordingShower> shower;
     std::unique_ptr<AlertFiring> firing;
     ManualWakeTimer* timer = nullptr;
     std::unique_ptr<Scheduler> scheduler;
 
     QString profilePath(const QString& name = QStringLiteral("Marie.dvk")) const {
-        return dir.filePath(name);
+        return bed->dir.filePath(name);
     }
     void writeProfile(const QList<AlertRow>& rows, const QString& name = QStringLiteral("Marie.dvk")) {
-        QVERIFY(!ProfileFile(fake->files, profilePath(name)).RewriteProfileFromList(rows));
+        QVERIFY(!ProfileFile(bed->fake.files, profilePath(name)).RewriteProfileFromList(rows));
     }
     // Sets the clock and lets the scheduler wake, as its timer would.
     void wakeAt(const QDateTime& time) {
-        fake->clock.set(time);
+        bed->fake.clock.set(time);
         scheduler->wake();
     }
     void startAt(const QDateTime& time) {
-        fake->clock.set(time);
+        bed->fake.clock.set(time);
         scheduler->start();
         QCOMPARE(timer->requested, 0); // the first evaluation comes at once
         scheduler->wake();
@@ -131,37 +129,33 @@ class TestScheduler : public QObject {
     void runUntil(const QDateTime& end) {
         for (int wakes = 0; timer->armed; ++wakes) {
             QVERIFY2(wakes < 1000, "the scheduler keeps waking");
-            const QDateTime next = fake->clock.now().addMSecs(timer->requested);
+            const QDateTime next = bed->fake.clock.now().addMSecs(timer->requested);
             if (next > end)
                 break;
-            fake->clock.set(next);
+            bed->fake.clock.set(next);
             timer->fire();
         }
-        fake->clock.set(end);
+        bed->fake.clock.set(end);
     }
     // The wall clock is set, the steady clock runs on; told by the kernel, the scheduler wakes at once.
     void setClockTo(const QDateTime& time) {
-        fake->clock.steadyLag += fake->clock.now().msecsTo(time);
-        fake->clock.set(time);
+        bed->fake.clock.steadyLag += bed->fake.clock.now().msecsTo(time);
+        bed->fake.clock.set(time);
         scheduler->wake();
     }
 
 private slots:
     void init() {
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        fake = std::make_unique<FakePlatform>();
-        state = std::make_unique<AppState>();
-        state->AppFolder = dir.path() + QLatin1Char('/');
-        state->ProfileFileName = QStringLiteral("Marie.dvk");
-        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
-        shower = std::make_unique<RecordingShower>(*state, fake->clock);
-        firing = std::make_unique<AlertFiring>(*state, *shower);
+        bed = std::make_unique<TestBed>();
+        bed->state.AppFolder = bed->dir.path() + QLatin1Char('/');
+        bed->state.ProfileFileName = QStringLiteral("Marie.dvk");
+        shower = std::make_unique<RecordingShower>(bed->state, bed->fake.clock);
+        firing = std::make_unique<AlertFiring>(bed->state, *shower);
         auto manual = std::make_unique<ManualWakeTimer>();
         timer = manual.get();
-        scheduler = std::make_unique<Scheduler>(*context, *firing, std::move(manual));
-        fake->clock.steadyLag = 0;
-        state->ClockOn = false;
+        scheduler = std::make_unique<Scheduler>(bed->context, *firing, std::move(manual));
+        bed->fake.clock.steadyLag = 0;
+        bed->state.ClockOn = false;
     }
 
     void cleanup() { scheduler.reset(); }
@@ -198,7 +192,7 @@ private slots:
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
         QList<QDateTime> announced;
         connect(scheduler.get(), &Scheduler::alertComing, this, [&] {
-            announced << fake->clock.now();
+            announced << bed->fake.clock.now();
             QVERIFY(shower->shown.isEmpty());
         });
         startAt(at(8, 20));
@@ -208,18 +202,18 @@ private slots:
         // Another program touches the file: that wake looks at the file and announces nothing.
         scheduler->followProfile();
         QCOMPARE(timer->requested, 0);
-        fake->clock.set(at(8, 25));
+        bed->fake.clock.set(at(8, 25));
         timer->fire();
         QVERIFY(announced.isEmpty());
         QCOMPARE(timer->requested, 300'002 - 300);
 
-        fake->clock.set(at(8, 29, 59, 702));
+        bed->fake.clock.set(at(8, 29, 59, 702));
         timer->fire();
         QCOMPARE(announced, QList<QDateTime>{at(8, 29, 59, 702)});
         QVERIFY(shower->shown.isEmpty());
         QCOMPARE(timer->requested, 300);
 
-        fake->clock.set(at(8, 30, 0, 2));
+        bed->fake.clock.set(at(8, 30, 0, 2));
         timer->fire();
         QCOMPARE(shower->messages(), QStringList{QStringLiteral("Rendez-vous")});
         QCOMPARE(announced.size(), 1);
@@ -289,7 +283,7 @@ private slots:
 
     void clockComesUpWhileAnAlertPopupIsOpen() {
         writeProfile({{QStringLiteral("jours"), QStringLiteral("08:59"), QStringLiteral("Bientôt l'heure")}});
-        state->ClockOn = true;
+        bed->state.ClockOn = true;
         startAt(at(8, 58, 30));
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         int clockWhileOpen = -1;
@@ -323,8 +317,8 @@ private slots:
         QFETCH(QDateTime, time);
         QFETCH(bool, comesUp);
         writeProfile({});
-        state->ClockMinute = clockMinute;
-        state->ClockOn = switchedOn;
+        bed->state.ClockMinute = clockMinute;
+        bed->state.ClockOn = switchedOn;
         startAt(time.addMSecs(-500));
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         if (comesUp)
@@ -412,7 +406,7 @@ private slots:
                       {QStringLiteral("25/12/04"), QStringLiteral("08:20"), QStringLiteral("Plus tôt")}},
                      QStringLiteral("bureau.dvk"));
         startAt(at(8, 10));
-        state->ProfileFileName = QStringLiteral("bureau.dvk");
+        bed->state.ProfileFileName = QStringLiteral("bureau.dvk");
         timer->requested = -1;
         scheduler->followProfile();
         QCOMPARE(timer->requested, 0);
@@ -436,7 +430,7 @@ private slots:
         writeProfile(
             {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Pendant la pause")},
              {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("Après")}});
-        state->ClockOn = true;
+        bed->state.ClockOn = true;
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         startAt(at(8, 29, 50));
         scheduler->stop();
@@ -480,7 +474,7 @@ private slots:
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("08:30")},
                       {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("08:31")}});
         startAt(at(8, 29, 0));
-        fake->clock.steadyLag = lag;
+        bed->fake.clock.steadyLag = lag;
         wakeAt(at(8, 30, 1, 500));
         wakeAt(at(8, 31, 0, 2));
         QCOMPARE(shower->messages(), fired);
@@ -492,7 +486,7 @@ private slots:
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
         startAt(at(8, 29, 59));
         wakeAt(at(8, 30, 0, 2));
-        fake->clock.steadyLag = -3600000; // the clock goes back one hour
+        bed->fake.clock.steadyLag = -3600000; // the clock goes back one hour
         wakeAt(at(7, 30, 0, 2));
         QCOMPARE(scheduler->plannedWake(), at(9, 0));
         wakeAt(at(8, 30, 0, 2));
@@ -598,15 +592,15 @@ private slots:
             rows.append({fields[0], fields[1], fields[2]});
         }
         writeProfile(rows);
-        state->ClockMinute = clockMinute.isEmpty() ? QStringLiteral("00") : clockMinute;
-        state->ClockOn = !clockMinute.isEmpty();
+        bed->state.ClockMinute = clockMinute.isEmpty() ? QStringLiteral("00") : clockMinute;
+        bed->state.ClockOn = !clockMinute.isEmpty();
         QStringList happened;
         shower->whileOpen = [&](int index) {
             happened << shower->shown[index].alert.record.MessageField.trimmed() + QLatin1Char(' ') +
-                            describe(fake->clock.now());
+                            describe(bed->fake.clock.now());
         };
         connect(scheduler.get(), &Scheduler::clockDue, this,
-                [&] { happened << QStringLiteral("horloge ") + describe(fake->clock.now()); });
+                [&] { happened << QStringLiteral("horloge ") + describe(bed->fake.clock.now()); });
 
         startAt(start);
         for (const ClockStep& step : steps) {

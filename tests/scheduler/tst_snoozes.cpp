@@ -6,6 +6,7 @@
 #include "store/appstate.h"
 #include "store/profilefile.h"
 #include "support/manualwaketimer.h"
+#include "support/testbed.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,10 +39,7 @@ public:
 class TestSnoozes : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TestBed> bed;
     std::unique_ptr<RecordingShower> shower;
     std::unique_ptr<AlertFiring> firing;
     ManualWakeTimer* timer = nullptr;
@@ -52,13 +50,13 @@ class TestSnoozes : public QObject {
     const AlertRecord meeting = AlertRecord::fromTexts(QStringLiteral("25/12/04"), QStringLiteral("08:30"),
                                                        QStringLiteral("Réunion"));
 
-    QString profilePath() const { return dir.filePath(QStringLiteral("Marie.dvk")); }
-    QString snoozePath() const { return dir.filePath(SnoozeFile::FileName); }
+    QString profilePath() const { return bed->dir.filePath(QStringLiteral("Marie.dvk")); }
+    QString snoozePath() const { return bed->dir.filePath(SnoozeFile::FileName); }
     void writeProfile(const QList<AlertRecord>& records) {
         QList<AlertRow> rows;
         for (const AlertRecord& r : records)
             rows.append({r.DateField, r.TimeField, r.MessageField});
-        QVERIFY(!ProfileFile(fake->files, profilePath()).RewriteProfileFromList(rows));
+        QVERIFY(!ProfileFile(bed->fake.files, profilePath()).RewriteProfileFromList(rows));
     }
     QByteArray fileBytes(const QString& path) const {
         QFile file(path);
@@ -66,10 +64,10 @@ class TestSnoozes : public QObject {
     }
     // The program starts (again): a fresh list that reads the file, made active at `time`.
     void startProgramAt(const QDateTime& time) {
-        fake->clock.set(time);
-        auto manual = std::make_unique<ManualWakeTimer>(&fake->clock);
+        bed->fake.clock.set(time);
+        auto manual = std::make_unique<ManualWakeTimer>(&bed->fake.clock);
         timer = manual.get();
-        snoozes = std::make_unique<Snoozes>(*context, *firing, std::move(manual));
+        snoozes = std::make_unique<Snoozes>(bed->context, *firing, std::move(manual));
         snoozes->start();
         snoozes->wake();
     }
@@ -79,23 +77,19 @@ class TestSnoozes : public QObject {
             QVERIFY2(wakes < 100, "the snoozes keep waking");
             if (timer->due > end)
                 break;
-            fake->clock.set(qMax(timer->due, fake->clock.now()));
+            bed->fake.clock.set(qMax(timer->due, bed->fake.clock.now()));
             timer->fire();
         }
-        fake->clock.set(end);
+        bed->fake.clock.set(end);
     }
 
 private slots:
     void init() {
-        QDir(dir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        fake = std::make_unique<FakePlatform>();
-        state = std::make_unique<AppState>();
-        state->AppFolder = dir.path() + QLatin1Char('/');
-        state->ProfileFileName = QStringLiteral("Marie.dvk");
-        context = std::make_unique<AppContext>(AppContext{fake->platform, *state});
+        bed = std::make_unique<TestBed>();
+        bed->state.AppFolder = bed->dir.path() + QLatin1Char('/');
+        bed->state.ProfileFileName = QStringLiteral("Marie.dvk");
         shower = std::make_unique<RecordingShower>();
-        firing = std::make_unique<AlertFiring>(*state, *shower);
+        firing = std::make_unique<AlertFiring>(bed->state, *shower);
         writeProfile({meeting, coffee});
     }
 
@@ -113,7 +107,7 @@ private slots:
         QVERIFY(shown.snoozed);
         QVERIFY(shown.hideCommand2);
         QVERIFY(!shown.pendingLaunch);
-        QCOMPARE(state->currentRecord, coffee);
+        QCOMPARE(bed->state.currentRecord, coffee);
         QVERIFY(snoozes->pending().isEmpty());
         QVERIFY(!QFile::exists(snoozePath()));
     }
