@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/filelistbox.h"
 #include "options/frameoptions.h"
 #include "support/mainwindowtest.h"
 
@@ -42,5 +43,12 @@ struct OptionsFixture : MainWindowTest {
         if (!window->optionsOpen())
             click(QStringLiteral("cmdOptions"));
     }
+    // The panel open on one of its pages, by the page's button ("OptSession", "OptSkin", …).
+    void openPage(const QString& pageButton) const {
+        openOptions();
+        click(pageButton);
+    }
     frameOptions* panel() const { return window->optionsPanel(); }
+    // The Profils page's list of profile files.
+    FileListBox* profileList() const { return control<FileListBox>(QStringLiteral("FileSessions")); }
 };

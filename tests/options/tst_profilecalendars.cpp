@@ -30,12 +30,9 @@ class ProfileCalendarsTest : public QObject {
                                                       QStringLiteral("Appeler Paul")}});
         f.writeProfile(QStringLiteral("Travail.dvk"), workAlerts);
         f.start();
-        f.openOptions();
-        f.click(QStringLiteral("OptSession"));
+        f.openPage(QStringLiteral("OptSession"));
     }
-    static FileListBox* profileList(OptionsFixture& f) {
-        return f.control<FileListBox>(QStringLiteral("FileSessions"));
-    }
+    static FileListBox* profileList(OptionsFixture& f) { return f.profileList(); }
 
     // Where every control of the page is, in the main window.
     static QMap<QString, QRect> placesOnPage(OptionsFixture& f) {

@@ -33,12 +33,9 @@ private:
                                                       QStringLiteral("Appeler Paul")}});
         f.writeProfile(QStringLiteral("Travail.dvk"), workAlerts);
         f.start();
-        f.openOptions();
-        f.click(QStringLiteral("OptSession"));
+        f.openPage(QStringLiteral("OptSession"));
     }
-    static FileListBox* profileList(OptionsFixture& f) {
-        return f.control<FileListBox>(QStringLiteral("FileSessions"));
-    }
+    static FileListBox* profileList(OptionsFixture& f) { return f.profileList(); }
     static QStringList listed(OptionsFixture& f) {
         QStringList names;
         for (int i = 0; i < profileList(f)->count(); ++i)
