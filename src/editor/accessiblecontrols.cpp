@@ -20,7 +20,12 @@ public:
 
 // A box with an input mask: its text is the text shown, placeholders included, so that a screen reader
 // reads what a sighted user sees. The cursor and the selection are the box's own.
-class MaskedBoxAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+// What assistive software writes into it (voice control, automated checks) goes through the box's own
+// editing, as typed keys do: the mask puts digits into digit places and keeps the separators, and the box
+// reports the change as an edit. Offsets are in the shown text.
+class MaskedBoxAccessible final : public QAccessibleWidget,
+                                  public QAccessibleTextInterface,
+                                  public QAccessibleEditableTextInterface {
 public:
     explicit MaskedBoxAccessible(QLineEdit* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
 
@@ -39,6 +44,8 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -91,8 +98,39 @@ public:
         return {};
     }
 
+    // QAccessibleEditableTextInterface
+    void deleteText(int startOffset, int endOffset) override {
+        // An empty range deletes nothing; the Delete key would take the character after the cursor.
+        if (selectForTyping(startOffset, endOffset) && box()->hasSelectedText())
+            box()->del(); // the selection becomes placeholders, the separators stay
+    }
+    void insertText(int offset, const QString& text) override {
+        if (selectForTyping(offset, offset))
+            box()->insert(text); // over the characters from the offset on, as typing in a mask does
+    }
+    void replaceText(int startOffset, int endOffset, const QString& text) override {
+        if (selectForTyping(startOffset, endOffset))
+            box()->insert(text);
+    }
+
 private:
     QLineEdit* box() const { return static_cast<QLineEdit*>(widget()); }
+
+    // Selects the range about to be written over, as the user would before typing. False, the box left
+    // alone, where the user could not type: the box is read-only, disabled, or hidden with its frame (a
+    // hidden box holds its empty text, and saving relies on it), or the range is not in the shown text.
+    // An end of -1 is the end of the text.
+    bool selectForTyping(int startOffset, int endOffset) {
+        if (box()->isReadOnly() || !box()->isEnabled() || !box()->isVisibleTo(box()->window()))
+            return false;
+        const int count = characterCount();
+        if (endOffset == -1)
+            endOffset = count;
+        if (startOffset < 0 || startOffset > endOffset || endOffset > count)
+            return false;
+        box()->setSelection(startOffset, endOffset - startOffset);
+        return true;
+    }
 };
 
 // A picture or a title that acts on a click: a button whose press action is the key that clicks it.

@@ -133,6 +133,18 @@ public:
         return names;
     }
 
+    // Acts on the first object on screen with this role and name as assistive software does (atspi_probe.py's
+    // requests: "set", "insert", "delete", "do", "focus"); true when the program accepted the request.
+    bool request(const QString& role, const QString& name, const QStringList& request) const {
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"),
+                    QStringList{QStringLiteral(ILVANE_ATSPI_PROBE), QString::number(pid_), role, name} +
+                        request);
+        probe.waitForFinished(20000);
+        lastError_ = QString::fromUtf8(probe.readAllStandardError());
+        return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }
+
     QString lastError() const { return lastError_; }
 
 private:
@@ -333,6 +345,69 @@ private slots:
         type(QStringLiteral("2"));
         QTRY_COMPARE_WITH_TIMEOUT(reader.find(QStringLiteral("text"), QStringLiteral("Date"))->text,
                                   QStringLiteral("2_/__/__"), 5000);
+    }
+
+    // Voice control and automated checks fill the masked boxes through the accessibility bus as typing
+    // would; the alert they compose is saved as the user's own.
+    void fillTheDateAndTimeThroughTheBus() {
+        AccessibilityBus bus;
+        QVERIFY2(bus.isRunning(), "the accessibility bus (at-spi2-core) did not start");
+        IlvaneSandbox sandbox;
+        QVERIFY(sandbox.isValid());
+        sandbox.writeSetting(IlvaneSettings::ProfilPath, QStringLiteral("voix.dvk"));
+        const QString profile = sandbox.appFolder() + QStringLiteral("voix.dvk");
+        sandbox.environment().insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        QVERIFY2(sandbox.start(), qPrintable(sandbox.output()));
+        const QString main = sandbox.bringMainWindowUp(15000);
+        QVERIFY2(!main.isEmpty(), qPrintable(sandbox.output()));
+        focusWindow(main);
+        const ScreenReader reader(sandbox.process().processId());
+        QTRY_VERIFY2_WITH_TIMEOUT(!reader.tree().isEmpty(), qPrintable(reader.lastError()), 10000);
+        const auto shownText = [&](const QString& name) {
+            const std::optional<SeenObject> box = reader.find(QStringLiteral("text"), name);
+            return box ? box->text : QStringLiteral("<not on screen>");
+        };
+        const auto write = [&](const QString& name, const QStringList& request) {
+            QVERIFY2(reader.request(QStringLiteral("text"), name, request), qPrintable(reader.lastError()));
+        };
+
+        // The kind that shows both boxes, by the option's own action.
+        const QString kind = QStringLiteral("A une date et une heure précises");
+        QVERIFY2(reader.request(QStringLiteral("radio button"), kind,
+                                {QStringLiteral("do"), QStringLiteral("Toggle")}),
+                 qPrintable(reader.lastError()));
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(QStringLiteral("Heure")), QStringLiteral("__:__"), 5000);
+        QCOMPARE(shownText(QStringLiteral("Date")), QStringLiteral("__/__/__"));
+
+        // The time as a voice command sets it; the date written, partly deleted and completed.
+        STEP(write(QStringLiteral("Heure"), {QStringLiteral("set"), QStringLiteral("14:30")}));
+        QCOMPARE(shownText(QStringLiteral("Heure")), QStringLiteral("14:30"));
+        STEP(write(QStringLiteral("Date"), {QStringLiteral("set"), QStringLiteral("25/12/99")}));
+        QCOMPARE(shownText(QStringLiteral("Date")), QStringLiteral("25/12/99"));
+        STEP(write(QStringLiteral("Date"),
+                   {QStringLiteral("delete"), QStringLiteral("6"), QStringLiteral("8")}));
+        QCOMPARE(shownText(QStringLiteral("Date")), QStringLiteral("25/12/__"));
+        STEP(write(QStringLiteral("Date"),
+                   {QStringLiteral("insert"), QStringLiteral("6"), QStringLiteral("27")}));
+        QCOMPARE(shownText(QStringLiteral("Date")), QStringLiteral("25/12/27"));
+
+        // The message typed, the screen looked at, the save pressed.
+        QVERIFY2(reader.request(QStringLiteral("text"), QStringLiteral("Message de l'ilvane"),
+                                {QStringLiteral("focus")}),
+                 qPrintable(reader.lastError()));
+        type(QStringLiteral("Reveillon"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(QStringLiteral("Message de l'ilvane")),
+                                  QStringLiteral("Reveillon"), 5000);
+        IlvaneSandbox::screenshot(QStringLiteral("editor-filled-through-the-bus"));
+        QVERIFY2(reader.request(QStringLiteral("push button"), QStringLiteral("Enregister"),
+                                {QStringLiteral("do"), QStringLiteral("Press")}),
+                 qPrintable(reader.lastError()));
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox.readFile(profile),
+                                  profileBytes({{QStringLiteral("25/12/27"), QStringLiteral("14:30"),
+                                                 QStringLiteral("Reveillon")}}),
+                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(QStringLiteral("Date")), QStringLiteral("__/__/__"), 5000);
+        QCOMPARE(shownText(QStringLiteral("Heure")), QStringLiteral("__:__"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -170,6 +171,108 @@ private slots:
         QCOMPARE(accessible(edit)->text(QAccessible::Value), shown);
         QCOMPARE(readText(edit), shown);
         QCOMPARE(accessible(edit)->textInterface()->cursorPosition(), edit->cursorPosition());
+    }
+
+    // Assistive software writes into a masked box as typing does: digits into digit places, the
+    // separators kept, offsets in the shown text, and the box tells the change as an edit. "set" is what
+    // the accessibility bus makes of a request to set the whole text.
+    void theMaskedBoxesAreWrittenAsTyped_data() {
+        QTest::addColumn<QByteArray>("box");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        // clang-format off
+        QTest::newRow("a time set") << QByteArray("MaskEdBox") << "__:__" << "set" << 0 << 0 << "14:30" << "14:30";
+        QTest::newRow("a time set without its colon") << QByteArray("MaskEdBox") << "09:15" << "set" << 0 << 0 << "1430" << "14:30";
+        QTest::newRow("a time set with a letter") << QByteArray("MaskEdBox") << "__:__" << "set" << 0 << 0 << "14h30" << "14:30";
+        QTest::newRow("a date set") << QByteArray("MaskEdBoxDate") << "__/__/__" << "set" << 0 << 0 << "25/12/27" << "25/12/27";
+        QTest::newRow("a date set in part") << QByteArray("MaskEdBoxDate") << "15/06/04" << "set" << 0 << 0 << "2" << "2_/__/__";
+        QTest::newRow("a date set as shown") << QByteArray("MaskEdBoxDate") << "15/06/04" << "set" << 0 << 0 << "2_/0_/__" << "2_/0_/__";
+        QTest::newRow("a date emptied") << QByteArray("MaskEdBoxDate") << "15/06/04" << "set" << 0 << 0 << "" << "__/__/__";
+        QTest::newRow("too long a date") << QByteArray("MaskEdBoxDate") << "__/__/__" << "set" << 0 << 0 << "25/12/2027" << "25/12/20";
+        QTest::newRow("a digit inserted") << QByteArray("MaskEdBoxDate") << "__/__/__" << "insert" << 0 << 0 << "2" << "2_/__/__";
+        QTest::newRow("digits inserted over others") << QByteArray("MaskEdBox") << "09:30" << "insert" << 3 << 3 << "45" << "09:45";
+        QTest::newRow("digits inserted across a colon") << QByteArray("MaskEdBox") << "09:30" << "insert" << 1 << 1 << "745" << "07:45";
+        QTest::newRow("a digit inserted at a slash") << QByteArray("MaskEdBoxDate") << "__/__/__" << "insert" << 2 << 2 << "1" << "__/1_/__";
+        QTest::newRow("a letter inserted") << QByteArray("MaskEdBox") << "09:30" << "insert" << 0 << 0 << "h" << "09:30";
+        QTest::newRow("inserted at the end") << QByteArray("MaskEdBox") << "09:30" << "insert" << 5 << 5 << "1" << "09:30";
+        QTest::newRow("the hours deleted") << QByteArray("MaskEdBox") << "09:30" << "delete" << 0 << 2 << "" << "__:30";
+        QTest::newRow("a slash deleted") << QByteArray("MaskEdBoxDate") << "15/06/04" << "delete" << 1 << 4 << "" << "1_/_6/04";
+        QTest::newRow("deleted to the end") << QByteArray("MaskEdBoxDate") << "15/06/04" << "delete" << 3 << -1 << "" << "15/__/__";
+        QTest::newRow("nothing deleted") << QByteArray("MaskEdBox") << "09:30" << "delete" << 2 << 2 << "" << "09:30";
+        QTest::newRow("the minutes replaced") << QByteArray("MaskEdBox") << "09:30" << "replace" << 3 << 5 << "45" << "09:45";
+        QTest::newRow("a day replaced by one digit") << QByteArray("MaskEdBoxDate") << "15/06/04" << "replace" << 0 << 2 << "3" << "3_/06/04";
+        QTest::newRow("an offset past the text") << QByteArray("MaskEdBox") << "09:30" << "delete" << 3 << 6 << "" << "09:30";
+        QTest::newRow("a negative offset") << QByteArray("MaskEdBox") << "09:30" << "insert" << -1 << -1 << "1" << "09:30";
+        // clang-format on
+    }
+    void theMaskedBoxesAreWrittenAsTyped() {
+        QFETCH(QByteArray, box);
+        QFETCH(QString, before);
+        QFETCH(QString, operation);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        f->start();
+        f->editor().selectKind(ScheduleKind::OnDateAndTime);
+        auto* edit = f->control<QLineEdit>(box.constData());
+        edit->setText(before);
+        QCOMPARE(edit->displayText(), before);
+        QAccessibleEditableTextInterface* editable = accessible(edit)->editableTextInterface();
+        QVERIFY(editable);
+        QSignalSpy edited(edit, &QLineEdit::textEdited);
+
+        if (operation == QStringLiteral("set"))
+            editable->replaceText(0, accessible(edit)->textInterface()->characterCount(), text);
+        else if (operation == QStringLiteral("insert"))
+            editable->insertText(start, text);
+        else if (operation == QStringLiteral("delete"))
+            editable->deleteText(start, end);
+        else
+            editable->replaceText(start, end, text);
+
+        QCOMPARE(edit->displayText(), shown);
+        QCOMPARE(readText(edit), shown);
+        QCOMPARE(accessible(edit)->text(QAccessible::Value), shown);
+        if (shown != before) {
+            QVERIFY(!edited.isEmpty());
+            QCOMPARE(edited.last().at(0).toString(), edit->text());
+        }
+    }
+
+    // A box the user cannot type into refuses what assistive software writes, and tells no change.
+    void theMaskedBoxesRefuseWhereTypingCannot_data() {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("read-only") << "read-only";
+        QTest::newRow("disabled") << "disabled";
+        // A hidden box holds its empty text: a date written there would be saved with "at every start".
+        QTest::newRow("hidden with its frame") << "hidden";
+    }
+    void theMaskedBoxesRefuseWhereTypingCannot() {
+        QFETCH(QString, why);
+        f->start();
+        f->editor().selectKind(ScheduleKind::OnDateAndTime);
+        QLineEdit* edit = f->dateBox();
+        edit->setText(QStringLiteral("15/06/04"));
+        if (why == QStringLiteral("read-only"))
+            edit->setReadOnly(true);
+        else if (why == QStringLiteral("disabled"))
+            edit->setEnabled(false);
+        else
+            f->editor().selectKind(ScheduleKind::TodayAt); // hides the date and empties its box
+        const QString before = edit->displayText();
+        QAccessibleEditableTextInterface* editable = accessible(edit)->editableTextInterface();
+        QVERIFY(editable);
+        QSignalSpy changed(edit, &QLineEdit::textChanged);
+        editable->replaceText(0, 8, QStringLiteral("25/12/27"));
+        editable->insertText(0, QStringLiteral("1"));
+        editable->deleteText(0, 8);
+        QCOMPARE(edit->displayText(), before);
+        QVERIFY(changed.isEmpty());
     }
 
     // Space, Enter and the press action on a title sort as a click does; Tab reaches the titles, a click
