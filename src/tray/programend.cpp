@@ -110,9 +110,18 @@ void onlyOnRequest() {
     QCoreApplication::setQuitLockEnabled(false);
 }
 
+// Where the handler of a deadly signal runs: a stack of its own, since the stack the program was on may
+// be the one that overflowed (a recursion over outside input gone too deep), and then no line could be
+// written on it.
+alignas(16) static char alternateStack[64 * 1024];
+
 void reportUnaskedEnds() {
     previousHandler = qInstallMessageHandler(handleMessage);
     std::atexit(atExit);
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
     struct sigaction action {};
     action.sa_sigaction = onDeadlySignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

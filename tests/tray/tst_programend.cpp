@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoopLocker>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -42,6 +43,16 @@ private slots:
     void nothingButARequestEndsTheLoop() {
         QFETCH(std::function<void()>, happening);
         QCOMPARE(runLoopWith(happening), 7);
+    }
+
+    // A recursion gone too deep leaves no stack to write on: the line is written from a stack of its own.
+    void aStackOverflowStillSaysWhy() {
+        QProcess program;
+        program.start(QStringLiteral(STACK_OVERFLOW_PROGRAM), {});
+        QVERIFY(program.waitForFinished(60000));
+        const QString error = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(error.startsWith(QStringLiteral("ilvane: arrêt brutal sur le signal SIGSEGV\n")),
+                 qPrintable(error.left(2000)));
     }
 };
 
