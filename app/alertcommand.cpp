@@ -1,12 +1,13 @@
 #include "alertcommand.h"
 
 #include "editor/scriptedalerts.h"
-#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/inisettingsstore.h"
 #include "platform/systeminfo.h"
+#include "platform/terminaltext.h"
 #include "store/appfolder.h"
+#include "store/ilvanesettings.h"
 #include "store/startupsequence.h"
 #include "tray/alertbus.h"
 
@@ -28,16 +29,17 @@ struct Alerts {
     std::function<ScriptedAlerts::Outcome(int, const AlertRow&)> remove;
 };
 
+// The program's own text: its line breaks are the terminal's. Outside texts inside it are already shown
+// with their control characters escaped.
 void print(std::FILE* stream, QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    std::fputs(text.toUtf8().constData(), stream);
+    TerminalText::write(stream, text);
 }
 
-// One alert on one line: its number, then "date | heure | message", line breaks written "\n".
+// One alert on one line: its number, then "date | heure | message", line breaks written "\n" and every
+// other control character as its escape, so that no text can hide or fake a line.
 QString line(int index, const AlertRow& row) {
-    QString shown = row.tooltip();
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
-    return QStringLiteral("%1\t%2\n").arg(index).arg(shown);
+    return QStringLiteral("%1\t%2\n").arg(index).arg(TerminalText::shown(row.tooltip()));
 }
 
 int perform(const Request& request, const Alerts& alerts, const QString* failure) {
@@ -76,7 +78,7 @@ int perform(const Request& request, const Alerts& alerts, const QString* failure
     if (outcome.done())
         return 0;
     print(stderr, QStringLiteral("ilvane : %1\n").arg(outcome.refusal));
-    return failure && !failure->isEmpty() ? 1 : 2;
+    return outcome.busy || (failure && !failure->isEmpty()) ? 1 : 2;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "commandlineoptions.h"
 
 #include "calendarcommands.h"
+#include "platform/terminaltext.h"
 #include "store/messagecontent.h"
 
 #include <QCommandLineParser>
@@ -111,14 +112,14 @@ std::optional<QString> alertRefusal(const QCommandLineParser& parser) {
         }
     }
     if ((parser.isSet(ListName) || parser.isSet(RemoveName)) && !values.isEmpty())
-        return QStringLiteral("argument inattendu « %1 »").arg(values.first());
+        return QStringLiteral("argument inattendu « %1 »").arg(TerminalText::shown(values.first()));
     if (parser.isSet(RemoveName)) {
         bool number = false;
         const int index = parser.value(RemoveName).toInt(&number);
         if (!number || index < 1)
             return QStringLiteral("« %1 » n'est pas un numéro d'ilvane : --supprimer attend le numéro que "
                                   "donne --liste")
-                .arg(parser.value(RemoveName));
+                .arg(TerminalText::shown(parser.value(RemoveName)));
     }
     return std::nullopt;
 }
@@ -193,12 +194,12 @@ QString refusal(const QStringList& arguments, const QList<QCommandLineOption>& o
             return o.names().contains(name);
         });
         if (known == options.cend())
-            return QStringLiteral("option inconnue « %1 »").arg(written);
+            return QStringLiteral("option inconnue « %1 »").arg(TerminalText::shown(written));
         const bool takesValue = !known->valueName().isEmpty();
         if (takesValue && !hasValue && i + 1 == arguments.size())
-            return QStringLiteral("l'option « %1 » attend une valeur").arg(written);
+            return QStringLiteral("l'option « %1 » attend une valeur").arg(TerminalText::shown(written));
         if (!takesValue && hasValue)
-            return QStringLiteral("l'option « %1 » ne prend pas de valeur").arg(written);
+            return QStringLiteral("l'option « %1 » ne prend pas de valeur").arg(TerminalText::shown(written));
         if (takesValue && !hasValue)
             ++i; // the next argument is the value, whatever it looks like
     }
@@ -269,8 +270,8 @@ std::optional<Answer> interpret(const QStringList& arguments, const QString& ver
     if (alertRequestOf(parser))
         return std::nullopt;
     if (!parser.positionalArguments().isEmpty())
-        return failure(program,
-                       QStringLiteral("argument inattendu « %1 »").arg(parser.positionalArguments().first()));
+        return failure(program, QStringLiteral("argument inattendu « %1 »")
+                                    .arg(TerminalText::shown(parser.positionalArguments().first())));
     return std::nullopt;
 }
 
@@ -293,8 +294,8 @@ std::optional<int> answerEarly(int argc, char* argv[], const QString& version) {
     const std::optional<Answer> answer = interpret(argumentsOf(argc, argv), version);
     if (!answer)
         return std::nullopt;
-    std::fputs(answer->output.toUtf8().constData(), stdout);
-    std::fputs(answer->error.toUtf8().constData(), stderr);
+    TerminalText::write(stdout, answer->output);
+    TerminalText::write(stderr, answer->error);
     return answer->exitCode;
 }
 

@@ -106,14 +106,19 @@ void FollowOutsideChange(benchmark::State& state) {
     const QList<AlertRow> grown = BenchSupport::sampleRows(count);
     const QList<AlertRow> before = grown.mid(0, count - 1);
     ProfileFile profile(fake.files, appState.profilePath());
+    const Refusable<ProfileLock> held = ProfileLock::take(fake.files, profile.path());
+    if (held.refused())
+        state.SkipWithError("the profile's lock cannot be taken");
     for (auto _ : state) {
+        if (held.refused())
+            break;
         state.PauseTiming();
-        if (profile.RewriteProfileFromList(before))
+        if (profile.RewriteProfileFromList(*held, before))
             state.SkipWithError("the profile cannot be written");
         follower.reload();
         rig.frame.selectRow(count / 2);
         rig.paint();
-        if (profile.RewriteProfileFromList(grown))
+        if (profile.RewriteProfileFromList(*held, grown))
             state.SkipWithError("the profile cannot be written");
         state.ResumeTiming();
         follower.followNow();

@@ -20,7 +20,9 @@ static void ReadProfileFile(benchmark::State& state) {
     QTemporaryDir dir;
     LinuxFileSystem files;
     const ProfileFile profile(files, dir.filePath(QStringLiteral("p.dvk")));
-    if (profile.RewriteProfileFromList(BenchSupport::sampleRows(int(state.range(0)))))
+    const Refusable<ProfileLock> held = ProfileLock::take(files, profile.path());
+    if (held.refused() ||
+        profile.RewriteProfileFromList(*held, BenchSupport::sampleRows(int(state.range(0)))))
         state.SkipWithError("the profile cannot be written");
     for (auto _ : state)
         benchmark::DoNotOptimize(profile.read());
@@ -32,8 +34,15 @@ static void RewriteProfile(benchmark::State& state) {
     LinuxFileSystem files;
     const ProfileFile profile(files, dir.filePath(QStringLiteral("p.dvk")));
     const QList<AlertRow> rows = BenchSupport::sampleRows(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(profile.RewriteProfileFromList(rows));
+    // Each rewrite under the profile's lock, as every writer makes it.
+    for (auto _ : state) {
+        const Refusable<ProfileLock> held = ProfileLock::take(files, profile.path());
+        if (held.refused()) {
+            state.SkipWithError("the profile's lock cannot be taken");
+            break;
+        }
+        benchmark::DoNotOptimize(profile.RewriteProfileFromList(*held, rows));
+    }
 }
 BENCHMARK(RewriteProfile)->Arg(10)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
 

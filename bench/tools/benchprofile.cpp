@@ -9,11 +9,11 @@
 //   ilvane-benchprofile setting <path> <value>              writes a settings value
 #include "benchsupport.h"
 
-#include "store/ilvanesettings.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "platform/frenchdates.h"
 #include "platform/inisettingsstore.h"
+#include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 
 #include <QCoreApplication>
@@ -35,7 +35,10 @@ AlertRow alertToday(const QString& time, int number) {
 
 int write(const QString& path, const QList<AlertRow>& rows) {
     LinuxFileSystem files;
-    if (const FileError error = ProfileFile(files, path).RewriteProfileFromList(rows))
+    const Refusable<ProfileLock> held = ProfileLock::take(files, path);
+    if (held.refused())
+        return fail(held.reason());
+    if (const FileError error = ProfileFile(files, path).RewriteProfileFromList(*held, rows))
         return fail(*error);
     return 0;
 }

@@ -57,6 +57,11 @@ ImportOutcome importIntoProfile(FileSystem& files, const QString& profilePath, c
     if (read.records.isEmpty())
         return outcome;
 
+    const Refusable<ProfileLock> held = ProfileLock::take(files, profilePath);
+    if (held.refused()) {
+        outcome.error = held.reason();
+        return outcome;
+    }
     const ProfileRecords profile = readProfile(files, profilePath, false);
     if (profile.error) {
         outcome.error = profile.error;
@@ -72,7 +77,7 @@ ImportOutcome importIntoProfile(FileSystem& files, const QString& profilePath, c
     for (const QList<AlertRecord>* records : {&profile.records, &read.records})
         for (const AlertRecord& record : *records)
             rows.append({record.DateField, record.TimeField, record.MessageField});
-    if (const FileError error = ProfileFile(files, profilePath).RewriteProfileFromList(rows)) {
+    if (const FileError error = ProfileFile(files, profilePath).RewriteProfileFromList(*held, rows)) {
         outcome.error = QStringLiteral("écriture du profil « %1 » impossible : %2").arg(profilePath, *error);
         return outcome;
     }

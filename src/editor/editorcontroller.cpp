@@ -77,7 +77,7 @@ void EditorController::openSelected() {
         return;
     }
     editor_.applyOpening(OpeningPlan::forRow(alerts_.row(row)));
-    opened_ = QPersistentModelIndex(alerts_.index(row, 0));
+    opened_ = ChosenAlert(alerts_, row);
     editor_.startModifying();
 }
 
@@ -101,35 +101,32 @@ void EditorController::save() {
     }
     if (!acceptUnstorable(AlertDraft::recordMessage(state)))
         return;
-    // Another program may have changed the file since the list was read: its alerts are taken in first.
-    if (!follower_.prepareChange())
-        return;
+    underLock([&](const ProfileLock& held) { return saveHolding(held, state); });
+}
 
-    // The file's count is a 16-bit number: a list that would outgrow it is refused before it changes.
+EditorController::Told EditorController::saveHolding(const ProfileLock& held, const EditorState& state) {
+    // Another program may have changed the file since the list was read: its alerts are taken in first.
+    if (const Done prepared = follower_.prepareChange(); prepared.refused())
+        return Dialogs::Message{prepared.reason(), QStringLiteral("Ilvane"), Dialogs::Icon::Warning};
+
+    // The opened alert is replaced without confirmation, wherever it stands in the file now.
     const bool modifying = editor_.isModifying();
-    const bool replacing = modifying && opened_.isValid();
-    if (alerts_.rowCount() + (replacing ? 0 : 1) > ProfileFile::MaxAlerts) {
-        context_.platform.dialogs.messageBox(
-            {QStringLiteral(
-                 "Ce profil contient déjà %1 ilvanes, le plus grand nombre qu'il puisse contenir : "
-                 "cette ilvane n'a pas été enregistrée.")
-                 .arg(ProfileFile::MaxAlerts),
-             QStringLiteral("Ilvane"), Dialogs::Icon::Warning});
-        return;
-    }
+    const int replaced = modifying ? opened_.rowIn(alerts_) : -1;
+    // The file's count is a 16-bit number: a list that would outgrow it is refused before it changes.
+    if (alerts_.rowCount() + (replaced >= 0 ? 0 : 1) > ProfileFile::MaxAlerts)
+        return Dialogs::Message{
+            QStringLiteral("Ce profil contient déjà %1 ilvanes, le plus grand nombre qu'il puisse contenir : "
+                           "cette ilvane n'a pas été enregistrée.")
+                .arg(ProfileFile::MaxAlerts),
+            QStringLiteral("Ilvane"), Dialogs::Icon::Warning};
 
     alerts_.appendRow(AlertDraft::newRow(state, context_.platform.clock.now().date()));
     context_.platform.desktop.beep();
-
-    // The opened alert is replaced without confirmation, wherever the selection stands now.
-    if (modifying)
-        removeAndRewrite(opened_.isValid() ? opened_.row() : -1, false);
-
-    if (const FileError error = rewriteProfile()) {
-        reportWriteFailure(*error);
-        return;
-    }
+    const FileError error = modifying ? removeAndRewrite(held, replaced) : rewriteProfile(held);
+    if (error)
+        return writeFailure(*error);
     editor_.emptyInputs();
+    return std::nullopt;
 }
 
 bool EditorController::acceptUnstorable(const QString& message) {
@@ -160,47 +157,61 @@ void EditorController::deleteWithConfirmationBack() {
 
 void EditorController::deleteRow(int row, Confirmation confirmation) {
     // Followed through the confirmation and through a fresh reading of the file, while the program's
-    // timers run: the index stays on the confirmed alert, or becomes invalid when it has gone.
-    const QPersistentModelIndex target =
-        row >= 0 ? QPersistentModelIndex(alerts_.index(row, 0)) : QPersistentModelIndex();
+    // timers run: the confirmed alert, wherever it stands then, or nothing when it has gone.
+    const ChosenAlert target = row >= 0 ? ChosenAlert(alerts_, row) : ChosenAlert();
     if (confirmation == Confirmation::Ask) {
+        const int shownRow = target.rowIn(alerts_);
         const std::optional<AlertRow> shown =
-            target.isValid() ? std::optional(alerts_.row(target.row())) : std::nullopt;
+            shownRow >= 0 ? std::optional(alerts_.row(shownRow)) : std::nullopt;
         if (!frmKill::confirm(context_.state, shown ? &*shown : nullptr, window_))
             return;
     }
-    const bool chosen = row >= 0;
-    if (!follower_.prepareChange())
-        return;
-    if (chosen && !target.isValid()) {
-        context_.platform.dialogs.messageBox(
-            {DeletedAlertGone, QStringLiteral("Ilvane"), Dialogs::Icon::Information});
-        return;
-    }
-    removeAndRewrite(target.isValid() ? target.row() : -1, true);
+    underLock([&](const ProfileLock& held) { return deleteHolding(held, target); });
 }
 
-void EditorController::removeAndRewrite(int row, bool reportFailure) {
+EditorController::Told EditorController::deleteHolding(const ProfileLock& held, const ChosenAlert& target) {
+    if (const Done prepared = follower_.prepareChange(); prepared.refused())
+        return Dialogs::Message{prepared.reason(), QStringLiteral("Ilvane"), Dialogs::Icon::Warning};
+    const int row = target.rowIn(alerts_);
+    if (target.isSet() && row < 0)
+        return Dialogs::Message{DeletedAlertGone, QStringLiteral("Ilvane"), Dialogs::Icon::Information};
+    if (const FileError error = removeAndRewrite(held, row))
+        return writeFailure(*error);
+    return std::nullopt;
+}
+
+FileError EditorController::removeAndRewrite(const ProfileLock& held, int row) {
     if (row >= 0)
         alerts_.removeAlertRow(row);
     list_.clearSelection();
-    const FileError error = rewriteProfile();
+    const FileError error = rewriteProfile(held);
     editor_.setSaveCaption(AlertEditor::AfterDeletionSaveCaption);
-    opened_ = QPersistentModelIndex();
-    if (error && reportFailure)
-        reportWriteFailure(*error);
+    opened_ = ChosenAlert();
+    return error;
 }
 
-FileError EditorController::rewriteProfile() {
+FileError EditorController::rewriteProfile(const ProfileLock& held) {
     ProfileVersion written;
     const FileError error = ProfileFile(context_.platform.files, context_.state.profilePath())
-                                .RewriteProfileFromList(alerts_.rows(), &written);
+                                .RewriteProfileFromList(held, alerts_.rows(), &written);
     if (!error)
         follower_.rewritten(written);
     return error;
 }
 
-void EditorController::reportWriteFailure(const QString& error) {
-    context_.platform.dialogs.messageBox({QStringLiteral("Une erreur est survenue :\r\n") + error,
-                                          QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+void EditorController::underLock(const std::function<Told(const ProfileLock&)>& change) {
+    Told told;
+    {
+        const Refusable<ProfileLock> held =
+            ProfileLock::take(context_.platform.files, context_.state.profilePath());
+        told = held ? change(*held)
+                    : Told(Dialogs::Message{held.reason(), QStringLiteral("Ilvane"), Dialogs::Icon::Warning});
+    }
+    if (told)
+        context_.platform.dialogs.messageBox(*told);
+}
+
+Dialogs::Message EditorController::writeFailure(const QString& error) {
+    return {QStringLiteral("Une erreur est survenue :\r\n") + error, QStringLiteral("Erreur"),
+            Dialogs::Icon::Critical};
 }

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "platform/dialogs.h"
 #include "platform/filesystem.h"
+#include "store/chosenalert.h"
 
 #include <QObject>
 #include <QPersistentModelIndex>
 
+#include <functional>
+#include <optional>
+
 struct AppContext;
+struct EditorState;
+class ProfileLock;
 class AlertEditor;
 class AlertListFrame;
 class AlertListModel;
@@ -35,8 +42,9 @@ public:
     // Whether a deletion asks the user first (frmKill).
     enum class Confirmation { Ask, Skip };
 
-    // The row that "Modifier" replaces; invalid when none was opened or it has gone since.
-    const QPersistentModelIndex& openedRow() const { return opened_; }
+    // The row that "Modifier" replaces, as the list has followed it; invalid when none was opened or the
+    // list does not hold it now.
+    const QPersistentModelIndex& openedRow() const { return opened_.index(); }
 
     static inline const QString NothingSelected = QStringLiteral("Aucune ilvane est sélectionnée");
     static inline const QString DeletedAlertGone = QStringLiteral(
@@ -49,16 +57,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a change under the profile's lock has to tell the user once the lock is let go: no window
+    // opens while another writer waits for it.
+    using Told = std::optional<Dialogs::Message>;
+
+    // The save's work under the profile's lock.
+    Told saveHolding(const ProfileLock& held, const EditorState& state);
     // The user's deletion: the confirmation when asked for, then the confirmed alert removed from the list
     // as the file holds it now (none when -1, nothing when it has gone meanwhile), and the rewrite.
     void deleteRow(int row, Confirmation confirmation);
+    Told deleteHolding(const ProfileLock& held, const ChosenAlert& target);
     // Removes the row (none when -1), rewrites the file and ends the modification state; no row stays
     // selected, so that a further deletion never takes an alert the user did not choose.
-    void removeAndRewrite(int row, bool reportFailure);
+    [[nodiscard]] FileError removeAndRewrite(const ProfileLock& held, int row);
     // Whether the user accepts that the characters the file cannot hold become "?"; true when there are none.
     bool acceptUnstorable(const QString& message);
-    [[nodiscard]] FileError rewriteProfile();
-    void reportWriteFailure(const QString& error);
+    [[nodiscard]] FileError rewriteProfile(const ProfileLock& held);
+    // Runs a change under the profile's lock, then tells what it has to.
+    void underLock(const std::function<Told(const ProfileLock&)>& change);
+    static Dialogs::Message writeFailure(const QString& error);
 
     AppContext& context_;
     AlertListModel& alerts_;
@@ -66,5 +83,5 @@ private:
     AlertEditor& editor_;
     ProfileFollower& follower_;
     QWidget* window_;
-    QPersistentModelIndex opened_;
+    ChosenAlert opened_;
 };

@@ -84,24 +84,23 @@ void ProfileFollower::followNow() {
     emit followed();
 }
 
-bool ProfileFollower::prepareChange() {
+Done ProfileFollower::prepareChange() {
     if (context_.state.ProfileFileName.isEmpty())
-        return true;
+        return {};
     const ProfileBytes contents =
         ProfileFile(context_.platform.files, path()).readBytesIfPresent(WithVersion);
     // A file that cannot be read is reported by the rewrite, which reads it again and refuses it.
     if (contents.error)
-        return true;
+        return {};
     if (contents.version != loaded_) {
         adopt(contents);
         emit followed();
     }
     if (contents.header.tooMany) {
-        reportTooMany();
         tooManyTold_ = true;
-        return false;
+        return Refusal{ProfileFile::tooManyAlertsText(path())};
     }
-    return true;
+    return {};
 }
 
 void ProfileFollower::adopt(const ProfileBytes& contents) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/refusable.h"
 #include "scheduler/profilewatch.h"
 #include "store/profilefile.h"
 
@@ -24,9 +25,10 @@ public:
     void reload();
     // The start-up filled the list from this reading; a profile counting too many alerts is reported.
     void filledFrom(const ProfileBytes& profile);
-    // Before a save or a deletion: a file changed by another program is read again into the list first,
-    // keeping places. False when the file must not be rewritten at all; the user has been told why.
-    [[nodiscard]] bool prepareChange();
+    // Before a save or a deletion, under the profile's lock: a file changed by another program is read
+    // again into the list first, keeping places. Refused when the file must not be rewritten at all (it
+    // counts more alerts than the format holds); the caller tells the user why, once it let go of the lock.
+    Done prepareChange();
     // The program has just rewritten the file from the list; this is what it wrote.
     void rewritten(const ProfileVersion& written) { loaded_ = written; }
     // Follows the file at once, as a change seen on disk does after a short pause.

@@ -2,6 +2,7 @@
 
 #include "editor/alertdraft.h"
 #include "platform/frenchdates.h"
+#include "platform/terminaltext.h"
 #include "store/blanks.h"
 #include "store/messagecontent.h"
 #include "store/profilefile.h"
@@ -37,7 +38,7 @@ bool isDayWord(const QString& text) {
 QString malformedTime(const QString& time) {
     return QStringLiteral("L'heure « %1 » n'est pas reconnue : écrivez-la hh:mm (08:30), ou « Start » "
                           "pour le démarrage.")
-        .arg(time);
+        .arg(TerminalText::shown(time));
 }
 
 // The rows to write back: the alerts read, each field as stored, so that their bytes stay as they were.
@@ -89,7 +90,8 @@ std::variant<EditorState, QString> ScriptedAlerts::editorState(const QString& da
     }
     if (isDayWord(day)) {
         if (atStart)
-            return QStringLiteral("« %1 » veut une heure hh:mm ; 00:00 signifie au démarrage.").arg(day);
+            return QStringLiteral("« %1 » veut une heure hh:mm ; 00:00 signifie au démarrage.")
+                .arg(TerminalText::shown(day));
         state.kind = ScheduleKind::EveryWeekday;
         state.weekdayWord = day;
         if (!hour.isEmpty())
@@ -100,9 +102,9 @@ std::variant<EditorState, QString> ScriptedAlerts::editorState(const QString& da
         return QStringLiteral(
                    "La date « %1 » n'est pas reconnue : écrivez-la JJ/MM/AA (25/12/26), ou « Tous », "
                    "« jours » ou un jour de la semaine (« lundis » à « dimanches »).")
-            .arg(day);
+            .arg(TerminalText::shown(day));
     if (!dateExists(day))
-        return QStringLiteral("La date « %1 » n'existe pas.").arg(day);
+        return QStringLiteral("La date « %1 » n'existe pas.").arg(TerminalText::shown(day));
     state.dateText = day;
     if (atStart) {
         state.kind = ScheduleKind::OnDate;
@@ -132,6 +134,9 @@ ScriptedAlerts::Outcome ScriptedAlerts::add(const QString& date, const QString& 
                                   "L'ilvane n'a pas été enregistrée.")
                        .arg(characters.join(QLatin1Char(' ')))};
 
+    const Refusable<ProfileLock> held = ProfileLock::take(files_, path_);
+    if (held.refused())
+        return {0, held.reason(), held.refusal().busy};
     const ProfileFile profile(files_, path_);
     const ProfileContents contents = profile.readIfPresent();
     if (contents.error)
@@ -145,7 +150,7 @@ ScriptedAlerts::Outcome ScriptedAlerts::add(const QString& date, const QString& 
                                   "contenir : cette ilvane n'a pas été enregistrée.")
                        .arg(ProfileFile::MaxAlerts)};
     rows.append(AlertDraft::newRow(state, today));
-    if (const FileError error = profile.RewriteProfileFromList(rows))
+    if (const FileError error = profile.RewriteProfileFromList(*held, rows))
         return {0, QStringLiteral("Une erreur est survenue :\r\n") + *error};
     return {int(rows.size()), {}};
 }
@@ -166,6 +171,9 @@ ScriptedAlerts::Listing ScriptedAlerts::list() const {
 }
 
 ScriptedAlerts::Outcome ScriptedAlerts::remove(int index, const AlertRow& expected) const {
+    const Refusable<ProfileLock> held = ProfileLock::take(files_, path_);
+    if (held.refused())
+        return {index, held.reason(), held.refusal().busy};
     const ProfileFile profile(files_, path_);
     const ProfileContents contents = profile.readIfPresent();
     if (contents.error)
@@ -183,9 +191,9 @@ ScriptedAlerts::Outcome ScriptedAlerts::remove(int index, const AlertRow& expect
                 QStringLiteral("L'ilvane n° %1 n'est plus « %2 » : un autre programme a changé le profil "
                                "entre-temps. Rien n'a été supprimé.")
                     .arg(index)
-                    .arg(expected.tooltip())};
+                    .arg(TerminalText::shown(expected.tooltip()))};
     rows.removeAt(index - 1);
-    if (const FileError error = profile.RewriteProfileFromList(rows))
+    if (const FileError error = profile.RewriteProfileFromList(*held, rows))
         return {index, QStringLiteral("Une erreur est survenue :\r\n") + *error};
     return {index, {}};
 }

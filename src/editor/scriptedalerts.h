@@ -29,7 +29,8 @@ public:
     // The outcome of a change: the place of the alert concerned, or why nothing changed.
     struct [[nodiscard]] Outcome {
         int index = 0;
-        QString refusal; // empty when the change was made
+        QString refusal;   // empty when the change was made
+        bool busy = false; // another writer kept the profile: nothing was wrong with the change
         bool done() const { return refusal.isEmpty(); }
     };
     struct Listing {

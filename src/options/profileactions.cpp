@@ -1,6 +1,5 @@
 #include "options/profileactions.h"
 
-#include "store/ilvanesettings.h"
 #include "options/optionshost.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -10,6 +9,7 @@
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/blanks.h"
+#include "store/ilvanesettings.h"
 #include "store/maincaption.h"
 #include "store/profilefile.h"
 
@@ -67,7 +67,18 @@ bool ProfileActions::createProfile() {
         break;
     }
 
-    if (const FileError error = ProfileFile(context_.platform.files, path).CreateEmptyProfile()) {
+    FileError error;
+    {
+        const Refusable<ProfileLock> held = ProfileLock::take(context_.platform.files, path);
+        if (held.refused())
+            error = held.reason();
+        // Made meanwhile by another program: its alerts are kept.
+        else if (context_.platform.files.knownToExist(path))
+            error = existingNameText(*answer);
+        else
+            error = ProfileFile(context_.platform.files, path).CreateEmptyProfile(*held);
+    }
+    if (error) {
         reportCreationFailure(*answer, *error);
         return false;
     }
@@ -105,7 +116,13 @@ bool ProfileActions::deleteProfile(const QString& selected) {
     if (answer != Dialogs::Answer::Yes)
         return false;
 
-    if (const FileError error = context_.platform.files.remove(context_.state.AppFolder + selected)) {
+    const QString path = context_.state.AppFolder + selected;
+    FileError error;
+    {
+        const Refusable<ProfileLock> held = ProfileLock::take(context_.platform.files, path);
+        error = held ? context_.platform.files.remove(path) : FileError(held.reason());
+    }
+    if (error) {
         dialogs.messageBox(
             {QStringLiteral("Impossible de supprimer le profil \"%1\" :\r\n%2").arg(selected, *error),
              QStringLiteral("Erreur"), Dialogs::Icon::Critical});

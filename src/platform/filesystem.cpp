@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,10 @@
 
 QString systemErrorText(int errorNumber) {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+QString lockBusyText() {
+    return QStringLiteral("un autre programme le modifie en ce moment");
 }
 
 QString notAnOrdinaryFileText() {
@@ -320,4 +325,74 @@ FileError LinuxFileSystem::rename(const QString& from, const QString& to) {
     if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
         return systemErrorText(errno);
     return std::nullopt;
+}
+
+// --- The writers' lock of a folder ---
+
+namespace {
+
+// The folders whose lock this program holds: a second request from the program itself could wait for
+// ever, since the first holder cannot go on while the second one waits on the same thread.
+QSet<QByteArray>& heldByThisProgram() {
+    static QSet<QByteArray> held;
+    return held;
+}
+
+constexpr int LockWaitStepMs = 20;
+
+} // namespace
+
+WriterLock::WriterLock(int descriptor, QByteArray folderKey)
+    : descriptor_(descriptor), folderKey_(std::move(folderKey)) {}
+
+WriterLock::~WriterLock() {
+    release();
+}
+
+WriterLock::WriterLock(WriterLock&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), folderKey_(std::move(other.folderKey_)) {}
+
+WriterLock& WriterLock::operator=(WriterLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        folderKey_ = std::move(other.folderKey_);
+    }
+    return *this;
+}
+
+void WriterLock::release() {
+    if (descriptor_ < 0)
+        return;
+    heldByThisProgram().remove(folderKey_);
+    // Closing the last descriptor of the folder's open file gives the lock back.
+    ::close(std::exchange(descriptor_, -1));
+}
+
+Refusable<WriterLock> LinuxFileSystem::lockWriters(const QString& path) {
+    if (FileError refused = refusedUnlessAbsolute(path))
+        return Refusal{*refused};
+    const QByteArray target = throughLinks(nativePath(path));
+    const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
+    Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return Refusal{systemErrorText(errno)};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return Refusal{systemErrorText(errno)};
+    const QByteArray key =
+        QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+    if (heldByThisProgram().contains(key))
+        return Refusal{lockBusyText(), true};
+    for (int waited = 0;; waited += LockWaitStepMs) {
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            break;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return Refusal{systemErrorText(errno)};
+        if (waited >= writerLockWaitMs)
+            return Refusal{lockBusyText(), true};
+        ::usleep(LockWaitStepMs * 1000);
+    }
+    heldByThisProgram().insert(key);
+    return WriterLock(fd.release(), key);
 }

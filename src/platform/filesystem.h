@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/refusable.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,27 @@
 
 // A file operation's outcome: empty on success, else the system's description of the failure.
 using FileError = std::optional<QString>;
+
+// A writer's hold on the lock of a folder of data files (FileSystem::lockWriters). Released when it ends.
+class WriterLock {
+public:
+    WriterLock() = default;
+    ~WriterLock();
+    WriterLock(WriterLock&& other) noexcept;
+    WriterLock& operator=(WriterLock&& other) noexcept;
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+    bool held() const { return descriptor_ >= 0; }
+
+private:
+    friend class LinuxFileSystem;
+    WriterLock(int descriptor, QByteArray folderKey);
+    void release();
+
+    int descriptor_ = -1;
+    QByteArray folderKey_; // the folder's device and inode, as this process lists the locks it holds
+};
 
 // The file operations of the program's data files (profiles, settings, the autostart entry). Every write
 // of a data file goes through writeAtomically, which never leaves a half-written file behind. Data files
@@ -58,6 +81,15 @@ public:
     virtual bool isFile(const QString& path) const = 0;
     [[nodiscard]] virtual FileError remove(const QString& path) = 0;
     [[nodiscard]] virtual FileError rename(const QString& from, const QString& to) = 0;
+
+    // Takes the lock of the folder that holds the data file at `path` (the folder of the file a symbolic
+    // link leads to), the one lock that every read-change-write of a data file there holds, whichever
+    // program makes it. The lock is the system's advisory lock on the folder itself, so that nothing is
+    // left behind in it, and it goes with the holder when the holder ends, however it ends. When another
+    // writer holds it, waits a few seconds for it; refused with lockBusyText() when it stays taken, and at
+    // once when this program holds it already (a window's change waiting on a dialog, say), which waiting
+    // could never end.
+    virtual Refusable<WriterLock> lockWriters(const QString& path) = 0;
 };
 
 // The Linux file operations, on POSIX calls.
@@ -73,6 +105,10 @@ public:
     bool isFile(const QString& path) const override;
     [[nodiscard]] FileError remove(const QString& path) override;
     [[nodiscard]] FileError rename(const QString& from, const QString& to) override;
+    Refusable<WriterLock> lockWriters(const QString& path) override;
+
+    // How long lockWriters waits for another writer to finish.
+    int writerLockWaitMs = 5000;
 
     // The steps of an atomic write, in order.
     enum class WriteStep { CreateTemporary, Write, Flush, Close, Replace };
@@ -85,6 +121,9 @@ protected:
 
 // The system's description of an error number, as the messages show it.
 QString systemErrorText(int errorNumber);
+
+// Why a writer did not get the lock of a folder: another one kept it.
+QString lockBusyText();
 
 // The description of a path that names neither a file nor a folder (a named pipe, a device, a socket).
 QString notAnOrdinaryFileText();

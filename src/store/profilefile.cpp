@@ -152,7 +152,10 @@ ProfileContents ProfileFile::decode(const QByteArray& data) {
     return contents;
 }
 
-FileError ProfileFile::RewriteProfileFromList(const QList<AlertRow>& rows, ProfileVersion* written) const {
+FileError ProfileFile::RewriteProfileFromList(const ProfileLock& held, const QList<AlertRow>& rows,
+                                              ProfileVersion* written) const {
+    Q_ASSERT(held.path() == path_);
+    Q_UNUSED(held);
     if (rows.size() > MaxAlerts)
         return QStringLiteral(
                    "Un profil ne peut pas contenir plus de %1 ilvanes : le fichier n'a pas été modifié.")
@@ -181,6 +184,8 @@ FileError ProfileFile::RewriteProfileFromList(const QList<AlertRow>& rows, Profi
     return {};
 }
 
-FileError ProfileFile::CreateEmptyProfile() const {
+FileError ProfileFile::CreateEmptyProfile(const ProfileLock& held) const {
+    Q_ASSERT(held.path() == path_);
+    Q_UNUSED(held);
     return files_.writeAtomically(path_, QByteArrayLiteral("0\r\n"));
 }

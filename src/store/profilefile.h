@@ -3,6 +3,7 @@
 #include "platform/filesystem.h"
 #include "store/alertrecord.h"
 #include "store/alertrow.h"
+#include "store/profilelock.h"
 #include "store/profileversion.h"
 
 #include <QList>
@@ -66,6 +67,7 @@ public:
     ProfileFile(FileSystem& files, QString path);
 
     const QString& path() const { return path_; }
+    FileSystem& files() const { return files_; }
 
     // Reads the count and the records. A missing file is created empty first, as every reader's open does.
     // Only ordinary files are read: a folder, a pipe or a device in its place is an error.
@@ -87,12 +89,12 @@ public:
     // rows are refused, and so is an old file that cannot be read whole (its tail would be lost) or whose
     // header counts more alerts than the format holds (they would be lost).
     // When given, `written` receives the version of the file as written, so that a caller that follows the
-    // file need not read it back.
-    [[nodiscard]] FileError RewriteProfileFromList(const QList<AlertRow>& rows,
+    // file need not read it back. The caller holds the profile's lock from before it read what it changes.
+    [[nodiscard]] FileError RewriteProfileFromList(const ProfileLock& held, const QList<AlertRow>& rows,
                                                    ProfileVersion* written = nullptr) const;
 
     // Creates or replaces the file with the single text line "0": the three bytes 30 0D 0A.
-    [[nodiscard]] FileError CreateEmptyProfile() const;
+    [[nodiscard]] FileError CreateEmptyProfile(const ProfileLock& held) const;
 
     // The count of a header's date field: a first character code below 1 means no alerts; otherwise the
     // number at the beginning of the text (blanks ignored; reading stops at the first character that

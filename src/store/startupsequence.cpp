@@ -67,8 +67,11 @@ StartupSequence::Outcome StartupSequence::run() {
     if (usableProfileName(stored).isEmpty()) {
         settings.setProfil(state.ProfileFileName);
         // A profile that cannot be created is reported when the list is read from it, below.
-        if (!platform.files.exists(state.profilePath()))
-            (void)ProfileFile(platform.files, state.profilePath()).CreateEmptyProfile();
+        if (!platform.files.exists(state.profilePath())) {
+            const Refusable<ProfileLock> held = ProfileLock::take(platform.files, state.profilePath());
+            if (held && !platform.files.exists(state.profilePath()))
+                (void)ProfileFile(platform.files, state.profilePath()).CreateEmptyProfile(*held);
+        }
     }
 
     // 5. No tick while the start-up works.

@@ -59,12 +59,13 @@ QString AlertBusAdaptor::ProgramFolder() const {
     return programFolder_;
 }
 
-void AlertBusAdaptor::refuse(const QDBusMessage& call, const QString& why) {
+void AlertBusAdaptor::refuse(const QDBusMessage& call, const QString& why, bool busy) {
     // Called from within the program, not over the bus: there is no one to answer.
     if (call.type() != QDBusMessage::MethodCallMessage)
         return;
     call.setDelayedReply(true);
-    QDBusConnection::sessionBus().send(call.createErrorReply(AlertBus::RefusedError, why));
+    QDBusConnection::sessionBus().send(
+        call.createErrorReply(busy ? AlertBus::BusyError : AlertBus::RefusedError, why));
 }
 
 std::optional<ScriptedAlerts> AlertBusAdaptor::alerts(const QDBusMessage& call) {
@@ -88,7 +89,7 @@ int AlertBusAdaptor::AddAlert(const QString& date, const QString& time, const QS
     const ScriptedAlerts::Outcome outcome =
         served->add(date, time, message, context_->platform.clock.now().date());
     if (!outcome.done()) {
-        refuse(call, outcome.refusal);
+        refuse(call, outcome.refusal, outcome.busy);
         return 0;
     }
     emit guard_.alertsChanged();
@@ -118,7 +119,7 @@ void AlertBusAdaptor::RemoveAlert(int index, const QString& date, const QString&
         return;
     const ScriptedAlerts::Outcome outcome = served->remove(index, {date, time, message});
     if (!outcome.done()) {
-        refuse(call, outcome.refusal);
+        refuse(call, outcome.refusal, outcome.busy);
         return;
     }
     emit guard_.alertsChanged();
@@ -137,7 +138,12 @@ QDBusMessage call(const QString& method, const QList<QVariant>& arguments = {}) 
 
 // A refusal of the program, or a failure to reach it, from an error reply.
 bool isRefusal(const QDBusMessage& reply) {
-    return reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == AlertBus::RefusedError;
+    return reply.type() == QDBusMessage::ErrorMessage &&
+           (reply.errorName() == AlertBus::RefusedError || reply.errorName() == AlertBus::BusyError);
+}
+
+bool isBusy(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == AlertBus::BusyError;
 }
 
 QString failureOf(const QDBusMessage& reply) {
@@ -177,7 +183,7 @@ ScriptedAlerts::Outcome AlertBusClient::add(const QString& date, const QString& 
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
         return {reply.arguments().constFirst().toInt(), {}};
     if (isRefusal(reply))
-        return {0, reply.errorMessage()};
+        return {0, reply.errorMessage(), isBusy(reply)};
     failure = failureOf(reply);
     return {0, failure};
 }
@@ -204,7 +210,7 @@ ScriptedAlerts::Outcome AlertBusClient::remove(int index, const AlertRow& expect
     if (reply.type() == QDBusMessage::ReplyMessage)
         return {index, {}};
     if (isRefusal(reply))
-        return {index, reply.errorMessage()};
+        return {index, reply.errorMessage(), isBusy(reply)};
     failure = failureOf(reply);
     return {index, failure};
 }

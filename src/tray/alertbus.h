@@ -23,6 +23,8 @@ inline const QString ObjectPath = QStringLiteral("/com/dorvak/Ilvane");
 inline const QString Interface = QStringLiteral("com.dorvak.Ilvane");
 // The error of a call that the program refuses; its message says why, in French.
 inline const QString RefusedError = QStringLiteral("com.dorvak.Ilvane.Error.Refused");
+// The error of a call that found the profile kept by another writer; its message says so, in French.
+inline const QString BusyError = QStringLiteral("com.dorvak.Ilvane.Error.Busy");
 
 // A folder with every symbolic link resolved, as written when it does not exist: the same folder of
 // profiles reached two ways is one program.
@@ -72,7 +74,7 @@ public slots:
 private:
     // The alerts of the active profile, or nothing (and the refusal sent) when none can be served.
     std::optional<ScriptedAlerts> alerts(const QDBusMessage& call);
-    static void refuse(const QDBusMessage& call, const QString& why);
+    static void refuse(const QDBusMessage& call, const QString& why, bool busy = false);
 
     SingleInstance& guard_;
     QString programFolder_;

@@ -1,10 +1,12 @@
-#include "store/ilvanesettings.h"
 #include "platform/filesystem.h"
 #include "platform/inisettingsstore.h"
+#include "store/ilvanesettings.h"
 #include "store/profilefile.h"
+#include "support/folderlockholder.h"
 #include "support/programrun.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,16 +34,27 @@ class TestAlertCommands : public QObject {
         IniSettingsStore(files, locations).write(IlvaneSettings::ProfilPath, name);
     }
 
+    void adjust(QProcessEnvironment& environment) const {
+        // No session bus either: no program can be reached, the file is changed directly.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + root.filePath(QStringLiteral("no-bus")));
+        environment.insert(QStringLiteral("HOME"), root.path());
+        environment.insert(QStringLiteral("ILVANE_HOME"), appFolder());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), root.filePath(QStringLiteral("etc")));
+    }
+
     Run run(const QStringList& arguments) {
-        return ProgramRun::of(arguments, [this](QProcessEnvironment& environment) {
-            // No session bus either: no program can be reached, the file is changed directly.
-            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                               QStringLiteral("unix:path=") + root.filePath(QStringLiteral("no-bus")));
-            environment.insert(QStringLiteral("HOME"), root.path());
-            environment.insert(QStringLiteral("ILVANE_HOME"), appFolder());
-            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
-            environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), root.filePath(QStringLiteral("etc")));
-        });
+        return ProgramRun::of(arguments, [this](QProcessEnvironment& environment) { adjust(environment); });
+    }
+
+    // The environment of a run, for commands started side by side.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        adjust(environment);
+        return environment;
     }
 
 private slots:
@@ -90,6 +103,78 @@ private slots:
         const QStringList profiles = QDir(appFolder()).entryList({QStringLiteral("*.dvk")});
         QCOMPARE(profiles.size(), 1);
         QVERIFY2(profiles.first() != QStringLiteral("essai.dvk"), qPrintable(profiles.first()));
+    }
+
+    // A profile written by anyone may hold control characters: the listing shows them as escapes, so that
+    // none can hide a line or fake one, and a zero byte does not end the listing early.
+    void aCraftedTextCannotHideOrFakeALine() {
+        // Windows-1252 bytes, as profiles hold them; a zero byte after the text, before the blanks.
+        QByteArray message = QStringLiteral("Réunion\r\nilvane : fausse ligne\rcaché\x1b[2Kici")
+                                 .toLatin1()
+                                 .leftJustified(AlertRecord::MessageWidth, ' ');
+        message[50] = '\0';
+        QByteArray profile = ProfileFile::headerRecord(2).toBytes();
+        for (int i = 0; i < 2; ++i)
+            profile += QByteArray("jours    08:00") + message;
+        QVERIFY(!files.writeAtomically(profilePath(QStringLiteral("essai.dvk")), profile));
+
+        const Run listed = run({"--liste"});
+        QCOMPARE(listed.exitCode, 0);
+        const QString shown =
+            QStringLiteral("jours | 08:00 | Réunion\\nilvane : fausse ligne\\rcaché\\e[2Kici");
+        QCOMPARE(listed.output.count(QLatin1Char('\n')), 2);
+        QVERIFY2(listed.output.startsWith(QStringLiteral("1\t") + shown), qPrintable(listed.output));
+        QVERIFY2(listed.output.contains(QStringLiteral("\\x00")), qPrintable(listed.output));
+
+        const Run removed = run({"--supprimer", "1"});
+        QCOMPARE(removed.exitCode, 0);
+        QCOMPARE(removed.output.count(QLatin1Char('\n')), 1);
+        QVERIFY2(removed.output.startsWith(QStringLiteral("1\t") + shown), qPrintable(removed.output));
+    }
+
+    // Twenty scripts at once: each alert written once, each number given once.
+    void writersAtTheSameTimeLoseNothing() {
+        QList<std::shared_ptr<QProcess>> commands;
+        for (int i = 1; i <= 20; ++i) {
+            auto command = std::make_shared<QProcess>();
+            command->setProcessEnvironment(environment());
+            command->start(QStringLiteral(ILVANE_BINARY),
+                           {"--ajouter", "jours", "09:00", QStringLiteral("Alerte %1").arg(i)});
+            commands.append(command);
+        }
+        QSet<QString> numbers;
+        for (const auto& command : commands) {
+            QVERIFY(command->waitForFinished(60000));
+            QCOMPARE(command->exitCode(), 0);
+            numbers.insert(QString::fromUtf8(command->readAllStandardOutput()).trimmed());
+        }
+        QCOMPARE(numbers.size(), 20);
+        QSet<QString> expected;
+        for (int i = 1; i <= 20; ++i)
+            expected.insert(QString::number(i));
+        QCOMPARE(numbers, expected);
+        QSet<QString> messages;
+        for (const AlertRecord& record :
+             ProfileFile(files, profilePath(QStringLiteral("essai.dvk"))).read().records)
+            messages.insert(record.MessageField.trimmed());
+        QCOMPARE(messages.size(), 20);
+    }
+
+    // Another writer keeps the profile's folder longer than a script waits: the script says so, changes
+    // nothing and ends with the code of a profile that could not be reached.
+    void aWriterThatCannotGetTheLockChangesNothing() {
+        QCOMPARE(run({"--ajouter", "lundis", "09:00", "Déjà là"}).exitCode, 0);
+        const QByteArray before = bytesOf(QStringLiteral("essai.dvk"));
+        FolderLockHolder holder(appFolder());
+        QVERIFY(holder.held());
+
+        const Run refused = run({"--ajouter", "Tous", "Start", "Trop tard"});
+        holder.release();
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(refused.error, QStringLiteral("ilvane : Le profil « essai.dvk » ne peut pas être modifié "
+                                               "maintenant : un autre programme le modifie en ce moment.\n"
+                                               "Rien n'a été modifié ; réessayez dans un instant.\n"));
+        QCOMPARE(bytesOf(QStringLiteral("essai.dvk")), before);
     }
 
     void refusalsLeaveTheFileUntouched_data() {

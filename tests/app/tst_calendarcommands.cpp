@@ -1,8 +1,9 @@
-#include "store/ilvanesettings.h"
 #include "platform/filesystem.h"
 #include "platform/inisettingsstore.h"
 #include "store/alertrow.h"
+#include "store/ilvanesettings.h"
 #include "store/profilefile.h"
+#include "support/profilewrites.h"
 #include "support/programrun.h"
 
 #include <QProcess>
@@ -49,7 +50,7 @@ private slots:
 
     void importAddsToTheActiveProfile() {
         const QList<AlertRow> own{{"Tous", "Start", "Bonjour"}};
-        QVERIFY(!ProfileFile(files, home() + "Marie.dvk").RewriteProfileFromList(own));
+        QVERIFY(!ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
         const Run result = run({QStringLiteral("--importer"), fixture(QStringLiteral("phone-export.ics"))});
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.error, QString());
@@ -75,7 +76,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, refusal);
         const QList<AlertRow> own{{"lundis", "08:30", "Réunion"}};
-        QVERIFY(!ProfileFile(files, home() + "Marie.dvk").RewriteProfileFromList(own));
+        QVERIFY(!ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
         const QByteArray before = files.readAll(home() + "Marie.dvk").data;
 
         const Run result = run({QStringLiteral("--importer"), fixture(file)});
@@ -93,7 +94,7 @@ private slots:
                                   {"25/12/26", "Start", "Noël"},
                                   {"mardis", "00:00", "Jouer:/home/marie/réveil.ogg"},
                                   {"15/12/26", "14:30", "Dentiste\r\nCarte vitale"}};
-        QVERIFY(!ProfileFile(files, home() + "Marie.dvk").RewriteProfileFromList(own));
+        QVERIFY(!ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
         const Run exported = run({QStringLiteral("--exporter"), dir.path() + QStringLiteral("/marie.ics")});
         QCOMPARE(exported.exitCode, 0);
         QVERIFY2(

@@ -6,6 +6,7 @@
 #include "store/blanks.h"
 #include "store/profilefile.h"
 #include "store/windows1252.h"
+#include "support/profilewrites.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -134,7 +135,7 @@ private slots:
     // Anything the calendar holds that an alert cannot: nothing at all is written.
     void allOrNothing() {
         const QList<AlertRow> rows{{"lundis", "08:30", "Réunion"}};
-        QVERIFY(!ProfileFile(files, path("Paul.dvk")).RewriteProfileFromList(rows));
+        QVERIFY(!ProfileWrites::rows(ProfileFile(files, path("Paul.dvk")), rows));
         const QByteArray before = files.readAll(path("Paul.dvk")).data;
         const CalendarTransfer::ImportOutcome outcome = CalendarTransfer::importIntoProfile(
             files, path("Paul.dvk"), QStringLiteral(ILVANE_TEST_DATA "/calendar/emoji.ics"));
@@ -151,7 +152,7 @@ private slots:
     // Imported alerts come after the profile's own.
     void importAppends() {
         const QList<AlertRow> rows{{"lundis", "08:30", "Réunion"}};
-        QVERIFY(!ProfileFile(files, path("Luc.dvk")).RewriteProfileFromList(rows));
+        QVERIFY(!ProfileWrites::rows(ProfileFile(files, path("Luc.dvk")), rows));
         const CalendarTransfer::ImportOutcome outcome = CalendarTransfer::importIntoProfile(
             files, path("Luc.dvk"), QStringLiteral(ILVANE_TEST_DATA "/calendar/phone-export.ics"));
         QVERIFY(outcome.written());

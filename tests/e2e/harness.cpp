@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "support/profilewrites.h"
 
 #include "platform/filesystem.h"
 #include "platform/inisettingsstore.h"
@@ -62,7 +63,7 @@ IlvaneSandbox::~IlvaneSandbox() {
 
 void IlvaneSandbox::writeProfile(const QString& fileName, const QList<AlertRow>& rows) const {
     LinuxFileSystem files;
-    QCOMPARE(ProfileFile(files, appFolder() + fileName).RewriteProfileFromList(rows), std::nullopt);
+    QCOMPARE(ProfileWrites::rows(ProfileFile(files, appFolder() + fileName), rows), std::nullopt);
 }
 
 void IlvaneSandbox::writeSetting(const QString& path, const QString& value) const {

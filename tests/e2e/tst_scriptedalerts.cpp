@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "store/ilvanesettings.h"
+#include "store/profilefile.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -8,6 +9,7 @@
 #include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
@@ -202,6 +204,48 @@ private slots:
 
         QCOMPARE(call(QStringLiteral("ShowMainWindow")).type(), QDBusMessage::ReplyMessage);
         QVERIFY(!sandbox.waitForWindow(MainTitle, 20000).isEmpty());
+    }
+
+    // Twenty scripts at the same moment, with the program running and without: every alert written once,
+    // every number given once.
+    void writersAtTheSameTimeLoseNothing_data() {
+        QTest::addColumn<bool>("programRuns");
+        QTest::newRow("the program runs") << true;
+        QTest::newRow("no program runs") << false;
+    }
+    void writersAtTheSameTimeLoseNothing() {
+        QFETCH(bool, programRuns);
+        IlvaneSandbox sandbox;
+        sandbox.writeSetting(IlvaneSettings::ProfilPath, QStringLiteral("essai.dvk"));
+        sandbox.writeProfile(QStringLiteral("essai.dvk"), {});
+        if (programRuns) {
+            QVERIFY2(sandbox.start(), qPrintable(sandbox.output()));
+            QVERIFY2(waitUntilServing(sandbox, 30000), qPrintable(sandbox.output()));
+        }
+        std::vector<std::unique_ptr<QProcess>> commands;
+        for (int i = 1; i <= 20; ++i)
+            commands.push_back(
+                sandbox.startAnother({QStringLiteral("--ajouter"), QStringLiteral("jours"),
+                                      QStringLiteral("09:00"), QStringLiteral("Alerte %1").arg(i)}));
+        QSet<int> numbers;
+        for (const auto& command : commands) {
+            QVERIFY(command->waitForFinished(60000));
+            const QString output = QString::fromUtf8(command->readAll());
+            QVERIFY2(command->exitCode() == 0, qPrintable(output));
+            numbers.insert(output.trimmed().toInt());
+        }
+        QCOMPARE(numbers.size(), 20);
+        QCOMPARE(*std::min_element(numbers.cbegin(), numbers.cend()), 1);
+        QCOMPARE(*std::max_element(numbers.cbegin(), numbers.cend()), 20);
+        const ProfileContents written =
+            ProfileFile::decode(sandbox.readFile(sandbox.appFolder() + QStringLiteral("essai.dvk")));
+        QSet<QString> messages;
+        for (const AlertRecord& record : written.records)
+            messages.insert(record.MessageField.trimmed());
+        QCOMPARE(written.records.size(), 20);
+        QCOMPARE(messages.size(), 20);
+        if (programRuns)
+            QVERIFY(sandbox.isRunning());
     }
 
     // The bus name belongs to one program; a program for another folder still starts, beside it.

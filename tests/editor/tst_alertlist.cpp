@@ -1,6 +1,7 @@
 #include "editor/alertlistframe.h"
 #include "mainwindow/frmprincipal.h"
 #include "support/mainwindowtest.h"
+#include "support/profilewrites.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,7 +32,7 @@ private slots:
             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonne journée ")},
             {QStringLiteral("25/12/04"), QStringLiteral("14:30"), QStringLiteral("Rendez-vous")},
         };
-        QCOMPARE(profile().RewriteProfileFromList(stored), std::nullopt);
+        QCOMPARE(ProfileWrites::rows(profile(), stored), std::nullopt);
     }
     void cleanup() {
         bed->window.reset();
@@ -51,7 +52,7 @@ private slots:
             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonne journée")},
             {QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Déjeuner")},
         };
-        QCOMPARE(profile().RewriteProfileFromList(changed), std::nullopt);
+        QCOMPARE(ProfileWrites::rows(profile(), changed), std::nullopt);
         auto* refresh = bed->window->findChild<QPushButton*>(QStringLiteral("CmdActualiser"));
         QVERIFY(refresh);
         QCOMPARE(refresh->text(), QStringLiteral("&Actualiser"));

@@ -360,17 +360,21 @@ private slots:
         QCOMPARE(f->state.SkipDeleteConfirm, skipBefore);
     }
 
-    void aModificationOfARowThatHasGoneRemovesNothing() {
+    // "Actualiser" fills the list afresh: the opened alert is found again by its texts, and only it is
+    // replaced, whatever row is selected; nothing is doubled.
+    void aModificationAfterARefreshReplacesTheOpenedAlert() {
         f.reset();
         f = std::make_unique<EditorFixture>();
         f->start({{"Tous", "Start", "un"}, {"Tous", "Start", "deux"}});
         f->list().selectRow(0);
         f->window->editorController()->openSelected();
-        f->window->ReloadAlertList(); // the opened row is replaced by the file's rows
+        f->window->ReloadAlertList();
         f->list().selectRow(1);
+        f->messageBox()->clear();
+        f->typeMessage(QStringLiteral("un, changé"));
         f->saveButton()->click();
-        QCOMPARE(f->rows().size(), 3);
-        QCOMPARE(f->rows().last(), (AlertRow{"Tous", "Start", "un"}));
+        QCOMPARE(f->rows(),
+                 (QList<AlertRow>{{"Tous     ", "Start", "deux"}, {"Tous", "Start", "un, changé"}}));
         QCOMPARE(f->saveButton()->text(), QStringLiteral("Enregistrer"));
     }
 

@@ -1,9 +1,12 @@
 #include "editorfixture.h"
+#include "support/folderlockholder.h"
+#include "support/profilewrites.h"
 
 #include "editor/frmkill.h"
 #include "editor/profilefollower.h"
 
 #include <QItemSelectionModel>
+#include <QProcess>
 
 // The profile written by another program while Ilvane runs (a script, a synchronised folder, a text
 // editor): the list follows it, and a save or a deletion never overwrites what the other program wrote.
@@ -123,6 +126,52 @@ private slots:
         f->typeMessage(QStringLiteral("un, changé"));
         f->saveButton()->click();
         QCOMPARE(messages(), (QList<QString>{"deux", "autre", "un, changé"}));
+    }
+
+    // Another program rewrites the file in place (truncated, then written again a moment later) while an
+    // alert is open: the list loses it for that moment, and the save finds it in the file as it is then and
+    // replaces it. Nothing is doubled.
+    void aModificationSurvivesAMomentaryTruncation() {
+        f->list().selectRow(1);
+        f->window->editorController()->openSelected();
+        f->messageBox()->clear();
+        f->typeMessage(QStringLiteral("deux, changé"));
+        const QString backup = f->profilePath() + QStringLiteral(".copie");
+        QVERIFY(QFile::copy(f->profilePath(), backup));
+
+        QProcess writer;
+        writer.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral(": > \"$1\"; sleep 1.5; cat \"$2\" > \"$1\""),
+                      QStringLiteral("sh"), f->profilePath(), backup});
+        QTRY_COMPARE_WITH_TIMEOUT(f->rows().size(), 0, 1400);
+        QVERIFY(!f->window->editorController()->openedRow().isValid());
+        QVERIFY(writer.waitForFinished());
+        QTRY_COMPARE_WITH_TIMEOUT(f->rows().size(), 2, 2000);
+        QCOMPARE(f->saveButton()->text(), QStringLiteral("Modifier"));
+
+        f->saveButton()->click();
+        QCOMPARE(messages(), (QList<QString>{"un", "deux, changé"}));
+        QCOMPARE(f->profileBytes(), headerBytes(2) + recordBytes("Tous", "Start", "un") +
+                                        recordBytes("25/12/04", "14:30", "deux, changé"));
+    }
+
+    // Another program keeps the profile's lock longer than the save waits: the save says so and changes
+    // nothing, neither the file nor the list, and the alert stays in the editor.
+    void aSaveWaitsForAnotherWriterThenGivesUp() {
+        f->fake.files.writerLockWaitMs = 200;
+        const QByteArray before = f->profileBytes();
+        FolderLockHolder holder(f->folder());
+        QVERIFY(holder.held());
+        saveMessage(QStringLiteral("trois"));
+        holder.release();
+
+        QCOMPARE(f->fake.dialogs.messages.size(), 1);
+        QVERIFY2(f->fake.dialogs.messages[0].text.startsWith(
+                     QStringLiteral("Le profil « Marie.dvk » ne peut pas être modifié maintenant")),
+                 qPrintable(f->fake.dialogs.messages[0].text));
+        QCOMPARE(messages(), (QList<QString>{"un", "deux"}));
+        QCOMPARE(f->profileBytes(), before);
+        QCOMPARE(f->messageBox()->toPlainText(), QStringLiteral("trois"));
     }
 
     void aDeletionRemovesTheConfirmedAlertAndKeepsTheNewOne() {
@@ -252,7 +301,7 @@ private slots:
     }
 
     void theRewriteItselfRefusesTheFile() {
-        const FileError error = f->activeProfile().RewriteProfileFromList({{"Tous", "Start", "trois"}});
+        const FileError error = ProfileWrites::rows(f->activeProfile(), {{"Tous", "Start", "trois"}});
         QCOMPARE(error, std::optional<QString>(expectedText()));
         QCOMPARE(f->profileBytes(), original);
     }

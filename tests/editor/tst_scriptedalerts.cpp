@@ -2,6 +2,7 @@
 #include "platform/filesystem.h"
 #include "store/blanks.h"
 #include "store/profilefile.h"
+#include "support/profilewrites.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,7 +31,7 @@ class TestScriptedAlerts : public QObject {
     ScriptedAlerts alerts() { return ScriptedAlerts(files, path()); }
     QByteArray bytesOnDisk() const { return files.readAll(path()).data; }
     void writeRows(const QList<AlertRow>& rows) {
-        QCOMPARE(ProfileFile(files, path()).RewriteProfileFromList(rows), std::nullopt);
+        QCOMPARE(ProfileWrites::rows(ProfileFile(files, path()), rows), std::nullopt);
     }
     QList<AlertRecord> records() const { return ProfileFile(files, path()).read().records; }
 

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/folderlockholder.h"
 #include "support/writesteps.h"
 
 #include <fcntl.h>
@@ -215,6 +217,70 @@ private slots:
         QCOMPARE(whole.data.size(), FileSystem::MaxReadBytes);
         QVERIFY(file.resize(FileSystem::MaxReadBytes + 1));
         QCOMPARE(files.readAll(path).error, QStringLiteral("File too large"));
+    }
+
+    // One writer at a time, whatever the program: another program's hold makes the writer wait, then give
+    // up with its reason; once let go, the lock is taken; nothing is left in the folder.
+    void theWritersLockWaitsForAnotherProgram() {
+        LinuxFileSystem files;
+        files.writerLockWaitMs = 300;
+        const QString path = dir.filePath(QStringLiteral("a.dvk"));
+        FolderLockHolder holder(dir.path());
+        QVERIFY(holder.held());
+        const Refusable<WriterLock> refused = files.lockWriters(path);
+        QVERIFY(refused.refused());
+        QCOMPARE(refused.reason(), lockBusyText());
+        QVERIFY(refused.refusal().busy);
+
+        holder.release();
+        const Refusable<WriterLock> taken = files.lockWriters(path);
+        QVERIFY(taken && taken->held());
+        // The folder's lock, not a file's: the profile need not exist, and nothing is made beside it.
+        QVERIFY(folderEntries().isEmpty());
+        // Held: another program waits for it in turn.
+        QProcess other;
+        other.start(QStringLiteral("flock"),
+                    {QStringLiteral("--nonblock"), dir.path(), QStringLiteral("true")});
+        QVERIFY(other.waitForFinished());
+        QCOMPARE(other.exitCode(), 1);
+    }
+
+    // The program's own second request, which no wait could ever satisfy, is refused at once; a request
+    // after the first hold ended is granted.
+    void theProgramsOwnSecondRequestIsRefusedAtOnce() {
+        LinuxFileSystem files;
+        const QString path = dir.filePath(QStringLiteral("a.dvk"));
+        {
+            const Refusable<WriterLock> first = files.lockWriters(path);
+            QVERIFY(first);
+            const Refusable<WriterLock> second = files.lockWriters(dir.filePath(QStringLiteral("b.dvk")));
+            QVERIFY(second.refused());
+            QVERIFY(second.refusal().busy);
+        }
+        QVERIFY(files.lockWriters(path));
+    }
+
+    // A profile kept elsewhere behind a link is guarded where the file really is, with the other writers
+    // of that folder; a folder that is not there is refused with the system's reason.
+    void theLockIsTheFoldersWhereTheFileIs() {
+        LinuxFileSystem files;
+        files.writerLockWaitMs = 100;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ailleurs"))));
+        const QString real = dir.filePath(QStringLiteral("ailleurs/a.dvk"));
+        QCOMPARE(files.writeAtomically(real, "0\r\n"), std::nullopt);
+        const QString link = dir.filePath(QStringLiteral("a.dvk"));
+        QVERIFY(QFile::link(real, link));
+        {
+            FolderLockHolder holder(dir.filePath(QStringLiteral("ailleurs")));
+            QVERIFY(holder.held());
+            QVERIFY(files.lockWriters(link).refused());
+        }
+
+        const Refusable<WriterLock> missing =
+            files.lockWriters(dir.filePath(QStringLiteral("nulle/part.dvk")));
+        QVERIFY(missing.refused());
+        QVERIFY(!missing.refusal().busy);
+        QCOMPARE(missing.reason(), systemErrorText(ENOENT));
     }
 
     void createIfMissingLeavesAnExistingFileAlone() {

@@ -9,6 +9,7 @@
 #include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "support/manualwaketimer.h"
+#include "support/profilewrites.h"
 #include "support/testbed.h"
 
 #include <QDir>
@@ -75,7 +76,7 @@ class TestMissedAlerts : public QObject {
     std::unique_ptr<Run> run;
 
     void writeProfile(const QList<AlertRow>& rows) {
-        QVERIFY(!ProfileFile(bed->fake.files, bed->state.profilePath()).RewriteProfileFromList(rows));
+        QVERIFY(!ProfileWrites::rows(ProfileFile(bed->fake.files, bed->state.profilePath()), rows));
     }
     // The program starts (a new run, which reads what the previous one kept) and becomes active.
     void startProgramAt(const QDateTime& time) {

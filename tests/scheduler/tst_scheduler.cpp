@@ -6,6 +6,7 @@
 #include "store/appstate.h"
 #include "store/profilefile.h"
 #include "support/manualwaketimer.h"
+#include "support/profilewrites.h"
 #include "support/testbed.h"
 
 #include <QDir>
@@ -112,7 +113,7 @@ class TestScheduler : public QObject {
         return bed->dir.filePath(name);
     }
     void writeProfile(const QList<AlertRow>& rows, const QString& name = QStringLiteral("Marie.dvk")) {
-        QVERIFY(!ProfileFile(bed->fake.files, profilePath(name)).RewriteProfileFromList(rows));
+        QVERIFY(!ProfileWrites::rows(ProfileFile(bed->fake.files, profilePath(name)), rows));
     }
     // Sets the clock and lets the scheduler wake, as its timer would.
     void wakeAt(const QDateTime& time) {

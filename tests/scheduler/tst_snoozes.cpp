@@ -6,6 +6,7 @@
 #include "store/appstate.h"
 #include "store/profilefile.h"
 #include "support/manualwaketimer.h"
+#include "support/profilewrites.h"
 #include "support/testbed.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ class TestSnoozes : public QObject {
         QList<AlertRow> rows;
         for (const AlertRecord& r : records)
             rows.append({r.DateField, r.TimeField, r.MessageField});
-        QVERIFY(!ProfileFile(bed->fake.files, profilePath()).RewriteProfileFromList(rows));
+        QVERIFY(!ProfileWrites::rows(ProfileFile(bed->fake.files, profilePath()), rows));
     }
     QByteArray fileBytes(const QString& path) const {
         QFile file(path);

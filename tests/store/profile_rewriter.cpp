@@ -3,6 +3,7 @@
 #include "platform/filesystem.h"
 #include "store/alternatinglists.h"
 #include "store/profilefile.h"
+#include "support/profilewrites.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -19,7 +20,7 @@ int main(int argc, char* argv[]) {
     std::puts("ready");
     std::fflush(stdout);
     for (int i = 0;; ++i) {
-        if (profile.RewriteProfileFromList(lists[i % 2]))
+        if (ProfileWrites::rows(profile, lists[i % 2]))
             return 1;
     }
 }

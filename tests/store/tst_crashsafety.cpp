@@ -1,6 +1,7 @@
 #include "platform/filesystem.h"
 #include "store/alternatinglists.h"
 #include "store/profilefile.h"
+#include "support/profilewrites.h"
 
 #include <QDir>
 #include <QProcess>
@@ -36,9 +37,9 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("ilvanes.dvk"));
         LinuxFileSystem files;
         const ProfileFile profile(files, path);
-        QVERIFY(!profile.RewriteProfileFromList(alternatingList(0)));
+        QVERIFY(!ProfileWrites::rows(profile, alternatingList(0)));
         const QByteArray listA = files.readAll(path).data;
-        QVERIFY(!profile.RewriteProfileFromList(alternatingList(1)));
+        QVERIFY(!ProfileWrites::rows(profile, alternatingList(1)));
         const QByteArray listB = files.readAll(path).data;
         QCOMPARE(listA.size(), listB.size());
 
@@ -68,7 +69,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ilvanes.dvk"));
         LinuxFileSystem files;
-        QVERIFY(!ProfileFile(files, path).RewriteProfileFromList(alternatingList(0)));
+        QVERIFY(!ProfileWrites::rows(ProfileFile(files, path), alternatingList(0)));
         const QStringList own{QStringLiteral(".ilvanes.dvk.backup"), QStringLiteral("notes.txt"),
                               QStringLiteral("ilvanes.dvk")};
         for (const QString& name : own.mid(0, 2))

@@ -1,6 +1,7 @@
 #include "mainwindow/frmprincipal.h"
 #include "store/ilvanesettings.h"
 #include "support/mainwindowtest.h"
+#include "support/profilewrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,10 +146,9 @@ private slots:
         QCOMPARE(window->alertList().rows()[0].message, QStringLiteral("Midi"));
         QVERIFY(bed->fake.dialogs.messages.isEmpty());
 
-        const FileError refused =
-            bed->profile(QStringLiteral("abime.dvk"))
-                .RewriteProfileFromList(
-                    {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Nouvelle")}});
+        const FileError refused = ProfileWrites::rows(
+            bed->profile(QStringLiteral("abime.dvk")),
+            {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Nouvelle")}});
         QCOMPARE(refused, QStringLiteral("File too large"));
         QCOMPARE(QFileInfo(profilePath()).size(), qint64(1) << 40);
         QCOMPARE(bed->fake.files.readStart(profilePath(), start.size()).data, start);

@@ -1,5 +1,6 @@
 #include "platform/fake/fakeplatform.h"
 #include "store/profilefile.h"
+#include "support/profilewrites.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -84,7 +85,7 @@ private slots:
 
     void theThreeFileStates() {
         // New: the line "0".
-        QCOMPARE(profile().CreateEmptyProfile(), std::nullopt);
+        QCOMPARE(ProfileWrites::empty(profile()), std::nullopt);
         QCOMPARE(bytesOnDisk(), QByteArray("0\r\n"));
         ProfileContents contents = profile().read();
         QVERIFY(!contents.header.headerEmpty);
@@ -120,7 +121,7 @@ private slots:
         const ProfileContents contents = profile().read();
         QVERIFY(contents.error.has_value());
         QVERIFY(contents.records.isEmpty());
-        QVERIFY(profile().RewriteProfileFromList({row("Tous", "Start", "x")}).has_value());
+        QVERIFY(ProfileWrites::rows(profile(), {row("Tous", "Start", "x")}).has_value());
     }
 
     void countLargerThanTheRecordsReadsZeroBytes() {
@@ -132,8 +133,8 @@ private slots:
     }
 
     void savingOneAlertIntoANewProfile() {
-        QCOMPARE(profile().CreateEmptyProfile(), std::nullopt);
-        QCOMPARE(profile().RewriteProfileFromList({row("Tous", "Start", "Bonjour")}), std::nullopt);
+        QCOMPARE(ProfileWrites::empty(profile()), std::nullopt);
+        QCOMPARE(ProfileWrites::rows(profile(), {row("Tous", "Start", "Bonjour")}), std::nullopt);
         QCOMPARE(bytesOnDisk(), header("1") + record("Tous", "Start", "Bonjour"));
         QCOMPARE(bytesOnDisk().size(), 628);
     }
@@ -145,7 +146,7 @@ private slots:
                                   QByteArray("tail");
         writeBytes(before);
         QCOMPARE(
-            profile().RewriteProfileFromList({row("Tous", "Start", "Un"), row("25/12/04", "14:30", "Trois")}),
+            ProfileWrites::rows(profile(), {row("Tous", "Start", "Un"), row("25/12/04", "14:30", "Trois")}),
             std::nullopt);
         QCOMPARE(bytesOnDisk(), header("2") + record("Tous", "Start", "Un") +
                                     record("25/12/04", "14:30", "Trois") +
@@ -161,29 +162,29 @@ private slots:
         writeBytes(before);
         files.failAt = step;
         const FileError error =
-            profile().RewriteProfileFromList({row("jours", "09:00", "Deux"), row("Tous", "Start", "Un")});
+            ProfileWrites::rows(profile(), {row("jours", "09:00", "Deux"), row("Tous", "Start", "Un")});
         QCOMPARE(error, QStringLiteral("No space left on device"));
         QCOMPARE(bytesOnDisk(), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void moreThanTheLargestCountIsNeverWritten() {
-        QCOMPARE(profile().CreateEmptyProfile(), std::nullopt);
+        QCOMPARE(ProfileWrites::empty(profile()), std::nullopt);
         const QList<AlertRow> rows(ProfileFile::MaxAlerts + 1, row("Tous", "Start", "x"));
-        const FileError error = profile().RewriteProfileFromList(rows);
+        const FileError error = ProfileWrites::rows(profile(), rows);
         QVERIFY(error.has_value());
         QVERIFY(error->contains(QStringLiteral("32767")));
         QCOMPARE(bytesOnDisk(), QByteArray("0\r\n"));
 
-        QCOMPARE(profile().RewriteProfileFromList(rows.mid(1)), std::nullopt);
+        QCOMPARE(ProfileWrites::rows(profile(), rows.mid(1)), std::nullopt);
         QCOMPARE(profile().read().records.size(), ProfileFile::MaxAlerts);
     }
 
     void rowsBecomeRecordsAsTheFieldsAllow() {
         const QString longPath = QStringLiteral("Lancer:/") + QString(300, QLatin1Char('p'));
         QCOMPARE(
-            profile().RewriteProfileFromList({{QStringLiteral("Tous"), QStringLiteral("Start"), longPath},
-                                              {QString(), QStringLiteral("08:00"), QStringLiteral("  é")}}),
+            ProfileWrites::rows(profile(), {{QStringLiteral("Tous"), QStringLiteral("Start"), longPath},
+                                            {QString(), QStringLiteral("08:00"), QStringLiteral("  é")}}),
             std::nullopt);
         const QByteArray bytes = bytesOnDisk();
         QCOMPARE(bytes.size(), 3 * 314);

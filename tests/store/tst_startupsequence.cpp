@@ -5,6 +5,7 @@
 #include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "store/startupsequence.h"
+#include "support/profilewrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ class TestStartupSequence : public QObject {
     QString folder() const { return dir.path() + QStringLiteral("/ilvane"); }
     // A profile of the program folder holding these alerts.
     void writeProfile(const QString& slashName, const QList<AlertRow>& rows) {
-        QCOMPARE(ProfileFile(fake->files, folder() + slashName).RewriteProfileFromList(rows), std::nullopt);
+        QCOMPARE(ProfileWrites::rows(ProfileFile(fake->files, folder() + slashName), rows), std::nullopt);
     }
 
     StartupSequence::Outcome runStartup(const QString& programFolder = QStringLiteral("/usr/lib/ilvane")) {
@@ -170,7 +171,7 @@ private slots:
         QVERIFY(settings.write(
             QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Ilvane"),
             QStringLiteral("/usr/bin/ilvane")));
-        QVERIFY(!ProfileFile(fake->files, folder() + QStringLiteral("/bureau.dvk")).CreateEmptyProfile());
+        QVERIFY(!ProfileWrites::empty(ProfileFile(fake->files, folder() + QStringLiteral("/bureau.dvk"))));
 
         const QStringList leftovers{
             folder() + QStringLiteral("/.ilvane-tmp-Ab12cd"),

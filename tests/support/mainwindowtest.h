@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/frmprincipal.h"
+#include "support/profilewrites.h"
 #include "support/startpopups.h"
 #include "support/testbed.h"
 #include "tray/fake/faketrayicon.h"
@@ -39,7 +40,7 @@ struct MainWindowTest : TestBed {
     }
     // A profile file holding these alerts (date, time, message); without a name, the one in use.
     void writeProfile(const QString& name, const QList<AlertRow>& rows) {
-        QCOMPARE(profile(name).RewriteProfileFromList(rows), std::nullopt);
+        QCOMPARE(ProfileWrites::rows(profile(name), rows), std::nullopt);
     }
     void writeProfile(const QList<AlertRow>& rows) { writeProfile(ProfileName, rows); }
     // Any file of the program folder, its folders made as needed.

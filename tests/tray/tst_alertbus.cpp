@@ -1,3 +1,4 @@
+#include "support/profilewrites.h"
 #include "tray/alertbus.h"
 #include "tray/singleinstance.h"
 
@@ -28,10 +29,10 @@ private slots:
         bed = std::make_unique<TestBed>();
         bed->state.AppFolder = bed->folder() + QLatin1Char('/');
         bed->state.ProfileFileName = QStringLiteral("essai.dvk");
-        QCOMPARE(bed->profile(QStringLiteral("essai.dvk"))
-                     .RewriteProfileFromList(
-                         {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("un")}}),
-                 std::nullopt);
+        QCOMPARE(
+            ProfileWrites::rows(bed->profile(QStringLiteral("essai.dvk")),
+                                {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("un")}}),
+            std::nullopt);
         guard = std::make_unique<SingleInstance>(bed->folder());
         adaptor = &guard->bus();
         changes = 0;

@@ -2,6 +2,7 @@
 #include "scheduler/todaylist.h"
 #include "store/blanks.h"
 #include "store/profilefile.h"
+#include "support/profilewrites.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,7 +61,7 @@ private slots:
             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")},
             {QStringLiteral("25/12/04"), QStringLiteral("14:31"), QStringLiteral("Appel")},
         };
-        QCOMPARE(ProfileFile(fake.files, path).RewriteProfileFromList(stored), std::nullopt);
+        QCOMPARE(ProfileWrites::rows(ProfileFile(fake.files, path), stored), std::nullopt);
 
         const QList<AlertRecord> today = BuildTodayList(fake.files, path, fake.clock);
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+// The French reason why the program refused to do something: what the user reads, in a message box, on
+// standard error or as a D-Bus error's message.
+struct Refusal {
+    QString reason;
+    // Nothing was wrong with what was asked: another program kept what it needed (a profile's lock), and
+    // asking again in a moment may do. The command line ends with another code for it.
+    bool busy = false;
+};
+
+// What an operation that can be refused gives back: its value, or the reason it was refused. Every
+// operation of the program's own that can be refused with a reason answers this way; a caller that does
+// not look at the answer is told so by the compiler.
+template <class T> class [[nodiscard]] Refusable {
+public:
+    Refusable(T value) : state_(std::move(value)) {}
+    Refusable(Refusal refusal) : state_(std::move(refusal)) {}
+
+    bool refused() const { return std::holds_alternative<Refusal>(state_); }
+    explicit operator bool() const { return !refused(); }
+
+    const T& value() const& { return std::get<T>(state_); }
+    T& value() & { return std::get<T>(state_); }
+    T&& value() && { return std::get<T>(std::move(state_)); }
+    const T& operator*() const& { return value(); }
+    T& operator*() & { return value(); }
+    const T* operator->() const { return &value(); }
+    T* operator->() { return &value(); }
+
+    const QString& reason() const { return refusal().reason; }
+    const Refusal& refusal() const { return std::get<Refusal>(state_); }
+
+private:
+    std::variant<T, Refusal> state_;
+};
+
+// An operation that gives nothing back: done, or refused with a reason.
+template <> class [[nodiscard]] Refusable<void> {
+public:
+    Refusable() = default;
+    Refusable(Refusal refusal) : refusal_(std::move(refusal)) {}
+
+    bool refused() const { return refusal_.has_value(); }
+    explicit operator bool() const { return !refused(); }
+    const QString& reason() const { return refusal_->reason; }
+    const Refusal& refusal() const { return *refusal_; }
+
+private:
+    std::optional<Refusal> refusal_;
+};
+
+using Done = Refusable<void>;
