@@ -70,12 +70,15 @@ void Scheduler::start() {
     // The seconds that passed while inactive are not caught up; what fired before does not fire again.
     const QDateTime now = context_.platform.clock.now();
     const QDateTime previous = WallClockReadings::secondOf(now.addMSecs(-1000));
-    // The first start: what fell due since the previous run was missed, except what the start rules
-    // have just shown.
-    if (!evaluatedUpTo_.isValid() && previousRunEnd_.isValid() && previousRunEnd_ < previous) {
-        missedAfter_ = previousRunEnd_;
-        missedUpTo_ = previous;
-        missedAtStart_ = true;
+    if (!evaluatedUpTo_.isValid()) {
+        // The first start, right after the start rules: what they showed has fired.
+        startRulesAt_ = now;
+        // What fell due since the previous run was missed, except what the start rules have just shown.
+        if (previousRunEnd_.isValid() && previousRunEnd_ < previous) {
+            missedAfter_ = previousRunEnd_;
+            missedUpTo_ = previous;
+            missedAtStart_ = true;
+        }
     }
     previousRunEnd_ = QDateTime();
     evaluatedUpTo_ = previous;
@@ -112,6 +115,20 @@ void Scheduler::keep() {
         return;
     kept_ = evaluatedUpTo_;
     emit keepEvaluated(kept_);
+}
+
+void Scheduler::rememberStartAlerts() {
+    if (!startRulesAt_.isValid())
+        return;
+    // A weekday alert at "00:00" is due at start that day and at its 00:00:00 on a running program: shown
+    // at start, it has fired for that date and time.
+    const QDateTime midnight = WallClockReadings::reading(startRulesAt_.date(), QTime(0, 0));
+    QList<ScheduleIndex::Occurrence> shown = alerts_.dueWithin(midnight.addSecs(-1), midnight);
+    shown.removeIf([this](const ScheduleIndex::Occurrence& o) {
+        return !DueRules::atStart(o.alert.record, startRulesAt_).has_value();
+    });
+    fired_.firstFirings(shown);
+    startRulesAt_ = QDateTime();
 }
 
 void Scheduler::reportMissed(const QDateTime& now) {
@@ -196,6 +213,7 @@ void Scheduler::wake() {
         evaluatedUpTo_ = previous;
 
     refreshProfile();
+    rememberStartAlerts();
     reportMissed(now);
     // Normally this one second; right after the clocks went forward, the span they skipped as well.
     if (second > evaluatedUpTo_) {

@@ -105,6 +105,8 @@ private:
     void timerExpired();
     void runQueue();
     void keep();
+    // Counts what the start rules showed as fired, once the profile is read after the first start.
+    void rememberStartAlerts();
     void reportMissed(const QDateTime& now);
 
     AppContext& context_;
@@ -124,6 +126,7 @@ private:
     qint64 lastSteadyMs_ = 0;
     QList<DueAlert> queue_;
 
+    QDateTime startRulesAt_; // when the start rules ran, until what they showed is remembered
     QDateTime previousRunEnd_;
     QDateTime kept_;        // the reading last handed to keepEvaluated
     QDateTime missedAfter_; // a span passed unevaluated: after this reading...
