@@ -138,14 +138,15 @@ std::vector<ScheduleIndex::Found> ScheduleIndex::findWithin(const QDateTime& aft
     return found;
 }
 
-QList<DueAlert> ScheduleIndex::dueWithin(const QDateTime& after, const QDateTime& upTo) const {
+QList<ScheduleIndex::Occurrence> ScheduleIndex::dueWithin(const QDateTime& after,
+                                                          const QDateTime& upTo) const {
     std::vector<Found> found = findWithin(after, upTo);
     std::stable_sort(found.begin(), found.end(),
                      [](const Found& a, const Found& b) { return a.place < b.place; });
-    QList<DueAlert> due;
+    QList<Occurrence> due;
     due.reserve(qsizetype(found.size()));
     for (Found& f : found)
-        due.append(std::move(f.occurrence.alert));
+        due.append(std::move(f.occurrence));
     return due;
 }
 

@@ -40,17 +40,18 @@ public:
     // The alerts due at the second that begins at `second`, in file order.
     QList<DueAlert> dueAt(const QDateTime& second) const;
 
-    // The alerts due at any second after `after` and up to `upTo`, in file order: those of a span of
-    // readings that the clock passes at once.
-    QList<DueAlert> dueWithin(const QDateTime& after, const QDateTime& upTo) const;
-
     // An alert with the second at which it fell due.
     struct Occurrence {
         QDateTime second;
         DueAlert alert;
     };
-    // The same alerts as dueWithin, each with its second, in the order of their seconds (file order
-    // within one second): what a span that passed by unevaluated held.
+
+    // The alerts due at any second after `after` and up to `upTo`, each with its second, in file order:
+    // those of a span of readings that the clock passes at once.
+    QList<Occurrence> dueWithin(const QDateTime& after, const QDateTime& upTo) const;
+
+    // The same alerts in the order of their seconds (file order within one second): what a span that
+    // passed by unevaluated held.
     QList<Occurrence> occurrencesWithin(const QDateTime& after, const QDateTime& upTo) const;
 
     // The first second after `after` and on its day at which an alert can be due; nothing when no alert

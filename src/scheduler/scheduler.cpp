@@ -67,18 +67,21 @@ void Scheduler::start() {
     if (active_)
         return;
     active_ = true;
-    // The seconds that passed while inactive are not caught up; those evaluated before stay evaluated.
-    const QDateTime previous = WallClockReadings::secondOf(context_.platform.clock.now().addMSecs(-1000));
-    // The first start: what fell due since the previous run was missed, except what the start rules
-    // have just shown.
-    if (!evaluatedUpTo_.isValid() && previousRunEnd_.isValid() && previousRunEnd_ < previous) {
-        missedAfter_ = previousRunEnd_;
-        missedUpTo_ = previous;
-        missedAtStart_ = true;
+    // The seconds that passed while inactive are not caught up; what fired before does not fire again.
+    const QDateTime now = context_.platform.clock.now();
+    const QDateTime previous = WallClockReadings::secondOf(now.addMSecs(-1000));
+    if (!evaluatedUpTo_.isValid()) {
+        // The first start, right after the start rules: what they showed has fired.
+        startRulesAt_ = now;
+        // What fell due since the previous run was missed, except what the start rules have just shown.
+        if (previousRunEnd_.isValid() && previousRunEnd_ < previous) {
+            missedAfter_ = previousRunEnd_;
+            missedUpTo_ = previous;
+            missedAtStart_ = true;
+        }
     }
     previousRunEnd_ = QDateTime();
-    if (!evaluatedUpTo_.isValid() || evaluatedUpTo_ < previous)
-        evaluatedUpTo_ = previous;
+    evaluatedUpTo_ = previous;
     lastWallMs_.reset();
     wakeSoon();
 }
@@ -106,10 +109,26 @@ QDateTime Scheduler::readingToKeep() const {
 void Scheduler::keep() {
     if (!evaluatedUpTo_.isValid())
         return;
-    if (kept_.isValid() && kept_.secsTo(evaluatedUpTo_) < 60)
+    // After the clock was set back, the reading it shows now is kept at once: were the program to end
+    // without a word, the next start lists what falls due after it instead of losing it.
+    if (kept_.isValid() && qAbs(kept_.secsTo(evaluatedUpTo_)) < 60)
         return;
     kept_ = evaluatedUpTo_;
     emit keepEvaluated(kept_);
+}
+
+void Scheduler::rememberStartAlerts() {
+    if (!startRulesAt_.isValid())
+        return;
+    // A weekday alert at "00:00" is due at start that day and at its 00:00:00 on a running program: shown
+    // at start, it has fired for that date and time.
+    const QDateTime midnight = WallClockReadings::reading(startRulesAt_.date(), QTime(0, 0));
+    QList<ScheduleIndex::Occurrence> shown = alerts_.dueWithin(midnight.addSecs(-1), midnight);
+    shown.removeIf([this](const ScheduleIndex::Occurrence& o) {
+        return !DueRules::atStart(o.alert.record, startRulesAt_).has_value();
+    });
+    fired_.firstFirings(shown);
+    startRulesAt_ = QDateTime();
 }
 
 void Scheduler::reportMissed(const QDateTime& now) {
@@ -117,6 +136,8 @@ void Scheduler::reportMissed(const QDateTime& now) {
         return;
     const QDateTime after = qMax(missedAfter_, missedUpTo_.addDays(-MissedLookBackDays));
     QList<ScheduleIndex::Occurrence> missedAlerts = alerts_.occurrencesWithin(after, missedUpTo_);
+    // What fired at its reading before the clock was set back and then ahead again is no miss.
+    fired_.dropFired(missedAlerts);
     if (missedAtStart_) {
         const QDate today = now.date();
         missedAlerts.removeIf([&](const ScheduleIndex::Occurrence& o) {
@@ -152,7 +173,7 @@ void Scheduler::wake() {
     const QDateTime second = WallClockReadings::secondOf(now);
     // The reading of the second before this one; after the clocks went forward, the last one before the
     // skipped span.
-    const QDateTime previous = WallClockReadings::secondOf(now.addMSecs(-1000));
+    QDateTime previous = WallClockReadings::secondOf(now.addMSecs(-1000));
 
     const qint64 wallMs = now.toMSecsSinceEpoch();
     // The steady clock tells a late wake (whose missed seconds are caught up) from a jump (whose seconds
@@ -162,15 +183,21 @@ void Scheduler::wake() {
         lastWallMs_ && qAbs((wallMs - *lastWallMs_) - (steady - lastSteadyMs_)) > JumpToleranceMs;
     lastWallMs_ = wallMs;
     lastSteadyMs_ = steady;
-    // A jump ahead passes its seconds by; after a jump back, the seconds up to the latest one evaluated
-    // were evaluated all the same, so that nothing fires twice for its date and time.
-    if (jumped && evaluatedUpTo_.isValid() && evaluatedUpTo_ < previous) {
-        // What the jump passed by is missed (several jumps before one wake make one span).
+    if (evaluatedUpTo_.isValid() && second < evaluatedUpTo_) {
+        // Set back (by hand, by the network's time, or by autumn's change of hour): the readings from
+        // this one on come again and are evaluated again as they come. What fired at one of them already
+        // in this run does not fire again.
+        previous = second.addSecs(-1);
+        evaluatedUpTo_ = previous;
+    } else if (jumped && evaluatedUpTo_.isValid() && evaluatedUpTo_ < previous) {
+        // A jump ahead passes its seconds by: they are missed (several jumps before one wake make one
+        // span).
         if (!missedAfter_.isValid() || evaluatedUpTo_ < missedAfter_)
             missedAfter_ = evaluatedUpTo_;
         missedUpTo_ = previous;
+        evaluatedUpTo_ = previous;
     }
-    if (!evaluatedUpTo_.isValid() || (jumped && evaluatedUpTo_ < previous))
+    if (!evaluatedUpTo_.isValid())
         evaluatedUpTo_ = previous;
 
     // Seconds that a late wake missed, with the alerts as they were then. A second that the clocks going
@@ -186,9 +213,9 @@ void Scheduler::wake() {
         evaluatedUpTo_ = previous;
 
     refreshProfile();
+    rememberStartAlerts();
     reportMissed(now);
-    // Normally this one second; right after the clocks went forward, the span they skipped as well; when
-    // the clocks went back, nothing until they show a reading not evaluated yet.
+    // Normally this one second; right after the clocks went forward, the span they skipped as well.
     if (second > evaluatedUpTo_) {
         clock = evaluate(evaluatedUpTo_, second) || clock;
         evaluatedUpTo_ = second;
@@ -218,15 +245,16 @@ void Scheduler::refreshProfile() {
 }
 
 bool Scheduler::evaluate(const QDateTime& after, const QDateTime& upTo) {
-    queue_.append(alerts_.dueWithin(after, upTo));
+    queue_.append(fired_.firstFirings(alerts_.dueWithin(after, upTo)));
     if (!context_.state.ClockOn)
         return false;
     const QString& clockMinute = context_.state.ClockMinute;
+    bool clock = false;
     for (QDateTime s = nextClockSecond(after, clockMinute); s.isValid() && s <= upTo;
          s = nextClockSecond(s, clockMinute))
-        if (DueRules::clockDue(s, clockMinute))
-            return true;
-    return false;
+        if (DueRules::clockDue(s, clockMinute) && fired_.clockFirstAt(s))
+            clock = true;
+    return clock;
 }
 
 QDateTime Scheduler::nextCandidateAfter(const QDateTime& second, bool* alertDue) const {

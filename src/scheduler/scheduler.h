@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scheduler/duealert.h"
+#include "scheduler/firingmemory.h"
 #include "scheduler/profilewatch.h"
 #include "scheduler/scheduleindex.h"
 #include "scheduler/waketimer.h"
@@ -21,20 +22,23 @@ class WallClockWatch;
 //
 // It never polls: it sleeps until the next second at which an alert or the clock can be due (or the
 // next midnight, or the next change of summer time), and wakes early when the profile file changes, when
-// the profile is switched and when the wall clock jumps. Each wall-clock second is evaluated once, right
-// after it begins. The file is decoded again only when it changed.
+// the profile is switched and when the wall clock jumps. Each wall-clock second is evaluated right after
+// it begins. The file is decoded again only when it changed.
 //
-// Alerts are due by the local clock's readings, so each reading is evaluated at most once: when the clock
-// is set back, or goes back an hour in autumn, nothing fires until it shows a reading later than the
-// latest one evaluated. The hour that spring's change skips is evaluated at the first second after it,
-// its alerts with those of that second, in file order.
+// Alerts are due by the local clock's readings, and an alert fires at most once in a run for its date and
+// time: when the clock is set back, by a few seconds or by hours, or goes back an hour in autumn, the
+// readings that come again are evaluated again as they come, and only what has not fired at them yet in
+// this run fires (an alert passed by while the clock was wrongly ahead fires when its reading comes). The
+// clock window comes up at most once for a reading. The hour that spring's change skips is evaluated at the
+// first second after it, its alerts with those of that second, in file order.
 //
 // Alerts due in one second fire one after the other in file order. Alerts that come due while an alert
 // popup is open wait, in order, until it closes; the clock window comes up meanwhile all the same.
 // Nothing is caught up across an inactive period or a jump of the wall clock (the machine slept, the
 // clock was set): only seconds still to come fire. The alerts that a jump ahead passed by, or that fell
 // due while the program was not running, are reported missed instead, once, and never started late; an
-// inactive span misses nothing.
+// inactive span misses nothing. A missed alert whose reading comes again, because the clock was ahead and
+// has been set right, fires when it comes.
 class Scheduler final : public QObject {
     Q_OBJECT
 public:
@@ -48,8 +52,8 @@ public:
     // The reading that the previous run kept last: what fell due after it, up to the first second this
     // run evaluates, is reported missed when the scheduler first becomes active.
     void setPreviousRunEnd(const QDateTime& reading) { previousRunEnd_ = reading; }
-    // The reading to keep when the program ends: the latest evaluated while active, the present second's
-    // predecessor while inactive.
+    // The reading to keep when the program ends: the latest evaluated while active (since the clock last
+    // went back), the present second's predecessor while inactive.
     QDateTime readingToKeep() const;
 
     // Active: alerts fire and the clock comes up, from the present second on.
@@ -76,8 +80,9 @@ signals:
     // nothing is on screen yet. With nothing connected, no wake comes early.
     void alertComing();
     // The latest reading evaluated, to keep for the next run of the program (in the settings): when a
-    // reading a minute or more after the last one kept was evaluated, and an invalid reading when the
-    // program becomes inactive (an inactive span misses nothing).
+    // reading a minute or more after the last one kept was evaluated, or a minute or more before it once
+    // the clock was set back, and an invalid reading when the program becomes inactive (an inactive span
+    // misses nothing).
     void keepEvaluated(const QDateTime& reading);
     // The clock window is to come up afresh (while AppState::ClockOn).
     void clockDue();
@@ -100,6 +105,8 @@ private:
     void timerExpired();
     void runQueue();
     void keep();
+    // Counts what the start rules showed as fired, once the profile is read after the first start.
+    void rememberStartAlerts();
     void reportMissed(const QDateTime& now);
 
     AppContext& context_;
@@ -111,13 +118,15 @@ private:
 
     bool active_ = false;
     bool draining_ = false;
-    QDateTime evaluatedUpTo_; // the latest reading evaluated: none up to it is evaluated again
+    QDateTime evaluatedUpTo_; // the latest reading evaluated since the clock last went back
+    FiringMemory fired_{MissedLookBackDays};
     QDateTime plannedWake_;
     bool wakeIsEarly_ = false; // the timer runs for alertComing, before plannedWake_
     std::optional<qint64> lastWallMs_;
     qint64 lastSteadyMs_ = 0;
     QList<DueAlert> queue_;
 
+    QDateTime startRulesAt_; // when the start rules ran, until what they showed is remembered
     QDateTime previousRunEnd_;
     QDateTime kept_;        // the reading last handed to keepEvaluated
     QDateTime missedAfter_; // a span passed unevaluated: after this reading...

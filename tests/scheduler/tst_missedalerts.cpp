@@ -173,8 +173,9 @@ private slots:
         QVERIFY(run->lists.isEmpty());
     }
 
-    // The clock set ahead passes its alerts by: listed, not fired. Set back, it lists nothing.
-    void aClockSetAheadListsButSetBackDoesNot() {
+    // The clock set ahead passes its alerts by: listed, not fired. Set right again, it lists nothing, and
+    // the alerts fire when their times come. Set back and ahead once more, it lists nothing: they fired.
+    void aClockSetAheadListsAndSetRightFires() {
         writeProfile(
             {{QStringLiteral("25/12/04"), QStringLiteral("09:00"), QStringLiteral("Réunion")},
              {QStringLiteral("25/12/04"), QStringLiteral("10:00"), QStringLiteral("Lancer:/usr/bin/jeu")},
@@ -186,11 +187,60 @@ private slots:
                                                   QStringLiteral("25/12/04 10:30 Arrêt de l'ordinateur")}}));
         QVERIFY(shower->shown.isEmpty());
 
-        setClockTo(on(Saturday, 7, 0));
-        setClockTo(on(Saturday, 8, 0));
+        setClockTo(on(Saturday, 8, 0, 5));
         runUntil(on(Saturday, 11, 30));
         QCOMPARE(run->lists.size(), 1);
-        QVERIFY(shower->shown.isEmpty());
+        QCOMPARE(shower->shown, (QStringList{QStringLiteral("Réunion"), QStringLiteral("Lancer:/usr/bin/jeu"),
+                                             QStringLiteral("Lancer:{:ShutDown:}")}));
+
+        setClockTo(on(Saturday, 8, 0));
+        setClockTo(on(Saturday, 11, 45));
+        QCOMPARE(run->lists.size(), 1);
+        QCOMPARE(shower->shown.size(), 3);
+    }
+
+    // A machine that also runs another system starts with its clock an hour ahead (the other system keeps
+    // the hardware clock in local time), and the network's time sets it right 70 s later. The alert listed
+    // missed at the start is still to come: it fires at its time, once, and what fired while the clock was
+    // ahead does not fire again. The settings keep the reading the clock shows once set right, so that a
+    // later start neither loses what fell due after it nor lists again what fired.
+    void aStartAnHourAheadSetRightLater_data() {
+        QTest::addColumn<bool>("endsAfterTheAlert"); // else it is killed before, and ends without a word
+        QTest::addColumn<QDateTime>("nextStart");
+        QTest::addColumn<QStringList>("listedThen");
+        QTest::newRow("ended after the alert") << true << on(Saturday, 14, 45) << QStringList();
+        QTest::newRow("killed before the alert")
+            << false << on(Saturday, 15, 0) << QStringList{QStringLiteral("25/12/04 14:38 Réunion")};
+    }
+
+    void aStartAnHourAheadSetRightLater() {
+        QFETCH(bool, endsAfterTheAlert);
+        QFETCH(QDateTime, nextStart);
+        QFETCH(QStringList, listedThen);
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("14:38"), QStringLiteral("Réunion")},
+                      {QStringLiteral("jours"), QStringLiteral("15:36"), QStringLiteral("Goûter")}});
+        IlvaneSettings(bed->fake.settings)
+            .setDerniereSeconde(WallClockReadings::reading(Saturday, QTime(12, 0)));
+        startProgramAt(on(Saturday, 15, 35));
+        QCOMPARE(run->lists, (QList<QStringList>{{QStringLiteral("25/12/04 14:38 Réunion")}}));
+        runUntil(on(Saturday, 15, 36, 10));
+        QCOMPARE(shower->shown, QStringList{QStringLiteral("Goûter")});
+
+        setClockTo(on(Saturday, 14, 36, 10));
+        QCOMPARE(run->lists.size(), 1);
+        QCOMPARE(IlvaneSettings(bed->fake.settings).derniereSeconde().value_or(QDateTime()),
+                 WallClockReadings::reading(Saturday, QTime(14, 36, 10)));
+        if (endsAfterTheAlert) {
+            runUntil(on(Saturday, 14, 40));
+            QCOMPARE(shower->shown, (QStringList{QStringLiteral("Goûter"), QStringLiteral("Réunion")}));
+            endProgram();
+        } else {
+            runUntil(on(Saturday, 14, 37));
+            run.reset();
+        }
+
+        startProgramAt(nextStart);
+        QCOMPARE(run->lists, listedThen.isEmpty() ? QList<QStringList>() : QList<QStringList>{listedThen});
     }
 
     // Inactive, the program misses nothing: not while it runs inactive, and not across its end.

@@ -149,12 +149,21 @@ private slots:
         QFETCH(QStringList, due);
         const QList<AlertRecord> profile = mixedProfile();
         QList<DueAlert> expected;
+        QList<QDateTime> expectedSeconds;
         for (const AlertRecord& r : profile)
             for (QDateTime s = after.addSecs(1); s <= upTo; s = s.addSecs(1))
-                if (auto alert = DueRules::atSecond(r, s))
+                if (auto alert = DueRules::atSecond(r, s)) {
                     expected.append(*alert);
-        const QList<DueAlert> found = ScheduleIndex(profile).dueWithin(after, upTo);
+                    expectedSeconds.append(s);
+                }
+        QList<DueAlert> found;
+        QList<QDateTime> seconds;
+        for (const ScheduleIndex::Occurrence& o : ScheduleIndex(profile).dueWithin(after, upTo)) {
+            found.append(o.alert);
+            seconds.append(o.second);
+        }
         QCOMPARE(found, expected);
+        QCOMPARE(seconds, expectedSeconds);
         QCOMPARE(messages(found), due);
     }
 

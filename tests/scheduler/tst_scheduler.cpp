@@ -481,23 +481,50 @@ private slots:
         QCOMPARE(shower->messages(), fired);
     }
 
-    // Set back, the clock shows seconds already evaluated again: the next wake is planned for the first
-    // second after them, and the alert does not fire a second time.
-    void clockSetBackDoesNotFireTheSecondAgain() {
+    // Set back, the clock shows readings already evaluated again, and they are evaluated again: an alert
+    // saved for one of them after it passed fires when it comes; the alert that fired there does not fire
+    // a second time.
+    void clockSetBackSkipsOnlyWhatFired() {
         writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
-        startAt(at(8, 29, 59));
-        wakeAt(at(8, 30, 0, 2));
-        bed->fake.clock.steadyLag = -3600000; // the clock goes back one hour
-        wakeAt(at(7, 30, 0, 2));
-        QCOMPARE(scheduler->plannedWake(), at(9, 0));
-        wakeAt(at(8, 30, 0, 2));
-        QCOMPARE(shower->shown.size(), 1);
+        startAt(at(8, 0));
+        runUntil(at(8, 31));
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")},
+                      {QStringLiteral("25/12/04"), QStringLiteral("08:25"), QStringLiteral("Ajouté après")}});
+        setClockTo(at(8, 20));
+        QCOMPARE(scheduler->plannedWake(), at(8, 25));
+        runUntil(at(8, 40));
+        QCOMPARE(shower->messages(),
+                 (QStringList{QStringLiteral("Rendez-vous"), QStringLiteral("Ajouté après")}));
+        QCOMPARE(shower->shown[1].at, at(8, 25, 0, 2));
     }
 
-    // Whatever the wall clock does, an alert fires at most once for its date and time, and the clock
-    // window comes up at most once for its reading: set back, the clock evaluates nothing again up to
-    // the latest second already evaluated; the hour that autumn repeats fires nothing a second time; the
-    // hour that spring skips fires at the first second after it, with that second's alerts, in file order.
+    // Set back while alerts wait for a popup to close: when their second comes again, they are not queued
+    // a second time.
+    void setBackWhileAlertsWaitQueuesNothingTwice() {
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("A")},
+                      {QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("B")},
+                      {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("C")}});
+        startAt(at(8, 29, 59));
+        shower->whileOpen = [this](int index) {
+            if (index != 0)
+                return;
+            wakeAt(at(8, 30, 20));
+            setClockTo(at(8, 29, 58));
+            wakeAt(at(8, 30, 0, 2));
+            QCOMPARE(scheduler->waitingAlerts(), 1);
+        };
+        wakeAt(at(8, 30, 0, 2));
+        runUntil(at(8, 32));
+        QCOMPARE(shower->messages(),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    }
+
+    // Whatever the wall clock does, an alert fires once for its date and time, and the clock window comes
+    // up at most once for its reading: set back, by seconds or by an hour, the clock fires what comes
+    // again and has not fired yet (an alert passed by while it was ahead), and nothing a second time, not
+    // even a record that the profile holds twice; the hour that autumn repeats fires nothing a second time;
+    // the hour that spring skips fires at the first second after it, with that second's alerts, in file
+    // order.
     void eachDateAndTimeFiresOnce_data() {
         QTest::addColumn<QStringList>("profile"); // "date;time;message", in file order
         QTest::addColumn<QString>("clockMinute"); // empty: the clock window is switched off
@@ -527,6 +554,45 @@ private slots:
                            QStringLiteral("horloge 16/11 00:00:00 CET"),
                            QStringLiteral("Samedi matin 16/11 00:02:00 CET"),
                            QStringLiteral("Après 16/11 00:10:00 CET")};
+
+        QTest::newRow("started an hour ahead, set right after 70 s")
+            << QStringList{QStringLiteral("14/11/24;14:38;Rendez-vous"), QStringLiteral("jours;15:36;Goûter")}
+            << QStringLiteral("30") << paris(thursday, 15, 35, 1)
+            << QList<ClockStep>{{ClockStep::RunUntil, paris(thursday, 15, 36, 1, 10)},
+                                {ClockStep::SetTo, paris(thursday, 14, 36, 1, 10)},
+                                {ClockStep::RunUntil, paris(thursday, 15, 40, 1)}}
+            << QStringList{QStringLiteral("Goûter 14/11 15:36:00 CET"),
+                           QStringLiteral("Rendez-vous 14/11 14:38:00 CET"),
+                           QStringLiteral("horloge 14/11 15:00:00 CET"),
+                           QStringLiteral("horloge 14/11 15:30:00 CET")};
+        QTest::newRow("set back 3 s over an alert's second")
+            << QStringList{QStringLiteral("14/11/24;08:30;Rendez-vous")} << QStringLiteral("30")
+            << paris(thursday, 8, 29, 1, 50)
+            << QList<ClockStep>{{ClockStep::RunUntil, paris(thursday, 8, 30, 1, 2)},
+                                {ClockStep::SetTo, paris(thursday, 8, 29, 1, 59)},
+                                {ClockStep::RunUntil, paris(thursday, 8, 31, 1)}}
+            << QStringList{QStringLiteral("horloge 14/11 08:30:00 CET"),
+                           QStringLiteral("Rendez-vous 14/11 08:30:00 CET")};
+        QTest::newRow("a record held twice, set back a minute")
+            << QStringList{QStringLiteral("jours;08:30;Deux fois"), QStringLiteral("jours;08:30;Deux fois"),
+                           QStringLiteral("jours;08:31;Après")}
+            << QString() << paris(thursday, 8, 29, 1)
+            << QList<ClockStep>{{ClockStep::RunUntil, paris(thursday, 8, 30, 1, 30)},
+                                {ClockStep::SetTo, paris(thursday, 8, 29, 1, 30)},
+                                {ClockStep::RunUntil, paris(thursday, 8, 32, 1)}}
+            << QStringList{QStringLiteral("Deux fois 14/11 08:30:00 CET"),
+                           QStringLiteral("Deux fois 14/11 08:30:00 CET"),
+                           QStringLiteral("Après 14/11 08:31:00 CET")};
+        QTest::newRow("started a year ahead, set right, then back 5 s")
+            << QStringList{QStringLiteral("jours;08:30;Chaque jour")} << QString()
+            << paris(thursday.addYears(1), 8, 29, 1)
+            << QList<ClockStep>{{ClockStep::RunUntil, paris(thursday.addYears(1), 8, 30, 1, 3)},
+                                {ClockStep::SetTo, paris(thursday, 8, 29, 1, 50)},
+                                {ClockStep::RunUntil, paris(thursday, 8, 30, 1, 3)},
+                                {ClockStep::SetTo, paris(thursday, 8, 29, 1, 58)},
+                                {ClockStep::RunUntil, paris(thursday, 8, 31, 1)}}
+            << QStringList{QStringLiteral("Chaque jour 14/11 08:30:00 CET"),
+                           QStringLiteral("Chaque jour 14/11 08:30:00 CET")};
 
         const QDate autumn(2024, 10, 27);
         const QStringList autumnNight{QStringLiteral("27/10/24;02:00;Deux heures"),

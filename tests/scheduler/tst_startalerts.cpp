@@ -215,6 +215,42 @@ private slots:
         QCOMPARE(t->fake.desktop.beeps, 1); // the alert's, not the preview's
     }
 
+    // A weekday alert at "00:00" is shown at a start that day, and on a running program at that day's
+    // 00:00:00: shown at start, it does not come again at that second, not even when the clock, started an
+    // hour ahead just after midnight, is set right and passes midnight again.
+    void aWeekdayAlertShownAtStartIsNotShownAgainAtItsMidnight_data() {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("setRightTo"); // invalid: the clock is right
+        const QDate sunday(2004, 12, 26);
+        QTest::newRow("started in the first second of the day")
+            << QDateTime(sunday, QTime(0, 0, 0, 300)) << QDateTime();
+        QTest::newRow("started an hour ahead, set right")
+            << QDateTime(sunday, QTime(0, 30)) << QDateTime(sunday.addDays(-1), QTime(23, 30, 10));
+    }
+
+    void aWeekdayAlertShownAtStartIsNotShownAgainAtItsMidnight() {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, setRightTo);
+        t->writeProfile({{QStringLiteral("dimanches"), QStringLiteral("00:00"), QStringLiteral("Dimanche")},
+                         {QStringLiteral("jours"), QStringLiteral("00:00"), QStringLiteral("Minuit")}});
+        t->fake.clock.set(start);
+        this->start();
+        Scheduler& scheduler = t->window->scheduler();
+        if (setRightTo.isValid()) {
+            t->fake.clock.steadyLag += start.msecsTo(setRightTo);
+            t->fake.clock.set(setRightTo);
+        }
+        scheduler.wake();
+        t->fake.clock.set(QDateTime(QDate(2004, 12, 26), QTime(0, 0, 0, 502)));
+        scheduler.wake();
+        const QString hide = QStringLiteral("Ne pas afficher ILVANE après les messages");
+        // The alert of every day is not due at start: it fires at 00:00:00 while the program runs.
+        const QStringList expected{QStringLiteral("popup Dimanche | Ok | %1 | pending=").arg(hide),
+                                   QStringLiteral("tray"), QStringLiteral("popup Minuit | Ok | - | pending="),
+                                   QStringLiteral("tray")};
+        QCOMPARE(events, expected);
+    }
+
     void aTimedLaunchFiresThroughTheScheduler() {
         t->writeProfile(
             {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Lancer:/usr/bin/jeu")},
