@@ -8,6 +8,7 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/${ILVANE_ID}.metainfo.xml
                ${PROJECT_BINARY_DIR}/${ILVANE_ID}.metainfo.xml @ONLY)
 
 install(TARGETS ilvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+include(cmake/ManualPage.cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/${ILVANE_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_BINARY_DIR}/${ILVANE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

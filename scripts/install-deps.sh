@@ -7,8 +7,10 @@
 set -euo pipefail
 
 use=${1:-test}
+# help2man writes the manual page from the program's --help, in French: locales holds the French locale's
+# sources, compiled into the build folder.
 run=(cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libical-dev libcanberra-dev
-     xdg-utils)
+     xdg-utils help2man locales)
 # dpkg-shlibdeps works out the package's run-time dependencies; CPack asks `file` which files to give it.
 package=(dpkg-dev file)
 test=(
