@@ -56,9 +56,14 @@ install: deps
 	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS) -- --no-print-directory
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
-# The Debian package, a release build: $(PACKAGE_BUILD)/ilvane_<version>_<arch>.deb.
+# The Debian package, $(PACKAGE_BUILD)/ilvane_<version>_<arch>.deb: a release build with the flags Debian
+# builds its own packages with (fortified functions, stack protector, PIE, relro and bind-now), passed on
+# every configure, since CMake reads CXXFLAGS and LDFLAGS only into a new build folder.
+DEBIAN_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps-package
-	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DILVANE_TESTS=OFF >/dev/null
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DILVANE_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEBIAN_FLAGS) CPPFLAGS) $$($(DEBIAN_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEBIAN_FLAGS) LDFLAGS)" >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS) -- --no-print-directory
 	@rm -f $(PACKAGE_BUILD)/ilvane_*.deb
 	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(PACKAGE_BUILD)/ilvane_*.deb

@@ -8,6 +8,14 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/${ILVANE_ID}.metainfo.xml
                ${PROJECT_BINARY_DIR}/${ILVANE_ID}.metainfo.xml @ONLY)
 
 install(TARGETS ilvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped installation (the package's, or `cmake --install --strip`) drops the compiler's version notes
+# too, as Debian's own packages do: they serve nobody at run time.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ilvane\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 include(cmake/ManualPage.cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/${ILVANE_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
