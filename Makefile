@@ -68,8 +68,10 @@ package: deps-package
 	@rm -f $(PACKAGE_BUILD)/ilvane_*.deb
 	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(PACKAGE_BUILD)/ilvane_*.deb
 
-# The package installed, started and removed for real (as root; skipped otherwise).
+# Debian's checks of the package (lintian, hardening), then the package installed, started and removed for
+# real (as root; skipped otherwise).
 package-test: package deps-test
+	@scripts/package-check.sh $(PACKAGE_BUILD)
 	@scripts/test-session.sh scripts/package-test.sh $(PACKAGE_BUILD)
 
 # Every benchmark and whole-process measurement, figures printed.

@@ -18,6 +18,7 @@ test=(
   libbenchmark-dev libxcb1-dev pkgconf                      # benchmarks
   xvfb xauth trayer xdotool x11-utils imagemagick dbus dbus-x11 fonts-dejavu-core  # a desktop session
   desktop-file-utils appstream                              # the installed files' checkers
+  lintian devscripts                                        # Debian's checks of the package, hardening-check
   at-spi2-core python3 python3-gi gir1.2-atspi-2.0          # a screen reader's view (accessibility bus)
 )
 case $use in
