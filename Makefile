@@ -21,9 +21,12 @@ deps-package:
 deps-test:
 	@scripts/install-deps.sh test
 
+# The program and its manual page, made from the program's --help.
+PROGRAM_TARGETS = ilvane ilvane-manpage
+
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target ilvane -- --no-print-directory
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS) -- --no-print-directory
 
 # Without a display there is nothing to show the program on: that is said before anything is built.
 run:
@@ -46,21 +49,29 @@ test: build-test build-fuzz
 	@scripts/test-session.sh scripts/run-tests.sh $(TEST_BUILD) $(FUZZ_BUILD)
 	@$(MAKE) --no-print-directory package-test
 
-# The program, its desktop entry, icons, metadata and sample skins under PREFIX (DESTDIR honoured).
+# The program, its manual page, desktop entry, icons, metadata and sample skins under PREFIX (DESTDIR
+# honoured).
 install: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target ilvane -- --no-print-directory
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS) -- --no-print-directory
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
-# The Debian package, a release build: $(PACKAGE_BUILD)/ilvane_<version>_<arch>.deb.
+# The Debian package, $(PACKAGE_BUILD)/ilvane_<version>_<arch>.deb: a release build with the flags Debian
+# builds its own packages with (fortified functions, stack protector, PIE, relro and bind-now), passed on
+# every configure, since CMake reads CXXFLAGS and LDFLAGS only into a new build folder.
+DEBIAN_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps-package
-	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DILVANE_TESTS=OFF >/dev/null
-	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target ilvane -- --no-print-directory
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DILVANE_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEBIAN_FLAGS) CPPFLAGS) $$($(DEBIAN_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEBIAN_FLAGS) LDFLAGS)" >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS) -- --no-print-directory
 	@rm -f $(PACKAGE_BUILD)/ilvane_*.deb
 	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(PACKAGE_BUILD)/ilvane_*.deb
 
-# The package installed, started and removed for real (as root; skipped otherwise).
+# Debian's checks of the package (lintian, hardening), then the package installed, started and removed for
+# real (as root; skipped otherwise).
 package-test: package deps-test
+	@scripts/package-check.sh $(PACKAGE_BUILD)
 	@scripts/test-session.sh scripts/package-test.sh $(PACKAGE_BUILD)
 
 # Every benchmark and whole-process measurement, figures printed.

@@ -8,6 +8,15 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/${ILVANE_ID}.metainfo.xml
                ${PROJECT_BINARY_DIR}/${ILVANE_ID}.metainfo.xml @ONLY)
 
 install(TARGETS ilvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped installation (the package's, or `cmake --install --strip`) drops the compiler's version notes
+# too, as Debian's own packages do: they serve nobody at run time.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ilvane\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+include(cmake/ManualPage.cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/${ILVANE_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_BINARY_DIR}/${ILVANE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -24,10 +33,12 @@ set(CPACK_PACKAGE_NAME ilvane)
 set(CPACK_PACKAGE_VENDOR Dorvak)
 set(CPACK_PACKAGE_CONTACT "Dorvak <ilvane@dorvak.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "French-language reminder program for the desktop")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Ilvane records alerts, each a schedule (at every start, at a date and time, every weekday, ...) and "
-    "a content (a message, a program or media file to start, or shutting the computer down), waits in the "
-    "tray and fires them to the second. Its interface is in French.")
+# Written into the control data line by line, as given: each line short enough for a package manager.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Ilvane records alerts, each a schedule (at every start, at a date and time,"
+    "every weekday, ...) and a content (a message, a program or media file to"
+    "start, or shutting the computer down), waits in the tray and fires them to"
+    "the second. Its interface is in French.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -35,4 +46,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.dorvak.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+
+# The files of a Debian package that a plain installation has no use for: the copyright, in Debian's
+# machine-readable format, and the changelog of a native package (its version carries no Debian revision),
+# whose one entry is this version, dated on its release day.
+execute_process(COMMAND date --utc --rfc-email --date=${ILVANE_RELEASE_DATE}
+                OUTPUT_VARIABLE ILVANE_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${PROJECT_SOURCE_DIR}/resources/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/DebianFiles.cmake.in ${PROJECT_BINARY_DIR}/debian/DebianFiles.cmake
+               @ONLY)
+set(CPACK_INSTALL_SCRIPTS ${PROJECT_BINARY_DIR}/debian/DebianFiles.cmake)
 include(CPack)

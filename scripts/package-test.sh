@@ -48,7 +48,8 @@ dpkg -L ilvane >"$work/files"
 
 for file in /usr/bin/ilvane /usr/share/applications/com.dorvak.Ilvane.desktop \
   /usr/share/metainfo/com.dorvak.Ilvane.metainfo.xml /usr/share/icons/hicolor/scalable/apps/com.dorvak.Ilvane.svg \
-  /usr/share/icons/hicolor/48x48/apps/com.dorvak.Ilvane.png; do
+  /usr/share/icons/hicolor/48x48/apps/com.dorvak.Ilvane.png /usr/share/man/man1/ilvane.1.gz \
+  /usr/share/doc/ilvane/copyright /usr/share/doc/ilvane/changelog.gz; do
   [ -f "$file" ] || fail "$file is not installed"
 done
 ls /usr/share/ilvane/skins/*.drs >/dev/null 2>&1 || fail "no sample skin in /usr/share/ilvane/skins"
