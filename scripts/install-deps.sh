@@ -10,13 +10,14 @@ use=${1:-test}
 # help2man writes the manual page from the program's --help, in French: locales holds the French locale's
 # sources, compiled into the build folder.
 run=(cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libical-dev libcanberra-dev
-     xdg-utils help2man locales)
+     libxcb1-dev xdg-utils help2man locales)
 # dpkg-shlibdeps works out the package's run-time dependencies; CPack asks `file` which files to give it.
 package=(dpkg-dev file)
 test=(
   clang libclang-rt-dev                                     # fuzzing
   libbenchmark-dev libxcb1-dev pkgconf                      # benchmarks
   xvfb xauth trayer xdotool x11-utils imagemagick dbus dbus-x11 fonts-dejavu-core  # a desktop session
+  openbox sway xwayland grim wmctrl                         # the desktops the clock's corner is tried on
   desktop-file-utils appstream                              # the installed files' checkers
   lintian devscripts                                        # Debian's checks of the package, hardening-check
   at-spi2-core python3 python3-gi gir1.2-atspi-2.0          # a screen reader's view (accessibility bus)

@@ -1,5 +1,6 @@
 #include "tray/clockpopup.h"
 
+#include "platform/activewindow.h"
 #include "platform/clock.h"
 #include "platform/desktopnotifications.h"
 #include "platform/frenchdates.h"
@@ -10,6 +11,7 @@
 #include "tray/frmdorclock.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 
 ClockPopup::ClockPopup(AppContext& context, QObject* parent) : QObject(parent), context_(context) {
     // Wayland lets no program place its windows; the program takes X11 wherever there is one.
@@ -41,6 +43,11 @@ void ClockPopup::show() {
         return;
     }
     if (window_)
+        return;
+    // A full-screen window (a film, a game, a presentation) keeps its screen: the clock, which no window
+    // manager stacks, would come up over it, where as a managed window it stayed out of sight beneath.
+    if (const QScreen* screen = QGuiApplication::primaryScreen();
+        screen && ActiveWindow::isFullScreenOn(screen->geometry()))
         return;
     auto* clock = new frmDorClock(context_, timerFactory_ ? timerFactory_() : nullptr);
     window_ = clock;

@@ -14,7 +14,7 @@ class WakeTimer;
 // Shows and unloads the clock window DorClock. The scheduler shows it afresh at its hours; the tray's
 // clock entry shows it at once or unloads it. Where the program cannot place its windows (a Wayland
 // session without X11) the clock would come up in the middle of the screen: there the hour is given as a
-// desktop notification instead.
+// desktop notification instead. While a full-screen window has the screen, the clock does not come up.
 class ClockPopup final : public QObject {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/frenchdates.h"
 #include "platform/platform.h"
+#include "platform/windowplacement.h"
 #include "scheduler/waketimer.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
@@ -28,9 +29,12 @@ int px(int twips) {
 } // namespace
 
 frmDorClock::frmDorClock(AppContext& context, std::unique_ptr<WakeTimer> Timer1, QWidget* parent)
-    : QWidget(parent,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
       context_(context), tickTimer_(std::move(Timer1)) {
+    // No window manager places it (an override-redirect window on X11), so that it holds its corner: a
+    // manager puts a window where it chooses (sway, through XWayland, in the middle of the screen), and
+    // some keep it from sliding past the screen's edge. Unmanaged, it is never given the keyboard either.
     setObjectName(QStringLiteral("frmDorClock"));
     // Never shown (the window has no frame), but it names the window in the desktop's window lists.
     setWindowTitle(QStringLiteral("DorClock"));
@@ -92,7 +96,7 @@ void frmDorClock::buildWindow() {
 
 QRect frmDorClock::placeArea() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return screen ? WindowPlacement::freeArea(*screen) : QRect(0, 0, 1024, 768);
 }
 
 void frmDorClock::load() {

@@ -7,9 +7,14 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #ifndef ILVANE_BINARY
 #error "ILVANE_BINARY names the program under test"
@@ -36,7 +41,27 @@ QString run(const QString& program, const QStringList& arguments, int timeoutMs 
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+// The account's user and group ids, when the test runs as root and the account exists.
+std::optional<std::pair<uid_t, gid_t>> accountIds(const QString& account) {
+    if (account.isEmpty() || ::geteuid() != 0)
+        return std::nullopt;
+    const passwd* entry = ::getpwnam(account.toLocal8Bit().constData());
+    if (!entry)
+        return std::nullopt;
+    return std::pair{entry->pw_uid, entry->pw_gid};
+}
+
 } // namespace
+
+void runAsAccount(QProcess& process, const QString& account) {
+    const auto ids = accountIds(account);
+    if (!ids)
+        return;
+    process.setChildProcessModifier([uid = ids->first, gid = ids->second] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(127);
+    });
+}
 
 IlvaneSandbox::IlvaneSandbox() : environment_(QProcessEnvironment::systemEnvironment()) {
     QDir().mkpath(home());
@@ -53,6 +78,9 @@ IlvaneSandbox::IlvaneSandbox() : environment_(QProcessEnvironment::systemEnviron
                         QStringLiteral("unix:path=") + root_.path() + QStringLiteral("/no-system-bus"));
     environment_.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Nor the tiling desktop the test may itself run in, whose workspaces are not those of this display.
+    environment_.remove(QStringLiteral("SWAYSOCK"));
+    environment_.remove(QStringLiteral("I3SOCK"));
     // The sanitizers' leak report at exit is not what these tests look at.
     environment_.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
 }
@@ -87,7 +115,21 @@ bool IlvaneSandbox::start(const QStringList& arguments) {
 }
 
 std::unique_ptr<QProcess> IlvaneSandbox::startAnother(const QStringList& arguments) const {
+    if (const auto ids = accountIds(account_)) {
+        // The sandbox, made by the test, becomes the account's.
+        auto own = [&](const QString& path) {
+            if (::chown(path.toLocal8Bit().constData(), ids->first, ids->second) != 0)
+                qWarning("could not give %s to the account", qPrintable(path));
+        };
+        own(root_.path());
+        QDirIterator files(root_.path(),
+                           QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            own(files.next());
+    }
     auto process = std::make_unique<QProcess>();
+    runAsAccount(*process, account_);
     process->setProcessEnvironment(environment_);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start(QStringLiteral(ILVANE_BINARY), arguments);

@@ -11,6 +11,10 @@
 
 #include <memory>
 
+// Makes the process run as `account` when the test runs as root; otherwise, or with no account, as the
+// test itself.
+void runAsAccount(QProcess& process, const QString& account);
+
 // Runs the real program on the test session's display (scripts/test-session.sh), in a sandbox of its own:
 // a temporary home, configuration folders and program folder, and a system bus address that leads
 // nowhere (a test that needs logind gives the address of its own fake).
@@ -38,6 +42,10 @@ public:
 
     // The environment the program runs with; tests may add to it before start().
     QProcessEnvironment& environment() { return environment_; }
+
+    // Runs the program as this account when the test runs as root (a desktop that refuses root, such as
+    // sway, runs as an unprivileged account, and so do its programs); the sandbox becomes the account's.
+    void runAs(const QString& account) { account_ = account; }
 
     // Starts the program; false when it could not be started.
     bool start(const QStringList& arguments = {});
@@ -76,6 +84,7 @@ public:
     QString output() const;
 
 private:
+    QString account_;
     QTemporaryDir root_;
     QProcessEnvironment environment_;
     std::unique_ptr<QProcess> process_;

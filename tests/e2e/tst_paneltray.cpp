@@ -1,64 +1,14 @@
 #include "harness.h"
+#include "panelmenu.h"
 
 #include "support/fakestatusnotifierwatcher.h"
 
 #include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QTest>
 
 namespace {
 
-const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-const QString ItemPath = QStringLiteral("/StatusNotifierItem");
 const QString MainTitle = QStringLiteral("Ilvane Premium");
-
-// One entry of a com.canonical.dbusmenu layout: its label ("-" for a separator), its check mark (-1 when
-// it has none) and whether it can be chosen.
-struct MenuEntry {
-    int id = 0;
-    QString label;
-    int toggleState = -1;
-    bool enabled = true;
-};
-
-// Reads a layout node (id, properties, children) and appends its children's entries.
-void readChildren(const QDBusArgument& node, QList<MenuEntry>& entries) {
-    node.beginStructure();
-    int id = 0;
-    QVariantMap properties;
-    node >> id >> properties;
-    node.beginArray();
-    while (!node.atEnd()) {
-        QDBusVariant child;
-        node >> child;
-        const QDBusArgument childNode = child.variant().value<QDBusArgument>();
-        childNode.beginStructure();
-        int childId = 0;
-        QVariantMap childProperties;
-        childNode >> childId >> childProperties;
-        childNode.beginArray();
-        while (!childNode.atEnd()) {
-            QDBusVariant ignored;
-            childNode >> ignored;
-        }
-        childNode.endArray();
-        childNode.endStructure();
-        MenuEntry entry;
-        entry.id = childId;
-        entry.label = childProperties.value(QStringLiteral("type")).toString() == QLatin1String("separator")
-                          ? QStringLiteral("-")
-                          : childProperties.value(QStringLiteral("label")).toString();
-        entry.toggleState = childProperties.value(QStringLiteral("toggle-state"), -1).toInt();
-        entry.enabled = childProperties.value(QStringLiteral("enabled"), true).toBool();
-        if (childProperties.value(QStringLiteral("visible"), true).toBool())
-            entries << entry;
-    }
-    node.endArray();
-    node.endStructure();
-}
 
 } // namespace
 
@@ -69,34 +19,10 @@ class TestPanelTray : public QObject {
 
     std::unique_ptr<FakeStatusNotifierWatcher> watcher;
     std::unique_ptr<IlvaneSandbox> sandbox;
-    QString item;
+    std::unique_ptr<PanelMenu> panel;
 
-    QDBusConnection bus() const {
-        return QDBusConnection::connectToBus(watcher->address(), QStringLiteral("panel-test"));
-    }
-
-    QVariant itemProperty(const QString& name) const {
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            item, ItemPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        get << ItemInterface << name;
-        const QDBusMessage reply = bus().call(get, QDBus::Block, 10000);
-        return reply.arguments().isEmpty() ? QVariant()
-                                           : reply.arguments().first().value<QDBusVariant>().variant();
-    }
-
-    QList<MenuEntry> menuEntries() const {
-        const QString menuPath = itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
-        if (menuPath.isEmpty())
-            return {};
-        QDBusMessage getLayout = QDBusMessage::createMethodCall(
-            item, menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
-        getLayout << 0 << -1 << QStringList();
-        const QDBusMessage reply = bus().call(getLayout, QDBus::Block, 10000);
-        QList<MenuEntry> entries;
-        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2)
-            readChildren(reply.arguments().at(1).value<QDBusArgument>(), entries);
-        return entries;
-    }
+    QVariant itemProperty(const QString& name) const { return panel->itemProperty(name); }
+    QList<MenuEntry> menuEntries() const { return panel->entries(); }
 
 private slots:
     void init() {
@@ -109,11 +35,11 @@ private slots:
                                       "qt.qpa.tray*=true;qt.qpa.menu*=true;qt.dbus*=true");
         QVERIFY2(sandbox->start(), qPrintable(sandbox->output()));
         QTRY_VERIFY2_WITH_TIMEOUT(!watcher->items().isEmpty(), qPrintable(sandbox->output()), 20000);
-        item = watcher->items().first();
+        panel = std::make_unique<PanelMenu>(watcher->address(), watcher->items().first());
     }
     void cleanup() {
         sandbox.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("panel-test"));
+        panel.reset();
         watcher.reset();
     }
 
@@ -157,12 +83,7 @@ private slots:
         QVERIFY(entries.at(2).enabled);
 
         // Choosing "Activer Ilvane" on the panel pauses the program: the panel's menu follows.
-        QDBusMessage clicked = QDBusMessage::createMethodCall(
-            item, itemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
-            QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
-        clicked << entries.at(1).id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0))
-                << 0u;
-        QCOMPARE(bus().call(clicked, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
+        QVERIFY(panel->click(entries.at(1).id));
         QTRY_VERIFY_WITH_TIMEOUT((entries = menuEntries()).size() == 6 && entries.at(1).toggleState == 0,
                                  10000);
         QCOMPARE(entries.at(2).toggleState, 0);
@@ -173,10 +94,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sandbox->windows(MainTitle).isEmpty(), 10000);
         QVERIFY(sandbox->waitForNoWindow(MainTitle, 5000));
 
-        QDBusMessage activate =
-            QDBusMessage::createMethodCall(item, ItemPath, ItemInterface, QStringLiteral("Activate"));
+        QDBusMessage activate = QDBusMessage::createMethodCall(
+            panel->item(), PanelMenu::ItemPath, PanelMenu::ItemInterface, QStringLiteral("Activate"));
         activate << 10 << 10;
-        const QDBusMessage reply = bus().call(activate, QDBus::Block, 10000);
+        const QDBusMessage reply = panel->bus().call(activate, QDBus::Block, 10000);
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QVERIFY2(!sandbox->waitForWindow(MainTitle, 10000).isEmpty(), qPrintable(sandbox->output()));
         IlvaneSandbox::screenshot(QStringLiteral("panel-tray-opened"));

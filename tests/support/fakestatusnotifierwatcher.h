@@ -23,6 +23,9 @@ public:
     FakeStatusNotifierWatcher& operator=(const FakeStatusNotifierWatcher&) = delete;
     ~FakeStatusNotifierWatcher() { stop(); }
 
+    // Lets a program that runs as another account register on the bus (before start()).
+    void openToEveryAccount() { bus_.openToEveryAccount(); }
+
     // Starts the bus and the watcher on it; false with `failure` set when it could not.
     bool start() {
         return bus_.start(QStringLiteral("org.kde.StatusNotifierWatcher"),

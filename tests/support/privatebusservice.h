@@ -3,8 +3,10 @@
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 
 // A D-Bus daemon of the test's own, and on it at most one service: a virtual object that answers from a
@@ -17,10 +19,22 @@ public:
     PrivateBusService& operator=(const PrivateBusService&) = delete;
     ~PrivateBusService() { stop(); }
 
+    // The bus started next lets every account of the machine connect, not only the test's own: a program
+    // that the test runs as another account then reaches it.
+    void openToEveryAccount() { everyAccount_ = true; }
+
     // Starts the bus alone; false with `failure` set when it could not.
     bool startBus() {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
+        QString configuration = QStringLiteral("--session");
+        if (everyAccount_) {
+            QFile file(configDir_.filePath(QStringLiteral("bus.conf")));
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(EveryAccountBus) != qint64(qstrlen(EveryAccountBus)))
+                return fail(QStringLiteral("the bus's configuration could not be written"));
+            configuration = QStringLiteral("--config-file=") + file.fileName();
+        }
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {configuration, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!daemon_.waitForStarted(10000))
             return fail(QStringLiteral("dbus-daemon could not be started"));
         QDeadlineTimer deadline(10000);
@@ -75,6 +89,20 @@ public:
     QString failure() const { return failure_; }
 
 private:
+    // A session bus as Debian's, whose connections are not limited to the account that runs it.
+    static constexpr const char* EveryAccountBus = R"(<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
     bool fail(const QString& why) {
         failure_ = why;
         return false;
@@ -83,6 +111,8 @@ private:
         return QStringLiteral("ilvane-private-bus-%1").arg(quintptr(this), 0, 16);
     }
 
+    bool everyAccount_ = false;
+    QTemporaryDir configDir_;
     QProcess daemon_;
     QString address_;
     QString failure_;

@@ -80,6 +80,9 @@ private slots:
         const Qt::WindowFlags flags = clock()->windowFlags();
         QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
         QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+        // No window manager places it: it holds the corner it is given.
+        QVERIFY(flags.testFlag(Qt::X11BypassWindowManagerHint));
+        QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(clock()->isVisible());
 
