@@ -54,6 +54,46 @@ QDateTime localOf(icaltimetype time, const icaltimezone* zone) {
     return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, zone));
 }
 
+bool noneOf(const short* values) {
+    return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// Converting a time of a zone makes libical work out the zone's changes of clock from its rules, up to
+// that year: only the years a calendar means, and only rules such as real zones have (once a year, at
+// most a few dozen of them), are worth that work. A crafted zone changing every second, or a date in the
+// year 6026, would keep the import busy for minutes.
+constexpr int FirstConvertedYear = 1900;
+constexpr int LastConvertedYear = 2199;
+constexpr int MostZoneRules = 50;
+constexpr int MostZoneDates = 2000;
+
+std::optional<QString> unconvertible(const icaltimetype& time, const icaltimezone* zone) {
+    if (time.year < FirstConvertedYear || time.year > LastConvertedYear)
+        return QStringLiteral("année %1 hors de 2000 à 2099, qu'une date « jj/mm/aa » ne peut pas tenir")
+            .arg(time.year);
+    icalcomponent* description = icaltimezone_get_component(const_cast<icaltimezone*>(zone));
+    if (!description)
+        return std::nullopt;
+    int rules = 0;
+    int dates = 0;
+    for (icalcomponent* observance = icalcomponent_get_first_component(description, ICAL_ANY_COMPONENT);
+         observance; observance = icalcomponent_get_next_component(description, ICAL_ANY_COMPONENT)) {
+        for (icalproperty* property = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
+             property; property = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(property);
+            if (rule.freq != ICAL_YEARLY_RECURRENCE || !noneOf(rule.by_second) || !noneOf(rule.by_minute) ||
+                !noneOf(rule.by_hour) || ++rules > MostZoneRules)
+                return QStringLiteral("fuseau horaire « %1 » décrit par des règles qu'aucun fuseau réel n'a")
+                    .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(zone)))));
+        }
+        dates += icalcomponent_count_properties(observance, ICAL_RDATE_PROPERTY);
+        if (dates > MostZoneDates)
+            return QStringLiteral("fuseau horaire « %1 » décrit par des règles qu'aucun fuseau réel n'a")
+                .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(zone)))));
+    }
+    return std::nullopt;
+}
+
 // A zone the calendar names without describing it: one of the system's (libical looks them up itself),
 // else a Windows name as Outlook writes it ("Romance Standard Time"), through its usual IANA zone.
 const icaltimezone* namedZone(const QString& name) {
@@ -82,6 +122,8 @@ Read<std::optional<Moment>> momentOf(icalproperty* property, icaltimetype time) 
         moment.raw = time;
     }
     if (time.zone) {
+        if (const auto refused = unconvertible(time, time.zone))
+            return Refusal{*refused};
         moment.zoned = true;
         moment.clock = localOf(time, time.zone);
     } else {
@@ -123,9 +165,12 @@ Read<std::optional<AlarmTime>> earliestAlarm(icalcomponent* entry, const std::op
         const icaltriggertype trigger = icalproperty_get_trigger(triggerProperty);
         AlarmTime time;
         if (!icaltime_is_null_time(trigger.time)) {
+            const icaltimezone* zone =
+                trigger.time.zone ? trigger.time.zone : icaltimezone_get_utc_timezone();
+            if (const auto refused = unconvertible(trigger.time, zone))
+                return Refusal{*refused};
             time.fixed = true;
-            time.moment = localOf(trigger.time,
-                                  trigger.time.zone ? trigger.time.zone : icaltimezone_get_utc_timezone());
+            time.moment = localOf(trigger.time, zone);
         } else {
             icalparameter* related =
                 icalproperty_get_first_parameter(triggerProperty, ICAL_RELATED_PARAMETER);
@@ -148,10 +193,6 @@ struct Repetition {
     enum class Kind { None, Weekly, Daily } kind = Kind::None;
     int icalWeekday = 0; // Weekly with a BYDAY: 1 (Sunday) to 7 (Saturday); 0: the start's weekday
 };
-
-bool noneOf(const short* values) {
-    return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
-}
 
 QString ruleText(icalrecurrencetype rule) {
     char* text = icalrecurrencetype_as_string_r(&rule);

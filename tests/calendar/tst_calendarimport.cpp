@@ -232,6 +232,18 @@ private slots:
                    "BEGIN:VEVENT\nUID:a\nDTSTART:20270301T090000\nSUMMARY:Bonjour\x1b[2J\nEND:VEVENT\n")
             << ""
             << "le texte contient le caractère de contrôle « \\e »";
+        QTest::newRow("a far year in a zone")
+            << QByteArray("BEGIN:VEVENT\nUID:a\nDTSTART;TZID=Europe/Paris:60260601T071500\nRRULE:FREQ=DAILY\n"
+                          "SUMMARY:Loin\nEND:VEVENT\n")
+            << ""
+            << "année 6026 hors de 2000 à 2099";
+        QTest::newRow("a zone whose clock changes every second")
+            << QByteArray(
+                   "BEGIN:VTIMEZONE\nTZID:Piège\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
+                   "RRULE:FREQ=SECONDLY\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nEND:STANDARD\nEND:VTIMEZONE\n"
+                   "BEGIN:VEVENT\nUID:a\nDTSTART;TZID=Piège:20270301T090000\nSUMMARY:X\nEND:VEVENT\n")
+            << ""
+            << "fuseau horaire « Piège » décrit par des règles qu'aucun fuseau réel n'a";
         QTest::newRow("an unreadable start")
             << QByteArray("BEGIN:VEVENT\nUID:a\nDTSTART:demain\nSUMMARY:X\nEND:VEVENT\n") << ""
             << "ligne DTSTART illisible";
