@@ -97,11 +97,50 @@ CommandLineOptions::Answer exportTo(const QString& program, const QString& calen
     return {Partly, output.text(), error.text()};
 }
 
-QStringList launchLines(const QList<CalendarImport::Launch>& launches) {
-    QStringList lines;
+// The answer that ends an import before anything is written: a calendar refused whole, nothing in it that
+// can become an alert, or launches the user did not accept. Nothing when the plan is to be written.
+std::optional<CommandLineOptions::Answer> refused(const QString& program, const QString& calendarPath,
+                                                  const CalendarImport::Plan& plan, bool acceptLaunches) {
+    const QString nothing = QStringLiteral("%1 : rien n'est importé : ").arg(program);
+    Lines error;
+    if (!plan.refusal.isEmpty()) {
+        error << nothing + QStringLiteral("« %1 » : %2").arg(calendarPath, plan.refusal);
+        return CommandLineOptions::Answer{Refused, {}, error.text()};
+    }
+    if (plan.entries.isEmpty()) {
+        error << nothing + QStringLiteral("le calendrier « %1 » ne contient aucun événement ni aucune tâche")
+                               .arg(calendarPath);
+        return CommandLineOptions::Answer{Refused, {}, error.text()};
+    }
+    const QStringList leftOut = plan.leftOut();
+    if (leftOut.size() == plan.entries.size()) {
+        error << nothing + QStringLiteral("aucune entrée du calendrier « %1 » ne peut devenir une ilvane :")
+                               .arg(calendarPath);
+        error.items(leftOut);
+        return CommandLineOptions::Answer{Refused, {}, error.text()};
+    }
+    const QList<CalendarImport::Launch> launches = plan.launches();
+    if (launches.isEmpty() || acceptLaunches)
+        return std::nullopt;
+    error << nothing +
+                 QStringLiteral("le calendrier « %1 » ajouterait %2 ilvane(s) qui lancent un programme, "
+                                "ouvrent un fichier ou agissent sur l'ordinateur :")
+                     .arg(calendarPath)
+                     .arg(launches.size());
+    QStringList named;
     for (const CalendarImport::Launch& launch : launches)
-        lines << launch.when + QStringLiteral(" : ") + launch.what;
-    return lines;
+        named << launch.line();
+    error.items(named);
+    error << QStringLiteral(
+                 "Pour les importer, si ce calendrier vient de votre propre exportation, ajoutez --%1.")
+                 .arg(AcceptLaunchesName);
+    if (!leftOut.isEmpty()) {
+        error << QStringLiteral("%1 : %2 entrée(s) laissée(s) de côté dans tous les cas :")
+                     .arg(program)
+                     .arg(leftOut.size());
+        error.items(leftOut);
+    }
+    return CommandLineOptions::Answer{Refused, {}, error.text()};
 }
 
 CommandLineOptions::Answer importFrom(const QString& program, const QString& calendarPath,
@@ -110,54 +149,15 @@ CommandLineOptions::Answer importFrom(const QString& program, const QString& cal
     const CalendarTransfer::ImportPlan planned = CalendarTransfer::planImport(files, calendarPath);
     if (planned.error)
         return failed(program, FileFailed, *planned.error);
-    const CalendarImport::Plan& plan = planned.plan;
-    const QString nothing = QStringLiteral("%1 : rien n'est importé : ").arg(program);
-    if (!plan.refusal.isEmpty())
-        return failed(program, Refused,
-                      QStringLiteral("rien n'est importé : « %1 » : %2").arg(calendarPath, plan.refusal));
-    if (plan.entries.isEmpty())
-        return failed(
-            program, Refused,
-            QStringLiteral("rien n'est importé : le calendrier « %1 » ne contient aucun événement ni "
-                           "aucune tâche")
-                .arg(calendarPath));
-    const QList<AlertRecord> records = plan.records();
-    const QStringList leftOut = plan.leftOut();
-    if (records.isEmpty()) {
-        Lines error;
-        error << nothing + QStringLiteral("aucune entrée du calendrier « %1 » ne peut devenir une ilvane :")
-                               .arg(calendarPath);
-        error.items(leftOut);
-        return {Refused, {}, error.text()};
-    }
-    Lines error;
-    if (const QList<CalendarImport::Launch> launches = plan.launches();
-        !launches.isEmpty() && !acceptLaunches) {
-        error << nothing +
-                     QStringLiteral("le calendrier « %1 » ajouterait %2 ilvane(s) qui lancent un programme, "
-                                    "ouvrent un fichier ou agissent sur l'ordinateur :")
-                         .arg(calendarPath)
-                         .arg(launches.size());
-        error.items(launchLines(launches));
-        error << QStringLiteral(
-                     "Pour les importer, si ce calendrier vient de votre propre exportation, ajoutez "
-                     "--%1.")
-                     .arg(AcceptLaunchesName);
-        if (!leftOut.isEmpty()) {
-            error << QStringLiteral("%1 : %2 entrée(s) laissée(s) de côté dans tous les cas :")
-                         .arg(program)
-                         .arg(leftOut.size());
-            error.items(leftOut);
-        }
-        return {Refused, {}, error.text()};
-    }
+    if (auto answer = refused(program, calendarPath, planned.plan, acceptLaunches))
+        return *answer;
 
-    LinuxFileSystem profileFiles;
-    const ActiveProfile profile = activeProfile(profileFiles, AppFolder::locate());
+    const ActiveProfile profile = activeProfile(files, AppFolder::locate());
     if (profile.path.isEmpty())
         return failed(program, FileFailed, NoFolder);
+    const QList<AlertRecord> records = planned.plan.records();
     const CalendarTransfer::AppendOutcome outcome =
-        CalendarTransfer::appendToProfile(profileFiles, profile.path, records);
+        CalendarTransfer::appendToProfile(files, profile.path, records);
     if (outcome.error)
         return failed(program, FileFailed, *outcome.error);
     if (!outcome.refusal.isEmpty())
@@ -171,8 +171,10 @@ CommandLineOptions::Answer importFrom(const QString& program, const QString& cal
     output << QStringLiteral("%1 ilvane(s) importée(s) dans le profil « %2 ».")
                   .arg(records.size())
                   .arg(profile.name);
+    const QStringList leftOut = planned.plan.leftOut();
     if (leftOut.isEmpty())
         return {Done, output.text(), {}};
+    Lines error;
     error << QStringLiteral("%1 : %2 entrée(s) du calendrier « %3 » laissée(s) de côté :")
                  .arg(program)
                  .arg(leftOut.size())

@@ -72,6 +72,9 @@ struct Launch {
     int entry = 0; // the entry's number
     QString what;  // "Lancement de /usr/bin/firefox", "Arrêt de l'ordinateur", ... (full path)
     QString when;  // "16/12/26 | 07:00"
+
+    // "16/12/26 | 07:00 : Lancement de /usr/bin/firefox"
+    QString line() const { return when + QStringLiteral(" : ") + what; }
 };
 
 struct [[nodiscard]] Plan {

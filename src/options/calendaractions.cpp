@@ -29,7 +29,7 @@ QString listed(const QStringList& lines) {
 QStringList launchLines(const QList<CalendarImport::Launch>& launches) {
     QStringList lines;
     for (const CalendarImport::Launch& launch : launches)
-        lines << launch.when + QStringLiteral(" : ") + launch.what;
+        lines << launch.line();
     return lines;
 }
 

@@ -409,7 +409,7 @@ private slots:
         }
         QStringList named;
         for (const CalendarImport::Launch& launch : plan.launches())
-            named << launch.when + " : " + launch.what;
+            named << launch.line();
         QCOMPARE(named, launches);
     }
 
