@@ -174,6 +174,7 @@ QString helpText(const QString& program, const QList<QCommandLineOption>& option
     for (const auto& [names, description] : lines)
         text += QStringLiteral("  %1  %2\n").arg(names, -int(width)).arg(description);
     text += alertHelp();
+    text += CalendarCommands::help();
     text += QStringLiteral("\nLes options de Qt (-platform, -display, -style, ...) sont aussi acceptées.\n");
     return text;
 }

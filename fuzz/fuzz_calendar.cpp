@@ -1,20 +1,58 @@
-// A calendar file from any bytes: what the import makes of it must survive the export and come back
-// the same, since a profile filled from a calendar may be exported in turn.
+// A calendar file from any bytes. Whatever the import plans must be records the editor could have written,
+// must survive the export and come back the same, since a profile filled from a calendar may be exported
+// in turn. And whatever the depth check lets through, libical's tree is no deeper than it says.
 #include "calendar/calendarexport.h"
 #include "calendar/calendarimport.h"
+#include "calendar/calendarprescan.h"
+#include "calendar/editorrecord.h"
+#include "calendar/icalcomponentptr.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The deepest nesting of a tree, walked without recursion.
+int treeDepth(icalcomponent* root) {
+    int deepest = 0;
+    std::vector<std::pair<icalcomponent*, int>> pending{{root, 1}};
+    while (!pending.empty()) {
+        const auto [component, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (icalcomponent* inner = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); inner;
+             inner = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+            pending.push_back({inner, depth + 1});
+    }
+    return deepest;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const CalendarImport::Result result = CalendarImport::read(bytes);
-    if (!result.refusals.isEmpty() || result.records.isEmpty())
+    if (!CalendarPrescan::refusal(bytes)) {
+        IcalComponentPtr root(icalparser_parse_string(bytes.constData()));
+        // Several calendars side by side go under one more root of the parser's own.
+        if (root && treeDepth(root.get()) > CalendarPrescan::MaxDepth + 1)
+            __builtin_trap();
+    }
+
+    const CalendarImport::Plan plan = CalendarImport::plan(bytes);
+    const QList<AlertRecord> records = plan.records();
+    for (const AlertRecord& record : records)
+        if (EditorRecord::refusal(record))
+            __builtin_trap();
+    if (records.isEmpty())
         return 0;
-    const QByteArray exported =
-        CalendarExport::write(result.records, QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
-    const CalendarImport::Result again = CalendarImport::read(exported);
-    if (!again.refusals.isEmpty() || again.records != result.records)
+    const CalendarExport::Calendar exported =
+        CalendarExport::write(records, QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
+    if (!exported.leftOut.isEmpty())
+        __builtin_trap();
+    const CalendarImport::Plan again = CalendarImport::plan(exported.text);
+    if (!again.leftOut().isEmpty() || again.records() != records)
         __builtin_trap();
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "calendar/calendarexport.h"
 
 #include "calendar/alertschedule.h"
+#include "calendar/editorrecord.h"
 #include "calendar/icalcomponentptr.h"
+#include "calendar/recordwording.h"
+#include "platform/terminaltext.h"
+#include "store/alertrow.h"
 #include "store/blanks.h"
-#include "store/messagecontent.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -16,46 +19,8 @@ namespace {
 
 const char* const WeekdayCodes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
 
-// A text a calendar can show: line breaks as the calendar's own, no other control character.
 QByteArray displayText(const QString& text) {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.removeIf([](QChar c) {
-        return c.category() == QChar::Other_Control && c != QLatin1Char('\n') && c != QLatin1Char('\t');
-    });
-    return shown.toUtf8();
-}
-
-struct Wording {
-    QString summary;
-    QString description; // empty: none
-    bool alarm = false;  // a message: the calendar reminds of it too
-};
-
-Wording wordingOf(const AlertRecord& record) {
-    const MessageContent content = MessageContent::decode(record.MessageField);
-    if (content.kind == MessageContent::Kind::Message)
-        return {content.text, {}, true};
-    if (content.kind == MessageContent::Kind::MediaLaunch)
-        return {
-            QStringLiteral("Lecture de ") + content.text,
-            QStringLiteral("Ilvane ouvre le fichier « %1 » avec le lecteur de médias.").arg(content.text)};
-    switch (content.action) {
-    case MessageContent::SystemAction::ShutDown:
-        return {QStringLiteral("Arrêt de l'ordinateur"), QStringLiteral("Ilvane éteint l'ordinateur.")};
-    case MessageContent::SystemAction::Restart:
-        return {QStringLiteral("Redémarrage de l'ordinateur"),
-                QStringLiteral("Ilvane redémarre l'ordinateur.")};
-    case MessageContent::SystemAction::Sleep:
-        return {QStringLiteral("Mise en veille de l'ordinateur"),
-                QStringLiteral("Ilvane met l'ordinateur en veille.")};
-    case MessageContent::SystemAction::Disconnect:
-        return {QStringLiteral("Fermeture de la session"), QStringLiteral("Ilvane ferme la session.")};
-    case MessageContent::SystemAction::None:
-        break;
-    }
-    return {QStringLiteral("Lancement de ") + content.text,
-            QStringLiteral("Ilvane lance le programme « %1 ».").arg(content.text)};
+    return RecordWording::displayed(text).toUtf8();
 }
 
 icaltimetype floatingDate(const QDate& date) {
@@ -76,8 +41,12 @@ icaltimetype floatingDateTime(const QDate& date, const QTime& clockTime) {
     return time;
 }
 
-icalproperty* repetition(const char* rule) {
-    return icalproperty_new_rrule(icalrecurrencetype_from_string(rule));
+icalproperty* repetition(const QByteArray& rule) {
+    return icalproperty_new_rrule(icalrecurrencetype_from_string(rule.constData()));
+}
+
+icalproperty* weekly(int dayOfWeek) {
+    return repetition(QByteArray("FREQ=WEEKLY;BYDAY=") + WeekdayCodes[dayOfWeek - 1]);
 }
 
 icalcomponent* displayAlarm(const QByteArray& message) {
@@ -93,7 +62,7 @@ icalcomponent* displayAlarm(const QByteArray& message) {
 
 icalcomponent* componentOf(const AlertRecord& record, const QDateTime& now, const QByteArray& uid) {
     const AlertSchedule schedule = AlertSchedule::of(record);
-    const Wording wording = wordingOf(record);
+    const RecordWording wording = RecordWording::of(record);
     const bool event = schedule.shape != AlertSchedule::Shape::Other;
     icalcomponent* component = event ? icalcomponent_new_vevent() : icalcomponent_new_vtodo();
 
@@ -101,6 +70,7 @@ icalcomponent* componentOf(const AlertRecord& record, const QDateTime& now, cons
     icalcomponent_add_property(component, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
                                               now.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone())));
     bool timed = true;
+    bool atStart = false; // at the program's start on the day: an all-day event
     switch (schedule.shape) {
     case AlertSchedule::Shape::DateAndTime:
         icalcomponent_add_property(component,
@@ -109,13 +79,16 @@ icalcomponent* componentOf(const AlertRecord& record, const QDateTime& now, cons
     case AlertSchedule::Shape::DateAtStart:
         icalcomponent_add_property(component, icalproperty_new_dtstart(floatingDate(schedule.date)));
         timed = false;
+        atStart = true;
         break;
     case AlertSchedule::Shape::Weekday: {
         const QDate first = now.date().addDays((schedule.dayOfWeek - now.date().dayOfWeek() + 7) % 7);
-        icalcomponent_add_property(component,
-                                   icalproperty_new_dtstart(floatingDateTime(first, schedule.time)));
-        const QByteArray rule = QByteArray("FREQ=WEEKLY;BYDAY=") + WeekdayCodes[schedule.dayOfWeek - 1];
-        icalcomponent_add_property(component, repetition(rule.constData()));
+        atStart = schedule.time == QTime(0, 0);
+        timed = !atStart;
+        icalcomponent_add_property(
+            component,
+            icalproperty_new_dtstart(atStart ? floatingDate(first) : floatingDateTime(first, schedule.time)));
+        icalcomponent_add_property(component, weekly(schedule.dayOfWeek));
         break;
     }
     case AlertSchedule::Shape::EveryDay:
@@ -131,7 +104,7 @@ icalcomponent* componentOf(const AlertRecord& record, const QDateTime& now, cons
     const QByteArray summary = displayText(wording.summary);
     icalcomponent_add_property(component, icalproperty_new_summary(summary.constData()));
     QString description = wording.description;
-    if (schedule.shape == AlertSchedule::Shape::DateAtStart)
+    if (atStart)
         description = Blanks::trim(description + QStringLiteral(" Au démarrage d'Ilvane, ce jour-là."));
     else if (!event)
         description =
@@ -150,29 +123,63 @@ icalcomponent* componentOf(const AlertRecord& record, const QDateTime& now, cons
     return component;
 }
 
-} // namespace
-
-QByteArray write(const QList<AlertRecord>& records, const QDateTime& now) {
+IcalComponentPtr newCalendar() {
     IcalComponentPtr calendar(icalcomponent_new_vcalendar());
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(),
                                icalproperty_new_prodid("-//Dorvak//Ilvane " ILVANE_VERSION_TEXT "//FR"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+    return calendar;
+}
 
-    // The same record twice gets two names: a calendar keeps one event per name.
-    QHash<QByteArray, int> seen;
-    for (const AlertRecord& record : records) {
-        const QByteArray digest =
-            QCryptographicHash::hash(record.toBytes(), QCryptographicHash::Sha1).toHex().left(20);
-        const int number = ++seen[digest];
-        const QByteArray uid = "ilvane-" + digest + '-' + QByteArray::number(number) + "@com.dorvak.Ilvane";
-        icalcomponent_add_component(calendar.get(), componentOf(record, now, uid));
-    }
-
-    char* text = icalcomponent_as_ical_string_r(calendar.get());
+QByteArray textOf(icalcomponent* calendar) {
+    char* text = icalcomponent_as_ical_string_r(calendar);
     const QByteArray result(text);
     icalmemory_free_buffer(text);
     return result;
+}
+
+// "Ilvane n° 3 « 31/02/04 | 25:00 | Jamais »": a record named in the profile's order, its texts shortened
+// and their control characters escaped.
+QString labelOf(int number, const AlertRecord& record) {
+    QString texts =
+        TerminalText::shown(AlertRow{record.DateField, record.TimeField, record.MessageField}.tooltip());
+    if (texts.size() > 60)
+        texts = texts.left(59) + QStringLiteral("…");
+    return QStringLiteral("Ilvane n° %1 « %2 »").arg(number).arg(texts);
+}
+
+} // namespace
+
+Calendar write(const QList<AlertRecord>& records, const QDateTime& now) {
+    Calendar result;
+    IcalComponentPtr calendar = newCalendar();
+    // The same record twice gets two names: a calendar keeps one event per name.
+    QHash<QByteArray, int> seen;
+    int number = 0;
+    for (const AlertRecord& record : records) {
+        ++number;
+        if (const auto refused = EditorRecord::refusal(record)) {
+            result.leftOut << labelOf(number, record) + QStringLiteral(" : ") + *refused;
+            continue;
+        }
+        const QByteArray digest =
+            QCryptographicHash::hash(record.toBytes(), QCryptographicHash::Sha1).toHex().left(20);
+        const QByteArray uid =
+            "ilvane-" + digest + '-' + QByteArray::number(++seen[digest]) + "@com.dorvak.Ilvane";
+        icalcomponent_add_component(calendar.get(), componentOf(record, now, uid));
+        ++result.written;
+    }
+    result.text = textOf(calendar.get());
+    return result;
+}
+
+Resource resource(const AlertRecord& record, const QByteArray& uid, const QDateTime& now) {
+    if (const auto refused = EditorRecord::refusal(record))
+        return {{}, *refused};
+    IcalComponentPtr calendar = newCalendar();
+    icalcomponent_add_component(calendar.get(), componentOf(record, now, uid));
+    return {textOf(calendar.get()), {}};
 }
 
 } // namespace CalendarExport

@@ -1,7 +1,6 @@
 #include "calendar/calendartransfer.h"
 
 #include "calendar/calendarexport.h"
-#include "calendar/calendarimport.h"
 #include "store/alertrow.h"
 #include "store/profilefile.h"
 
@@ -15,9 +14,7 @@ struct ProfileRecords {
     FileError error;
 };
 
-ProfileRecords readProfile(FileSystem& files, const QString& profilePath, bool mustExist) {
-    if (mustExist && !files.exists(profilePath))
-        return {{}, QStringLiteral("le profil « %1 » n'existe pas").arg(profilePath)};
+ProfileRecords readProfile(FileSystem& files, const QString& profilePath) {
     const ProfileContents contents = ProfileFile(files, profilePath).readIfPresent();
     if (contents.error)
         return {{},
@@ -31,58 +28,54 @@ ProfileRecords readProfile(FileSystem& files, const QString& profilePath, bool m
 
 ExportOutcome exportProfile(FileSystem& files, const QString& profilePath, const QString& calendarPath,
                             const QDateTime& now) {
-    const ProfileRecords profile = readProfile(files, profilePath, true);
-    if (profile.error)
-        return {profile.error};
-    if (const FileError error =
-            files.writeAtomically(calendarPath, CalendarExport::write(profile.records, now)))
-        return {QStringLiteral("écriture de « %1 » impossible : %2").arg(calendarPath, *error)};
-    return {std::nullopt, int(profile.records.size())};
-}
-
-ImportOutcome importIntoProfile(FileSystem& files, const QString& profilePath, const QString& calendarPath) {
-    ImportOutcome outcome;
-    const FileSystem::ReadResult calendar = files.readAll(calendarPath);
-    if (calendar.error) {
-        outcome.error =
-            QStringLiteral("lecture de « %1 » impossible : %2").arg(calendarPath, *calendar.error);
-        return outcome;
-    }
-    const CalendarImport::Result read = CalendarImport::read(calendar.data);
-    outcome.leftOut = read.leftOut;
-    if (!read.refusals.isEmpty()) {
-        outcome.refusals = read.refusals;
-        return outcome;
-    }
-    if (read.records.isEmpty())
-        return outcome;
-
-    const Refusable<ProfileLock> held = ProfileLock::take(files, profilePath);
-    if (held.refused()) {
-        outcome.error = held.reason();
-        return outcome;
-    }
-    const ProfileRecords profile = readProfile(files, profilePath, false);
+    ExportOutcome outcome;
+    outcome.noProfile = !files.exists(profilePath);
+    const ProfileRecords profile = outcome.noProfile ? ProfileRecords{} : readProfile(files, profilePath);
     if (profile.error) {
         outcome.error = profile.error;
         return outcome;
     }
-    if (profile.records.size() + read.records.size() > ProfileFile::MaxAlerts) {
-        outcome.error =
-            QStringLiteral("le profil ne peut pas tenir plus de %1 ilvanes").arg(ProfileFile::MaxAlerts);
+    const CalendarExport::Calendar calendar = CalendarExport::write(profile.records, now);
+    if (const FileError error = files.writeAtomically(calendarPath, calendar.text)) {
+        outcome.error = QStringLiteral("écriture de « %1 » impossible : %2").arg(calendarPath, *error);
         return outcome;
     }
-    QList<AlertRow> rows;
-    rows.reserve(profile.records.size() + read.records.size());
-    for (const QList<AlertRecord>* records : {&profile.records, &read.records})
-        for (const AlertRecord& record : *records)
-            rows.append({record.DateField, record.TimeField, record.MessageField});
-    if (const FileError error = ProfileFile(files, profilePath).RewriteProfileFromList(*held, rows)) {
-        outcome.error = QStringLiteral("écriture du profil « %1 » impossible : %2").arg(profilePath, *error);
-        return outcome;
-    }
-    outcome.added = read.records;
+    outcome.exported = calendar.written;
+    outcome.leftOut = calendar.leftOut;
     return outcome;
+}
+
+ImportPlan planImport(FileSystem& files, const QString& calendarPath) {
+    const FileSystem::ReadResult calendar = files.readAll(calendarPath);
+    if (calendar.error)
+        return {QStringLiteral("lecture de « %1 » impossible : %2").arg(calendarPath, *calendar.error), {}};
+    return {std::nullopt, CalendarImport::plan(calendar.data)};
+}
+
+AppendOutcome appendToProfile(FileSystem& files, const QString& profilePath,
+                              const QList<AlertRecord>& records) {
+    const Refusable<ProfileLock> held = ProfileLock::take(files, profilePath);
+    if (held.refused())
+        return {held.reason(), {}};
+    const ProfileRecords profile = readProfile(files, profilePath);
+    if (profile.error)
+        return {profile.error, {}};
+    if (profile.records.size() + records.size() > ProfileFile::MaxAlerts)
+        return {std::nullopt,
+                QStringLiteral(
+                    "le profil compte %1 ilvane(s) : il ne peut pas en recevoir %2 de plus, au-delà des "
+                    "%3 qu'il peut tenir")
+                    .arg(profile.records.size())
+                    .arg(records.size())
+                    .arg(ProfileFile::MaxAlerts)};
+    QList<AlertRow> rows;
+    rows.reserve(profile.records.size() + records.size());
+    for (const QList<AlertRecord>* each : {&profile.records, &records})
+        for (const AlertRecord& record : *each)
+            rows.append({record.DateField, record.TimeField, record.MessageField});
+    if (const FileError error = ProfileFile(files, profilePath).RewriteProfileFromList(*held, rows))
+        return {QStringLiteral("écriture du profil « %1 » impossible : %2").arg(profilePath, *error), {}};
+    return {};
 }
 
 } // namespace CalendarTransfer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/calendarimport.h"
 #include "platform/filesystem.h"
 #include "store/alertrecord.h"
 
@@ -10,26 +11,35 @@
 
 // A profile file's alerts to an iCalendar file and back: the command line and the Profils page both
 // use these. The profile is read and written as every part of the program does (ProfileFile), so a
-// running program follows the change.
+// running program follows the change. An import is planned first (planImport), shown to the user, and
+// only then written (appendToProfile), which adds exactly the records it is given.
 namespace CalendarTransfer {
 
 struct [[nodiscard]] ExportOutcome {
     FileError error; // in French; nothing written when set
     int exported = 0;
+    QStringList leftOut;    // the alerts no editor could have written, each named with its reason
+    bool noProfile = false; // the profile does not exist yet: the calendar written is empty
 };
-// Writes the profile's alerts to the calendar file, replacing it whole.
+// Writes the profile's alerts to the calendar file, replacing it whole. A profile that does not exist
+// yet (a user who never started Ilvane) has no alerts: the calendar is empty.
 ExportOutcome exportProfile(FileSystem& files, const QString& profilePath, const QString& calendarPath,
                             const QDateTime& now);
 
-struct [[nodiscard]] ImportOutcome {
-    FileError error;          // in French: the files could not be read or written
-    QStringList refusals;     // what the calendar holds that an alert cannot: nothing was written
-    QList<AlertRecord> added; // appended to the profile, in the calendar's order
-    int leftOut = 0;          // cancelled events and completed tasks
-    bool written() const { return !error && refusals.isEmpty(); }
+struct [[nodiscard]] ImportPlan {
+    FileError error; // in French: the calendar file could not be read
+    CalendarImport::Plan plan;
 };
-// Appends the calendar's alerts to the profile (created when missing), or nothing at all when any part
-// of the calendar cannot become an alert.
-ImportOutcome importIntoProfile(FileSystem& files, const QString& profilePath, const QString& calendarPath);
+// Reads the calendar file and plans its import. Nothing is written.
+ImportPlan planImport(FileSystem& files, const QString& calendarPath);
+
+struct [[nodiscard]] AppendOutcome {
+    FileError error; // in French: the profile could not be read or written
+    QString refusal; // in French: the profile cannot take that many alerts; nothing written
+    bool written() const { return !error && refusal.isEmpty(); }
+};
+// Adds the records after the profile's own (the profile is created when missing), in one rewrite.
+AppendOutcome appendToProfile(FileSystem& files, const QString& profilePath,
+                              const QList<AlertRecord>& records);
 
 } // namespace CalendarTransfer

@@ -1,34 +1,36 @@
 #include "options/calendaractions.h"
 
 #include "calendar/calendartransfer.h"
-#include "store/ilvanesettings.h"
 #include "options/optionshost.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
-#include "store/messagecontent.h"
+#include "store/ilvanesettings.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace {
 
-// A refusal box stays readable: the first reasons, then how many more there are.
-constexpr int ShownRefusals = 12;
+// A box stays readable: the first lines, then how many more there are.
+constexpr int ShownLines = 12;
 
-QString refusalText(const QStringList& refusals) {
-    QString text =
-        QStringLiteral("Rien n'a été importé : ce calendrier contient ce qu'une ilvane ne peut pas "
-                       "tenir.\r\n");
-    for (int i = 0; i < refusals.size() && i < ShownRefusals; ++i)
-        text += QStringLiteral("\r\n- ") + refusals[i];
-    if (refusals.size() > ShownRefusals)
-        text += QStringLiteral("\r\n… et %1 autre(s).").arg(refusals.size() - ShownRefusals);
+QString listed(const QStringList& lines) {
+    QString text;
+    for (int i = 0; i < lines.size() && i < ShownLines; ++i)
+        text += QStringLiteral("\r\n- ") + lines[i];
+    if (lines.size() > ShownLines)
+        text += QStringLiteral("\r\n… et %1 autre(s).").arg(lines.size() - ShownLines);
     return text;
+}
+
+QStringList launchLines(const QList<CalendarImport::Launch>& launches) {
+    QStringList lines;
+    for (const CalendarImport::Launch& launch : launches)
+        lines << launch.line();
+    return lines;
 }
 
 } // namespace
@@ -61,10 +63,17 @@ bool CalendarActions::exportProfile(const QString& selected) {
         dialogs.messageBox({*outcome.error, QStringLiteral("Erreur"), Dialogs::Icon::Critical});
         return false;
     }
-    dialogs.messageBox({QStringLiteral("%1 ilvane(s) du profil « %2 » exportée(s) dans « %3 ».")
-                            .arg(outcome.exported)
-                            .arg(name, *path),
-                        Dialogs::defaultTitle(), Dialogs::Icon::Information});
+    QString report = QStringLiteral("%1 ilvane(s) du profil « %2 » exportée(s) dans « %3 ».")
+                         .arg(outcome.exported)
+                         .arg(name, *path);
+    if (!outcome.leftOut.isEmpty())
+        report +=
+            QStringLiteral("\r\n\r\n%1 ilvane(s) laissée(s) de côté, que l'éditeur d'Ilvane n'aurait pas "
+                           "pu écrire :")
+                .arg(outcome.leftOut.size()) +
+            listed(outcome.leftOut);
+    dialogs.messageBox({report, Dialogs::defaultTitle(),
+                        outcome.leftOut.isEmpty() ? Dialogs::Icon::Information : Dialogs::Icon::Warning});
     return true;
 }
 
@@ -77,34 +86,77 @@ bool CalendarActions::importCalendar(const QString& selected) {
                                            startFolder(), filter());
     if (!path)
         return false;
-    const CalendarTransfer::ImportOutcome outcome =
-        CalendarTransfer::importIntoProfile(context_.platform.files, context_.state.AppFolder + name, *path);
+    const CalendarTransfer::ImportPlan planned = CalendarTransfer::planImport(context_.platform.files, *path);
+    if (planned.error) {
+        dialogs.messageBox({*planned.error, QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+        return false;
+    }
+    const CalendarImport::Plan& plan = planned.plan;
+    const QString impossible = QStringLiteral("Importation impossible");
+    if (!plan.refusal.isEmpty()) {
+        dialogs.messageBox({QStringLiteral("Rien n'a été importé : %1.").arg(plan.refusal), impossible,
+                            Dialogs::Icon::Warning});
+        return false;
+    }
+    if (plan.entries.isEmpty()) {
+        dialogs.messageBox({QStringLiteral("Ce calendrier ne contient aucune ilvane à importer."),
+                            Dialogs::defaultTitle(), Dialogs::Icon::Information});
+        return false;
+    }
+    const QList<AlertRecord> records = plan.records();
+    const QStringList leftOut = plan.leftOut();
+    if (records.isEmpty()) {
+        dialogs.messageBox({QStringLiteral("Rien n'a été importé : aucune entrée de ce calendrier ne peut "
+                                           "devenir une ilvane.\r\n") +
+                                listed(leftOut),
+                            impossible, Dialogs::Icon::Warning});
+        return false;
+    }
+    if (!leftOut.isEmpty() &&
+        dialogs.messageBox(
+            {QStringLiteral("%1 entrée(s) de ce calendrier ne peuvent pas devenir des ilvanes et "
+                            "seront laissées de côté :\r\n")
+                     .arg(leftOut.size()) +
+                 listed(leftOut) +
+                 QStringLiteral("\r\n\r\nImporter les %1 autre(s) dans le profil « %2 » ?")
+                     .arg(records.size())
+                     .arg(name),
+             QStringLiteral("Importer un calendrier"), Dialogs::Icon::Warning, Dialogs::Buttons::ImportCancel,
+             Dialogs::Answer::Import}) != Dialogs::Answer::Import)
+        return false;
+    // A calendar from anyone could start programs at the next start: the user says so first.
+    if (const QList<CalendarImport::Launch> launches = plan.launches();
+        !launches.isEmpty() &&
+        dialogs.messageBox(
+            {QStringLiteral("Ce calendrier ajouterait au profil « %1 » %2 ilvane(s) qui lancent un "
+                            "programme, ouvrent un fichier ou agissent sur l'ordinateur :\r\n")
+                     .arg(name)
+                     .arg(launches.size()) +
+                 listed(launchLines(launches)) +
+                 QStringLiteral("\r\n\r\nN'acceptez que si ce calendrier vient de votre propre "
+                                "exportation. Importer ces lancements ?"),
+             QStringLiteral("Lancements dans un calendrier"), Dialogs::Icon::Question,
+             Dialogs::Buttons::YesNo, Dialogs::Answer::No}) != Dialogs::Answer::Yes)
+        return false;
+
+    const CalendarTransfer::AppendOutcome outcome =
+        CalendarTransfer::appendToProfile(context_.platform.files, context_.state.AppFolder + name, records);
     if (outcome.error) {
         dialogs.messageBox({*outcome.error, QStringLiteral("Erreur"), Dialogs::Icon::Critical});
         return false;
     }
-    if (!outcome.refusals.isEmpty()) {
-        dialogs.messageBox({refusalText(outcome.refusals), QStringLiteral("Importation impossible"),
+    if (!outcome.refusal.isEmpty()) {
+        dialogs.messageBox({QStringLiteral("Rien n'a été importé : %1.").arg(outcome.refusal), impossible,
                             Dialogs::Icon::Warning});
-        return false;
-    }
-    if (outcome.added.isEmpty()) {
-        dialogs.messageBox({QStringLiteral("Ce calendrier ne contient aucune ilvane à importer."),
-                            Dialogs::defaultTitle(), Dialogs::Icon::Information});
         return false;
     }
     // The list shows the profile in use: it follows its file at once.
     if (name == context_.state.ProfileFileName)
         host_.ReloadAlertList();
     QString report =
-        QStringLiteral("%1 ilvane(s) importée(s) dans le profil « %2 ».").arg(outcome.added.size()).arg(name);
-    // Only Ilvane's own records can start programs: the user should know that this calendar does.
-    const auto launches =
-        std::count_if(outcome.added.cbegin(), outcome.added.cend(), [](const AlertRecord& record) {
-            return MessageContent::decode(record.MessageField).isLaunch();
-        });
-    if (launches > 0)
-        report += QStringLiteral("\r\nDont %1 lancement(s) de fichier ou action(s) système.").arg(launches);
+        QStringLiteral("%1 ilvane(s) importée(s) dans le profil « %2 ».").arg(records.size()).arg(name);
+    if (!leftOut.isEmpty())
+        report += QStringLiteral("\r\n%1 entrée(s) laissée(s) de côté.").arg(leftOut.size());
     dialogs.messageBox({report, Dialogs::defaultTitle(), Dialogs::Icon::Information});
     return true;
 }

@@ -7,7 +7,8 @@ class OptionsHost;
 
 // The Profils page's calendar buttons: a profile's alerts to an iCalendar file and a calendar's alerts
 // into a profile, the files chosen in the desktop's file dialog. The profile is the selected one, else
-// the one in use. An import writes all of the calendar's alerts or none.
+// the one in use. An import is planned first; before anything is written the user sees the entries left
+// out ("Importer" / "Annuler") and is asked about every launch the calendar would add ("Non" by default).
 class CalendarActions {
 public:
     CalendarActions(AppContext& context, OptionsHost& host);

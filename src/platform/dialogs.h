@@ -8,19 +8,22 @@
 class Dialogs {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
-    enum class Buttons { Ok, YesNo };
-    enum class Answer { Ok, Yes, No };
+    enum class Buttons { Ok, YesNo, ImportCancel };
+    enum class Answer { Ok, Yes, No, Import, Cancel };
 
+    // The text is shown as plain text, whatever it holds: a file name or a calendar's summary written as
+    // markup is shown as written.
     struct Message {
         QString text;
         QString title;
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
-        Answer defaultAnswer = Answer::Ok; // for Yes/No: the button that Enter presses
+        Answer defaultAnswer = Answer::Ok; // for Yes/No and Importer/Annuler: the button that Enter presses
     };
 
     virtual ~Dialogs() = default;
-    // Shows the box modally; returns the button pressed (closing a Yes/No box by its frame answers No).
+    // Shows the box modally; returns the button pressed (closing a Yes/No box by its frame answers No, an
+    // Importer/Annuler box Cancel).
     virtual Answer messageBox(const Message& message) = 0;
     // Asks for a text; nothing when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,

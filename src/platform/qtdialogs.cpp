@@ -27,6 +27,15 @@ QMessageBox::Icon toQt(Dialogs::Icon icon) {
 Dialogs::Answer QtDialogs::messageBox(const Message& message) {
     QMessageBox box(toQt(message.icon), message.title.isEmpty() ? defaultTitle() : message.title,
                     message.text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (message.buttons == Buttons::ImportCancel) {
+        QPushButton* import = box.addButton(QStringLiteral("&Importer"), QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("&Annuler"), QMessageBox::RejectRole);
+        box.setDefaultButton(message.defaultAnswer == Answer::Import ? import : cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == import ? Answer::Import : Answer::Cancel;
+    }
     if (message.buttons == Buttons::YesNo) {
         QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);

@@ -5,17 +5,15 @@
 #include "store/alertrow.h"
 #include "store/blanks.h"
 #include "store/profilefile.h"
-#include "store/windows1252.h"
 #include "support/profilewrites.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// Every kind of record the editor stores, and records that only damaged or hand-made files hold.
+// Every kind of record the editor stores, with texts that a calendar's escaping could change.
 QList<AlertRow> everyKind() {
     return {
         {"Tous", "Start", "Bonjour à chaque démarrage"},
@@ -27,11 +25,12 @@ QList<AlertRow> everyKind() {
         {"16/12/26", "07:00", "Lancer:/usr/bin/firefox"},
         {"Tous", "Start", "Lancer:{:ShutDown:}"},
         {"dimanches", "22:00", "Lancer:{:Sleep:}"},
-        {"", "10:00", "Tous les, sans jour"},
-        {"31/02/04", "25:00", "Jamais"},
         {"jours", "12:00", "Déjeuner"},
-        {"  lundis", "08:30", "  blancs devant   "},
+        {"lundis", "08:30", "  blancs devant, virgule; point-virgule\\ et\ttabulation   "},
         {"17/12/26", "09:00", QString(300, QChar(0x20AC))},
+        {"29/03/26", "02:30", "Dans l'heure sautée au printemps"},
+        {"mardis", "00:00", "\r\nLigne vide devant\r\n"},
+        {"01/01/27", "Start", "Lancer:/opt/" + QString(300, QLatin1Char('x'))},
     };
 }
 
@@ -40,6 +39,19 @@ QByteArray bytesOf(const QList<AlertRow>& rows) {
     for (const AlertRow& row : rows)
         bytes += row.toRecord().toBytes();
     return bytes;
+}
+
+QList<AlertRecord> recordsOf(const QList<AlertRow>& rows) {
+    QList<AlertRecord> records;
+    for (const AlertRow& row : rows)
+        records << row.toRecord();
+    return records;
+}
+
+AlertRecord withByte(const AlertRecord& record, int at, char byte) {
+    QByteArray raw = record.toBytes();
+    raw[at] = byte;
+    return AlertRecord::fromBytes(raw.constData(), raw.size());
 }
 
 } // namespace
@@ -54,38 +66,80 @@ class CalendarExportTest : public QObject {
     static QDateTime now() { return QDateTime(QDate(2026, 12, 10), QTime(9, 0)); } // a Thursday
 
 private slots:
-    // Export, then import into an empty profile: the same file, byte for byte, whatever the records hold.
+    // Export, then import into an empty profile: the same file, byte for byte, whatever the day of the
+    // export (the first occurrence of a weekly alert is the next such day from it).
+    void roundTripKeepsEveryByte_data() {
+        QTest::addColumn<QDateTime>("exported");
+        QTest::newRow("a Thursday") << now();
+        QTest::newRow("a Monday, before the alerts of the day")
+            << QDateTime(QDate(2026, 12, 14), QTime(0, 1));
+        QTest::newRow("a Sunday at midnight") << QDateTime(QDate(2027, 3, 28), QTime(23, 59));
+        QTest::newRow("the last day a date can hold") << QDateTime(QDate(2099, 12, 31), QTime(12, 0));
+    }
     void roundTripKeepsEveryByte() {
-        QByteArray original = bytesOf(everyKind());
-        // Bytes no editor writes: zero bytes, a lone line feed, bytes Windows-1252 leaves unassigned.
-        QByteArray odd = AlertRecord::fromTexts("01/01/27", "08:00", "x").toBytes();
-        odd[20] = '\0';
-        odd[21] = '\n';
-        odd[22] = char(0x81);
-        odd[23] = char(0x9D);
-        odd[300] = '\0';
-        original += odd;
-        original.replace(0, 9, QByteArray("15       "));
-        QVERIFY(!files.writeAtomically(path("Marie.dvk"), original));
+        QFETCH(QDateTime, exported);
+        const QString profile = QStringLiteral("Marie-%1.dvk").arg(QTest::currentDataTag());
+        QVERIFY(!ProfileWrites::rows(ProfileFile(files, path(profile)), everyKind()));
 
-        const CalendarTransfer::ExportOutcome exported =
-            CalendarTransfer::exportProfile(files, path("Marie.dvk"), path("marie.ics"), now());
-        QVERIFY(!exported.error);
-        QCOMPARE(exported.exported, 15);
+        const CalendarTransfer::ExportOutcome written =
+            CalendarTransfer::exportProfile(files, path(profile), path("marie.ics"), exported);
+        QVERIFY(!written.error);
+        QCOMPARE(written.leftOut, QStringList());
+        QCOMPARE(written.exported, int(everyKind().size()));
 
-        const CalendarTransfer::ImportOutcome imported =
-            CalendarTransfer::importIntoProfile(files, path("Vide.dvk"), path("marie.ics"));
-        QVERIFY2(imported.written(), qPrintable(imported.refusals.join('\n') + imported.error.value_or("")));
-        QCOMPARE(imported.added.size(), 15);
-        QCOMPARE(files.readAll(path("Vide.dvk")).data, original);
+        const CalendarTransfer::ImportPlan planned = CalendarTransfer::planImport(files, path("marie.ics"));
+        QVERIFY(!planned.error);
+        QCOMPARE(planned.plan.leftOut(), QStringList());
+        const QString empty = QStringLiteral("Vide-%1.dvk").arg(QTest::currentDataTag());
+        QVERIFY(CalendarTransfer::appendToProfile(files, path(empty), planned.plan.records()).written());
+        QCOMPARE(files.readAll(path(empty)).data, files.readAll(path(profile)).data);
+    }
+
+    // A record the editor could not have written would be refused on its way back: it is left out and
+    // named, and the rest is exported.
+    void recordsNoEditorWritesAreLeftOut_data() {
+        QTest::addColumn<AlertRecord>("record");
+        QTest::addColumn<QString>("leftOut");
+        const AlertRecord hello = AlertRecord::fromTexts("Tous", "Start", "Bonjour");
+        QTest::newRow("a date that does not exist")
+            << AlertRecord::fromTexts("31/02/04", "Start", "Jamais")
+            << "Ilvane n° 2 « 31/02/04 | Start | Jamais » : La date « 31/02/04 » n'existe pas.";
+        QTest::newRow("a time no clock shows") << AlertRecord::fromTexts("jours", "25:00", "Jamais")
+                                               << "Ilvane n° 2 « jours | 25:00 | Jamais » : L'heure « 25:00 "
+                                                  "» n'est pas reconnue : écrivez-la hh:mm "
+                                                  "(08:30), ou « Start » pour le démarrage.";
+        QTest::newRow("no day")
+            << AlertRecord::fromTexts("", "10:00", "Tous les, sans jour")
+            << "Ilvane n° 2 «  | 10:00 | Tous les, sans jour » : Veillez saisir votre date.";
+        QTest::newRow("every day at midnight") << AlertRecord::fromTexts("jours", "00:00", "Minuit")
+                                               << "Ilvane n° 2 « jours | 00:00 | Minuit » : l'éditeur "
+                                                  "d'Ilvane l'aurait enregistrée « Tous | Start », "
+                                                  "pas « jours | 00:00 »";
+        QTest::newRow("an escape sequence") << AlertRecord::fromTexts("Tous", "Start", "Bonjour\x1b[2J")
+                                            << "Ilvane n° 2 « Tous | Start | Bonjour\\e[2J » : le texte "
+                                               "contient le caractère de contrôle « \\e », "
+                                               "que l'éditeur d'Ilvane n'écrit pas";
+        QTest::newRow("a zero byte") << withByte(hello, 16, '\0') << "caractère de contrôle « \\x00 »";
+        QTest::newRow("a byte Windows-1252 leaves unassigned")
+            << withByte(hello, 16, char(0x81)) << "caractère de contrôle « \\x81 »";
+        QTest::newRow("blanks around a path")
+            << AlertRecord::fromTexts("Tous", "Start", "Lancer: /usr/bin/firefox")
+            << "le chemin «  /usr/bin/firefox » n'est pas écrit comme l'éditeur d'Ilvane l'écrit";
+    }
+    void recordsNoEditorWritesAreLeftOut() {
+        QFETCH(AlertRecord, record);
+        QFETCH(QString, leftOut);
+        const AlertRecord fine = AlertRecord::fromTexts("lundis", "08:30", "Réunion");
+        const CalendarExport::Calendar calendar = CalendarExport::write({fine, record, fine}, now());
+        QCOMPARE(calendar.written, 2);
+        QCOMPARE(calendar.leftOut.size(), 1);
+        QVERIFY2(calendar.leftOut[0].contains(leftOut), qPrintable(calendar.leftOut[0]));
+        QCOMPARE(CalendarImport::plan(calendar.text).records(), (QList<AlertRecord>{fine, fine}));
     }
 
     // What calendar programs see: each alert in the form they know, at floating local times.
     void calendarProgramsSeeTheirOwnForms() {
-        QList<AlertRecord> records;
-        for (const AlertRow& row : everyKind())
-            records << row.toRecord();
-        const QString text = QString::fromUtf8(CalendarExport::write(records, now()));
+        const QString text = QString::fromUtf8(CalendarExport::write(recordsOf(everyKind()), now()).text);
         const QString unfolded = QString(text).remove(QStringLiteral("\r\n "));
         const QStringList components =
             unfolded.split(QRegularExpression(QStringLiteral("BEGIN:V(?=EVENT|TODO)"))).mid(1);
@@ -100,18 +154,21 @@ private slots:
         QVERIFY(components[2].contains(QStringLiteral("ACTION:DISPLAY")));
         QVERIFY(has(3, "DTSTART:20261214T083000")); // the first Monday from the Thursday of the export
         QVERIFY(has(3, "RRULE:FREQ=WEEKLY;BYDAY=MO"));
+        // "00:00" on a weekday is the program's start that day: a day, not a midnight with an alarm.
+        QVERIFY(has(4, "DTSTART;VALUE=DATE:20261211"));
         QVERIFY(has(4, "RRULE:FREQ=WEEKLY;BYDAY=FR"));
         QVERIFY(has(4, "SUMMARY:Lecture de /home/marie/Musique/réveil.mp3"));
         QVERIFY(!components[4].contains(QStringLiteral("VALARM")));
+        QVERIFY(has(13, "DTSTART;VALUE=DATE:20261215"));
+        QVERIFY(!components[13].contains(QStringLiteral("VALARM")));
         QVERIFY(has(5, "DTSTART:20261210T120000"));
         QVERIFY(has(5, "RRULE:FREQ=DAILY"));
         QVERIFY(has(6, "SUMMARY:Lancement de /usr/bin/firefox"));
+        QVERIFY(!components[6].contains(QStringLiteral("VALARM")));
         QVERIFY(has(7, "SUMMARY:Arrêt de l'ordinateur"));
-        QVERIFY(components[9].startsWith(QStringLiteral("TODO")));
-        QVERIFY(components[10].startsWith(QStringLiteral("TODO")));
         // Two equal records keep two names.
         const QRegularExpression uid(QStringLiteral("\r\nUID:([^\r]*)\r\n"));
-        QVERIFY(uid.match(components[5]).captured(1) != uid.match(components[11]).captured(1));
+        QVERIFY(uid.match(components[5]).captured(1) != uid.match(components[9]).captured(1));
         QVERIFY(!text.contains(QStringLiteral("TZID")));
     }
 
@@ -120,45 +177,58 @@ private slots:
     void theCalendarFormsReadBackWithoutTheExactRecord() {
         QList<AlertRecord> records;
         const QList<AlertRow> rows = everyKind();
-        for (int i : {1, 2, 3, 5})
+        for (int i : {1, 2, 3, 5, 12, 13})
             records << rows[i].toRecord();
         QString text =
-            QString::fromUtf8(CalendarExport::write(records, now())).remove(QStringLiteral("\r\n "));
+            QString::fromUtf8(CalendarExport::write(records, now()).text).remove(QStringLiteral("\r\n "));
         text.remove(QRegularExpression(QStringLiteral("X-ILVANE-RECORD:[^\r]*\r\n")));
-        const CalendarImport::Result result = CalendarImport::read(text.toUtf8());
-        QCOMPARE(result.refusals, QStringList());
-        QCOMPARE(result.records.size(), 4);
-        for (int i = 0; i < 4; ++i)
-            QCOMPARE(result.records[i], records[i]);
+        const CalendarImport::Plan plan = CalendarImport::plan(text.toUtf8());
+        QCOMPARE(plan.leftOut(), QStringList());
+        QCOMPARE(plan.records().size(), records.size());
+        for (int i = 0; i < records.size(); ++i) {
+            QCOMPARE(plan.records()[i].DateField, records[i].DateField);
+            QCOMPARE(plan.records()[i].TimeField, records[i].TimeField);
+        }
     }
 
-    // Anything the calendar holds that an alert cannot: nothing at all is written.
-    void allOrNothing() {
-        const QList<AlertRow> rows{{"lundis", "08:30", "Réunion"}};
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, path("Paul.dvk")), rows));
-        const QByteArray before = files.readAll(path("Paul.dvk")).data;
-        const CalendarTransfer::ImportOutcome outcome = CalendarTransfer::importIntoProfile(
-            files, path("Paul.dvk"), QStringLiteral(ILVANE_TEST_DATA "/calendar/emoji.ics"));
-        QCOMPARE(outcome.refusals.size(), 1);
-        QVERIFY(outcome.added.isEmpty());
-        QCOMPARE(files.readAll(path("Paul.dvk")).data, before);
-        QVERIFY(!files.exists(path("Absent.dvk")) &&
-                !CalendarTransfer::importIntoProfile(files, path("Absent.dvk"),
-                                                     QStringLiteral(ILVANE_TEST_DATA "/calendar/monthly.ics"))
-                     .written());
+    // A user who never started Ilvane exports an empty calendar.
+    void aProfileNotYetMadeExportsAnEmptyCalendar() {
+        const CalendarTransfer::ExportOutcome outcome =
+            CalendarTransfer::exportProfile(files, path("Absent.dvk"), path("absent.ics"), now());
+        QVERIFY(!outcome.error);
+        QVERIFY(outcome.noProfile);
+        QCOMPARE(outcome.exported, 0);
+        const CalendarImport::Plan plan = CalendarImport::plan(files.readAll(path("absent.ics")).data);
+        QCOMPARE(plan.refusal, QString());
+        QVERIFY(plan.entries.isEmpty());
         QVERIFY(!files.exists(path("Absent.dvk")));
     }
 
-    // Imported alerts come after the profile's own.
-    void importAppends() {
+    // The write step adds exactly what it is given, after the profile's own alerts.
+    void appendingAddsAfterTheProfilesOwn() {
         const QList<AlertRow> rows{{"lundis", "08:30", "Réunion"}};
         QVERIFY(!ProfileWrites::rows(ProfileFile(files, path("Luc.dvk")), rows));
-        const CalendarTransfer::ImportOutcome outcome = CalendarTransfer::importIntoProfile(
-            files, path("Luc.dvk"), QStringLiteral(ILVANE_TEST_DATA "/calendar/phone-export.ics"));
-        QVERIFY(outcome.written());
-        QCOMPARE(
-            files.readAll(path("Luc.dvk")).data,
-            bytesOf({rows[0], {"10/07/26", "08:30", "Train pour Lyon"}, {"jours", "07:15", "Médicaments"}}));
+        const QList<AlertRow> added{{"10/07/26", "08:30", "Train pour Lyon"},
+                                    {"jours", "07:15", "Médicaments"}};
+        QVERIFY(CalendarTransfer::appendToProfile(files, path("Luc.dvk"), recordsOf(added)).written());
+        QCOMPARE(files.readAll(path("Luc.dvk")).data, bytesOf(rows + added));
+    }
+
+    // Planning writes nothing; a profile that cannot take them all is refused and left as it was.
+    void aProfileTakesNoMoreThanItsLimit() {
+        QList<AlertRow> full(ProfileFile::MaxAlerts - 1, AlertRow{"Tous", "Start", "Plein"});
+        QVERIFY(!ProfileWrites::rows(ProfileFile(files, path("Plein.dvk")), full));
+        const QByteArray before = files.readAll(path("Plein.dvk")).data;
+        const CalendarTransfer::ImportPlan planned = CalendarTransfer::planImport(
+            files, QStringLiteral(ILVANE_TEST_DATA "/calendar/phone-export.ics"));
+        QCOMPARE(planned.plan.records().size(), 2);
+        const CalendarTransfer::AppendOutcome outcome =
+            CalendarTransfer::appendToProfile(files, path("Plein.dvk"), planned.plan.records());
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.refusal,
+                 QString("le profil compte 32766 ilvane(s) : il ne peut pas en recevoir 2 de plus, "
+                         "au-delà des 32767 qu'il peut tenir"));
+        QCOMPARE(files.readAll(path("Plein.dvk")).data, before);
     }
 };
 

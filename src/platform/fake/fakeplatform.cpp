@@ -38,7 +38,7 @@ Dialogs::Answer FakeDialogs::messageBox(const Message& message) {
     if (onMessage)
         onMessage(message);
     if (answers.empty())
-        return message.buttons == Buttons::YesNo ? message.defaultAnswer : Answer::Ok;
+        return message.buttons == Buttons::Ok ? Answer::Ok : message.defaultAnswer;
     const Answer answer = answers.front();
     answers.pop_front();
     return answer;

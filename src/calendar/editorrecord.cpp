@@ -1,0 +1,81 @@
+#include "calendar/editorrecord.h"
+
+#include "editor/alertdraft.h"
+#include "editor/scriptedalerts.h"
+#include "platform/terminaltext.h"
+#include "store/blanks.h"
+#include "store/messagecontent.h"
+
+#include <algorithm>
+
+namespace EditorRecord {
+
+namespace {
+
+bool isControl(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// The first control character of a message that the editor's box would not have held, if any.
+std::optional<qsizetype> strayControl(const QString& message) {
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        const char16_t c = message[i].unicode();
+        if (!isControl(c) || c == u'\t')
+            continue;
+        if (c == u'\r' && i + 1 < message.size() && message[i + 1] == QLatin1Char('\n')) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return std::nullopt;
+}
+
+bool holdsControl(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c.unicode()); });
+}
+
+} // namespace
+
+std::variant<AlertRecord, QString> saved(const QString& date, const QString& time, const QString& message) {
+    if (const auto at = strayControl(message))
+        return QStringLiteral("le texte contient le caractère de contrôle « %1 », que l'éditeur d'Ilvane "
+                              "n'écrit pas")
+            .arg(TerminalText::shown(message.mid(*at, 1)));
+    const MessageContent content = MessageContent::decode(message);
+    if (content.isLaunch()) {
+        const QString& prefix = content.kind == MessageContent::Kind::MediaLaunch
+                                    ? MessageContent::MediaPrefix
+                                    : MessageContent::ProgramPrefix;
+        if (holdsControl(content.text) || message != prefix + content.text)
+            return QStringLiteral(
+                       "le chemin « %1 » n'est pas écrit comme l'éditeur d'Ilvane l'écrit (sur une "
+                       "ligne, sans blanc autour)")
+                .arg(TerminalText::shown(message.mid(prefix.size())));
+    }
+    const auto drafted = ScriptedAlerts::editorState(date, time, message);
+    if (const QString* malformed = std::get_if<QString>(&drafted))
+        return TerminalText::shown(*malformed);
+    const EditorState& state = std::get<EditorState>(drafted);
+    if (const auto failing = AlertDraft::firstFailingCheck(state))
+        return *failing;
+    // The day of the save only matters for "A une heure aujourd'hui", which no stored record is.
+    return AlertDraft::newRow(state, QDate(2000, 1, 1)).toRecord();
+}
+
+std::optional<QString> refusal(const AlertRecord& record) {
+    const auto editors = saved(Blanks::trim(record.DateField), Blanks::trim(record.TimeField),
+                               Blanks::trimEnd(record.MessageField));
+    if (const QString* refused = std::get_if<QString>(&editors))
+        return *refused;
+    const AlertRecord& row = std::get<AlertRecord>(editors);
+    if (row.toBytes() != record.toBytes())
+        return QStringLiteral("l'éditeur d'Ilvane l'aurait enregistrée « %1 | %2 », pas « %3 | %4 »")
+            .arg(TerminalText::shown(Blanks::trimEnd(row.DateField)),
+                 TerminalText::shown(Blanks::trimEnd(row.TimeField)),
+                 TerminalText::shown(Blanks::trimEnd(record.DateField)),
+                 TerminalText::shown(Blanks::trimEnd(record.TimeField)));
+    return std::nullopt;
+}
+
+} // namespace EditorRecord

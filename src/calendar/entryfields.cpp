@@ -1,0 +1,459 @@
+#include "calendar/entryfields.h"
+
+#include "platform/frenchdates.h"
+#include "platform/terminaltext.h"
+#include "store/alertrecord.h"
+#include "store/blanks.h"
+#include "store/messagecontent.h"
+#include "store/windows1252.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace EntryFields {
+
+namespace {
+
+// Why a reading stops; it becomes the refused reading of any type.
+struct Refusal {
+    QString reason;
+    template <typename T> operator Read<T>() const { return Read<T>::refused(reason); }
+};
+
+QString utf8(const char* text) {
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// A text from the file quoted in a reason: its control characters escaped, shortened when long.
+QString quoted(const QString& text) {
+    const QString shown = TerminalText::shown(text);
+    return shown.size() > 60 ? shown.left(59) + QStringLiteral("…") : shown;
+}
+
+// A moment as the computer's clock shows it. A time in a zone is converted to local time (exact to the
+// second across changes of the clock); a floating time or a date stays the clock time it is written as,
+// held as UTC where no change of the clock moves it.
+struct Moment {
+    QDateTime clock;
+    bool allDay = false;
+    bool zoned = false;
+    icaltimetype raw{};
+};
+
+QDateTime clockTime(const QDate& date, const QTime& time) {
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// The clock time of a moment, comparable whatever its kind.
+QDateTime onTheClock(const QDateTime& moment) {
+    return clockTime(moment.date(), moment.time());
+}
+
+QDateTime localOf(icaltimetype time, const icaltimezone* zone) {
+    return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, zone));
+}
+
+bool noneOf(const short* values) {
+    return values[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// Converting a time of a zone makes libical work out the zone's changes of clock from its rules, up to
+// that year: only the years a calendar means, and only rules such as real zones have (once a year, at
+// most a few dozen of them), are worth that work. A crafted zone changing every second, or a date in the
+// year 6026, would keep the import busy for minutes.
+constexpr int FirstConvertedYear = 1900;
+constexpr int LastConvertedYear = 2199;
+constexpr int MostZoneRules = 50;
+constexpr int MostZoneDates = 2000;
+
+std::optional<QString> unconvertible(const icaltimetype& time, const icaltimezone* zone) {
+    if (time.year < FirstConvertedYear || time.year > LastConvertedYear)
+        return QStringLiteral("année %1 hors de 2000 à 2099, qu'une date « jj/mm/aa » ne peut pas tenir")
+            .arg(time.year);
+    icalcomponent* description = icaltimezone_get_component(const_cast<icaltimezone*>(zone));
+    if (!description)
+        return std::nullopt;
+    int rules = 0;
+    int dates = 0;
+    for (icalcomponent* observance = icalcomponent_get_first_component(description, ICAL_ANY_COMPONENT);
+         observance; observance = icalcomponent_get_next_component(description, ICAL_ANY_COMPONENT)) {
+        for (icalproperty* property = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
+             property; property = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(property);
+            if (rule.freq != ICAL_YEARLY_RECURRENCE || !noneOf(rule.by_second) || !noneOf(rule.by_minute) ||
+                !noneOf(rule.by_hour) || ++rules > MostZoneRules)
+                return QStringLiteral("fuseau horaire « %1 » décrit par des règles qu'aucun fuseau réel n'a")
+                    .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(zone)))));
+        }
+        dates += icalcomponent_count_properties(observance, ICAL_RDATE_PROPERTY);
+        if (dates > MostZoneDates)
+            return QStringLiteral("fuseau horaire « %1 » décrit par des règles qu'aucun fuseau réel n'a")
+                .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(zone)))));
+    }
+    return std::nullopt;
+}
+
+// A zone the calendar names without describing it: one of the system's (libical looks them up itself),
+// else a Windows name as Outlook writes it ("Romance Standard Time"), through its usual IANA zone.
+const icaltimezone* namedZone(const QString& name) {
+    const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(name.toUtf8());
+    return iana.isEmpty() ? nullptr : icaltimezone_get_builtin_timezone(iana.constData());
+}
+
+// The moment of a date or date-time property as libical read it, its time zone resolved through the
+// calendar's VTIMEZONE or the system's zone database; nothing when the property is absent.
+Read<std::optional<Moment>> momentOf(icalproperty* property, icaltimetype time) {
+    if (!property || icaltime_is_null_time(time))
+        return {};
+    Moment moment;
+    moment.raw = time;
+    if (icaltime_is_date(time)) {
+        moment.allDay = true;
+        moment.clock = clockTime(QDate(time.year, time.month, time.day), QTime(0, 0));
+        return {moment};
+    }
+    if (icalparameter* zoneName = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+        zoneName && !time.zone) {
+        const QString name = utf8(icalparameter_get_tzid(zoneName));
+        time.zone = namedZone(name);
+        if (!time.zone)
+            return Refusal{QStringLiteral("fuseau horaire « %1 » inconnu").arg(quoted(name))};
+        moment.raw = time;
+    }
+    if (time.zone) {
+        if (const auto refused = unconvertible(time, time.zone))
+            return Refusal{*refused};
+        moment.zoned = true;
+        moment.clock = localOf(time, time.zone);
+    } else {
+        moment.clock =
+            clockTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
+    }
+    return {moment};
+}
+
+QDateTime shifted(const QDateTime& from, const icaldurationtype& duration) {
+    const int sign = duration.is_neg ? -1 : 1;
+    // Days and weeks are calendar days, the rest exact seconds.
+    return from.addDays(sign * qint64(duration.weeks * 7 + duration.days))
+        .addSecs(sign * qint64(duration.hours * 3600 + duration.minutes * 60 + duration.seconds));
+}
+
+// When the entry's alarms ring first: a relative trigger from its start or end, or a fixed moment.
+struct AlarmTime {
+    bool fixed = false;
+    bool fromEnd = false;
+    icaldurationtype offset{};
+    QDateTime moment; // the first occurrence's
+};
+
+// An alarm that does nothing: Apple's calendars keep one ("ACTION:NONE", set in 1976) to say "no alarm".
+bool silent(icalcomponent* alarm) {
+    icalproperty* action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
+    return action && qstricmp(icalproperty_get_value_as_string(action), "NONE") == 0;
+}
+
+Read<std::optional<AlarmTime>> earliestAlarm(icalcomponent* entry, const std::optional<Moment>& start,
+                                             const std::optional<Moment>& end) {
+    std::optional<AlarmTime> earliest;
+    for (icalcomponent* alarm = icalcomponent_get_first_component(entry, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(entry, ICAL_VALARM_COMPONENT)) {
+        icalproperty* triggerProperty = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!triggerProperty || silent(alarm))
+            continue;
+        const icaltriggertype trigger = icalproperty_get_trigger(triggerProperty);
+        AlarmTime time;
+        if (!icaltime_is_null_time(trigger.time)) {
+            const icaltimezone* zone =
+                trigger.time.zone ? trigger.time.zone : icaltimezone_get_utc_timezone();
+            if (const auto refused = unconvertible(trigger.time, zone))
+                return Refusal{*refused};
+            time.fixed = true;
+            time.moment = localOf(trigger.time, zone);
+        } else {
+            icalparameter* related =
+                icalproperty_get_first_parameter(triggerProperty, ICAL_RELATED_PARAMETER);
+            time.fromEnd = related && icalparameter_get_related(related) == ICAL_RELATED_END;
+            time.offset = trigger.duration;
+            const std::optional<Moment>& base = time.fromEnd ? end : start;
+            if (!base)
+                return Refusal{time.fromEnd ? QStringLiteral("alarme liée à une fin qui n'est pas donnée")
+                                            : QStringLiteral("alarme liée à un début qui n'est pas donné")};
+            time.moment = shifted(base->clock, time.offset);
+        }
+        if (!earliest || onTheClock(time.moment) < onTheClock(earliest->moment))
+            earliest = time;
+    }
+    return {earliest};
+}
+
+// The repetition an alert can hold: none, every week on one day, every day.
+struct Repetition {
+    enum class Kind { None, Weekly, Daily } kind = Kind::None;
+    int icalWeekday = 0; // Weekly with a BYDAY: 1 (Sunday) to 7 (Saturday); 0: the start's weekday
+};
+
+QString ruleText(icalrecurrencetype rule) {
+    char* text = icalrecurrencetype_as_string_r(&rule);
+    const QString result = utf8(text);
+    icalmemory_free_buffer(text);
+    return result;
+}
+
+Read<Repetition> repetitionOf(icalcomponent* entry) {
+    if (icalcomponent_get_first_property(entry, ICAL_RECURRENCEID_PROPERTY))
+        return Refusal{QStringLiteral("occurrence modifiée d'un événement répété, impossible à représenter")};
+    if (icalcomponent_get_first_property(entry, ICAL_RDATE_PROPERTY))
+        return Refusal{QStringLiteral("dates ajoutées à la répétition (RDATE), impossibles à représenter")};
+    if (icalcomponent_get_first_property(entry, ICAL_EXDATE_PROPERTY) ||
+        icalcomponent_get_first_property(entry, ICAL_EXRULE_PROPERTY))
+        return Refusal{QStringLiteral("dates exclues de la répétition (EXDATE), impossibles à représenter : "
+                                      "une ilvane répétée vient chaque fois")};
+    icalproperty* property = icalcomponent_get_first_property(entry, ICAL_RRULE_PROPERTY);
+    if (!property)
+        return {};
+    if (icalcomponent_get_next_property(entry, ICAL_RRULE_PROPERTY))
+        return Refusal{QStringLiteral("plusieurs règles de répétition, impossibles à représenter")};
+    const icalrecurrencetype rule = icalproperty_get_rrule(property);
+    // One occurrence in all (a birthday exported once): no repetition.
+    if (rule.count == 1)
+        return {};
+    if (rule.count > 1)
+        return Refusal{QStringLiteral("répétition limitée à %1 fois (COUNT), alors qu'une ilvane répétée ne "
+                                      "s'arrête jamais")
+                           .arg(rule.count)};
+    if (!icaltime_is_null_time(rule.until))
+        return Refusal{QStringLiteral("répétition jusqu'au %1 (UNTIL), alors qu'une ilvane répétée ne "
+                                      "s'arrête jamais")
+                           .arg(QDate(rule.until.year, rule.until.month, rule.until.day)
+                                    .toString(QStringLiteral("dd/MM/yyyy")))};
+    const bool plain = rule.interval == 1 && noneOf(rule.by_second) && noneOf(rule.by_minute) &&
+                       noneOf(rule.by_hour) && noneOf(rule.by_month_day) && noneOf(rule.by_year_day) &&
+                       noneOf(rule.by_week_no) && noneOf(rule.by_month) && noneOf(rule.by_set_pos);
+    int days = 0;
+    bool positioned = false;
+    while (days < ICAL_BY_DAY_SIZE && rule.by_day[days] != ICAL_RECURRENCE_ARRAY_MAX) {
+        positioned = positioned || icalrecurrencetype_day_position(rule.by_day[days]) != 0;
+        ++days;
+    }
+    if (plain && !positioned) {
+        if (rule.freq == ICAL_DAILY_RECURRENCE && days == 0)
+            return {Repetition{Repetition::Kind::Daily}};
+        if (rule.freq == ICAL_WEEKLY_RECURRENCE && days == 7)
+            return {Repetition{Repetition::Kind::Daily}};
+        if (rule.freq == ICAL_WEEKLY_RECURRENCE && days <= 1)
+            return {Repetition{Repetition::Kind::Weekly,
+                               days == 0 ? 0 : int(icalrecurrencetype_day_day_of_week(rule.by_day[0]))}};
+    }
+    return Refusal{QStringLiteral("répétition « %1 » impossible à représenter (seules « chaque semaine, un "
+                                  "jour » et « chaque jour », sans fin, le sont)")
+                       .arg(quoted(ruleText(rule)))};
+}
+
+Read<QString> hoursMinutes(const QDateTime& moment) {
+    if (moment.time().second() != 0)
+        return Refusal{QStringLiteral("heure %1 avec des secondes, qu'une ilvane ne peut pas tenir")
+                           .arg(moment.time().toString(QStringLiteral("HH:mm:ss")))};
+    return {FrenchDates::timeHoursMinutes(moment.time())};
+}
+
+Read<QString> dateText(const QDate& date) {
+    if (date.year() < 2000 || date.year() > 2099)
+        return Refusal{
+            QStringLiteral("année %1 hors de 2000 à 2099, qu'une date « jj/mm/aa » ne peut pas tenir")
+                .arg(date.year())};
+    return {FrenchDates::shortDate(date)};
+}
+
+Read<Schedule> once(const QDateTime& moment) {
+    const Read<QString> date = dateText(moment.date());
+    if (!date)
+        return Refusal{date.refusal};
+    const Read<QString> time = hoursMinutes(moment);
+    if (!time)
+        return Refusal{time.refusal};
+    return {{date.value, time.value}};
+}
+
+// The occurrences of a repeated entry in a time zone must all fall on the same local weekday and clock
+// time for one alert to stand for them: follow a year of them.
+std::optional<QString> leavesTheLocalTime(const Moment& first, int stepDays, qint64 leadSeconds,
+                                          const AlarmTime* alarm, const QDateTime& expected) {
+    if (!first.zoned || first.allDay)
+        return std::nullopt;
+    const int occurrences = stepDays == 1 ? 366 : 53;
+    for (int k = 1; k < occurrences; ++k) {
+        icaltimetype time = first.raw;
+        icaltime_adjust(&time, k * stepDays, 0, 0, 0);
+        QDateTime local = localOf(time, time.zone).addSecs(leadSeconds);
+        if (alarm)
+            local = shifted(local, alarm->offset);
+        if (local.time() != expected.time() ||
+            (stepDays == 7 && local.date().dayOfWeek() != expected.date().dayOfWeek()))
+            return QStringLiteral("fuseau horaire « %1 » dont l'heure ne reste pas la même à l'heure locale "
+                                  "au fil de l'année")
+                .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(time.zone)))));
+    }
+    return std::nullopt;
+}
+
+// The names of the fields read above, as the parser's warnings name them.
+bool isReadField(const QString& name) {
+    static const QStringList read{"DTSTART", "DTEND",  "DUE",    "DURATION",      "RRULE",     "RDATE",
+                                  "EXDATE",  "EXRULE", "STATUS", "RECURRENCE-ID", "COMPLETED", "TRIGGER"};
+    return read.contains(name);
+}
+
+// The property a parser warning names ("… in DTSTART property …", "… for property DTSTART …"); empty
+// when it names none. Only the warning's own words are searched, not the line it quotes after ":".
+QString propertyNamedIn(const QString& warning) {
+    static const QRegularExpression named(
+        QStringLiteral("(?:\\b([A-Z][A-Z0-9-]*) property\\b|\\bproperty ([A-Z][A-Z0-9-]*)\\b)"));
+    const QRegularExpressionMatch match = named.match(warning.section(QLatin1Char(':'), 0, 0));
+    return match.hasMatch() ? match.captured(1) + match.captured(2) : QString();
+}
+
+std::optional<QString> unreadableIn(icalcomponent* component) {
+    for (icalproperty* error = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); error;
+         error = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
+        icalparameter* type = icalproperty_get_first_parameter(error, ICAL_XLICERRORTYPE_PARAMETER);
+        if (!type)
+            continue;
+        const icalparameter_xlicerrortype kind = icalparameter_get_xlicerrortype(type);
+        if (kind != ICAL_XLICERRORTYPE_VALUEPARSEERROR && kind != ICAL_XLICERRORTYPE_PARAMETERVALUEPARSEERROR)
+            continue;
+        const QString name = propertyNamedIn(utf8(icalproperty_get_xlicerror(error)));
+        if (isReadField(name))
+            return QStringLiteral("ligne %1 illisible").arg(name);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Read<Schedule> scheduleOf(icalcomponent* entry) {
+    const bool task = icalcomponent_isa(entry) == ICAL_VTODO_COMPONENT;
+    icalproperty* startProperty = icalcomponent_get_first_property(entry, ICAL_DTSTART_PROPERTY);
+    const Read<std::optional<Moment>> start = momentOf(startProperty, icalcomponent_get_dtstart(entry));
+    if (!start)
+        return Refusal{start.refusal};
+    Read<std::optional<Moment>> end;
+    if (task) {
+        icalproperty* due = icalcomponent_get_first_property(entry, ICAL_DUE_PROPERTY);
+        end = momentOf(due ? due : icalcomponent_get_first_property(entry, ICAL_DURATION_PROPERTY),
+                       icalcomponent_get_due(entry));
+    } else if (start.value) {
+        icalproperty* endProperty = icalcomponent_get_first_property(entry, ICAL_DTEND_PROPERTY);
+        end = momentOf(endProperty ? endProperty : startProperty, icalcomponent_get_dtend(entry));
+    }
+    if (!end)
+        return Refusal{end.refusal};
+    const Read<Repetition> repetition = repetitionOf(entry);
+    if (!repetition)
+        return Refusal{repetition.refusal};
+    const Read<std::optional<AlarmTime>> alarmRead = earliestAlarm(entry, start.value, end.value);
+    if (!alarmRead)
+        return Refusal{alarmRead.refusal};
+    const std::optional<AlarmTime>& alarm = alarmRead.value;
+    // A task is due at its due time; an event comes at its start.
+    const std::optional<Moment>& base = task && end.value ? end.value : start.value;
+    if (!base && !alarm)
+        return Refusal{QStringLiteral("ni date ni heure")};
+
+    if (repetition.value.kind == Repetition::Kind::None) {
+        if (alarm)
+            return once(alarm->moment);
+        if (base->allDay) {
+            const Read<QString> date = dateText(base->clock.date());
+            if (!date)
+                return Refusal{date.refusal};
+            return {{date.value, QStringLiteral("Start")}};
+        }
+        return once(base->clock);
+    }
+
+    if (!base)
+        return Refusal{QStringLiteral("répétition sans date de début")};
+    if (alarm && alarm->fixed)
+        return Refusal{
+            QStringLiteral("alarme à un moment fixe sur un événement répété, impossible à représenter")};
+    // The first occurrence: the start, moved on to the repeated weekday when one is named.
+    Moment first = *base;
+    if (repetition.value.kind == Repetition::Kind::Weekly && repetition.value.icalWeekday != 0) {
+        const int days = (repetition.value.icalWeekday - icaltime_day_of_week(first.raw) + 7) % 7;
+        icaltime_adjust(&first.raw, days, 0, 0, 0);
+        first.clock =
+            first.zoned && !first.allDay ? localOf(first.raw, first.raw.zone) : first.clock.addDays(days);
+    }
+    if (!alarm && first.allDay) {
+        if (repetition.value.kind == Repetition::Kind::Daily)
+            return {{QStringLiteral("Tous"), QStringLiteral("Start")}};
+        return {{FrenchDates::weekdayWord(first.clock.date()), QStringLiteral("00:00")}};
+    }
+    // An alarm related to the end rings that long after each occurrence's start, and then its offset.
+    const qint64 lead = alarm && alarm->fromEnd && end.value ? base->clock.secsTo(end.value->clock) : 0;
+    const QDateTime moment = alarm ? shifted(first.clock.addSecs(lead), alarm->offset) : first.clock;
+    const int step = repetition.value.kind == Repetition::Kind::Daily ? 1 : 7;
+    if (const auto moving = leavesTheLocalTime(first, step, lead, alarm ? &*alarm : nullptr, moment))
+        return Refusal{*moving};
+    const Read<QString> time = hoursMinutes(moment);
+    if (!time)
+        return Refusal{time.refusal};
+    if (repetition.value.kind == Repetition::Kind::Daily)
+        return {{QStringLiteral("jours"), time.value}};
+    return {{FrenchDates::weekdayWord(moment.date()), time.value}};
+}
+
+Read<QString> messageOf(icalcomponent* entry) {
+    QString text = utf8(icalcomponent_get_summary(entry));
+    if (Blanks::trim(text).isEmpty()) {
+        if (icalcomponent* alarm = icalcomponent_get_first_component(entry, ICAL_VALARM_COMPONENT))
+            text = utf8(icalcomponent_get_description(alarm));
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    text = Blanks::trim(text);
+    if (text.isEmpty())
+        return Refusal{QStringLiteral("aucun texte (ni résumé ni description d'alarme)")};
+    if (text.startsWith(MessageContent::ProgramPrefix) || text.startsWith(MessageContent::MediaPrefix))
+        return Refusal{QStringLiteral("le texte commence par « %1 » et serait pris pour un lancement")
+                           .arg(text.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':'))};
+    if (const QStringList outside = Windows1252::unstorable(text); !outside.isEmpty()) {
+        QStringList shown;
+        for (const QString& character : outside)
+            shown << QStringLiteral("« %1 » (U+%2)")
+                         .arg(TerminalText::shown(character), QString::number(character.toUcs4().value(0), 16)
+                                                                  .toUpper()
+                                                                  .rightJustified(4, QLatin1Char('0')));
+        return Refusal{
+            QStringLiteral("caractères hors de Windows-1252 : %1").arg(shown.join(QStringLiteral(", ")))};
+    }
+    if (text.size() > AlertRecord::MessageWidth)
+        return Refusal{QStringLiteral("texte de %1 caractères, plus que les %2 d'une ilvane")
+                           .arg(text.size())
+                           .arg(AlertRecord::MessageWidth)};
+    return {text};
+}
+
+bool holdsDates(icalcomponent* entry) {
+    for (icalproperty_kind kind :
+         {ICAL_DTSTART_PROPERTY, ICAL_DUE_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY,
+          ICAL_EXDATE_PROPERTY, ICAL_EXRULE_PROPERTY, ICAL_RECURRENCEID_PROPERTY})
+        if (icalcomponent_get_first_property(entry, kind))
+            return true;
+    return icalcomponent_get_first_component(entry, ICAL_VALARM_COMPONENT) != nullptr;
+}
+
+std::optional<QString> unreadableField(icalcomponent* entry) {
+    if (const auto unreadable = unreadableIn(entry))
+        return unreadable;
+    for (icalcomponent* alarm = icalcomponent_get_first_component(entry, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(entry, ICAL_VALARM_COMPONENT))
+        if (const auto unreadable = unreadableIn(alarm))
+            return unreadable;
+    return std::nullopt;
+}
+
+} // namespace EntryFields
