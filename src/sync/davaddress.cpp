@@ -62,13 +62,24 @@ QUrl canonical(const QUrl& url) {
     if ((result.scheme() == QLatin1String("https") && result.port() == 443) ||
         (result.scheme() == QLatin1String("http") && result.port() == 80))
         result.setPort(-1);
-    const QByteArray path = url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded).toLatin1();
-    QByteArrayList segments = path.split('/');
-    for (QByteArray& segment : segments)
-        segment = canonicalSegment(segment);
-    QByteArray joined = segments.join('/');
-    if (joined.isEmpty())
-        joined = "/";
+    // Dot segments removed as RFC 3986 (5.2.4) says; an encoded dot ("%2E") is a dot too.
+    const QByteArrayList segments = url.path(QUrl::FullyEncoded).toLatin1().split('/');
+    QByteArrayList kept;
+    for (int i = 0; i < segments.size(); ++i) {
+        const QByteArray segment = canonicalSegment(segments[i]);
+        const bool last = i == segments.size() - 1;
+        if (segment == ".." || segment == ".") {
+            if (segment == ".." && kept.size() > 1)
+                kept.removeLast();
+            if (last)
+                kept.append(QByteArray());
+            continue;
+        }
+        kept.append(segment);
+    }
+    QByteArray joined = kept.join('/');
+    if (!joined.startsWith('/'))
+        joined.prepend('/');
     result.setPath(QString::fromLatin1(joined), QUrl::StrictMode);
     return result;
 }
@@ -97,7 +108,7 @@ QUrl memberFor(const QUrl& collection, const QString& uid) {
     QUrl result = canonical(asCollection(collection));
     result.setPath(result.path(QUrl::FullyEncoded) + QString::fromLatin1(name) + QLatin1String(".ics"),
                    QUrl::StrictMode);
-    return result;
+    return canonical(result);
 }
 
 QString segmentFor(const QString& name) {
