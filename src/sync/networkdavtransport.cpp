@@ -269,8 +269,8 @@ void NetworkDavTransport::answerChallenge(QNetworkReply* reply, QAuthenticator* 
         return;
     reply->setProperty(kAnswered, true);
     // Qt (6.4) writes the user name and password in Latin-1, whatever the challenge says; servers read
-    // them as UTF-8 (RFC 7617 and 7616
-    // ask for it, and Radicale, Nextcloud and the others do), so accents must go as UTF-8 bytes.
+    // them as UTF-8 (RFC 7617 and 7616 ask for it, and Radicale, Nextcloud and the others do), so
+    // accents must go as UTF-8 bytes.
     authenticator->setUser(QString::fromLatin1(credentials_.user.toUtf8()));
     authenticator->setPassword(QString::fromLatin1(credentials_.password.toUtf8()));
 }
