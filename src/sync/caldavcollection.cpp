@@ -178,8 +178,18 @@ DavResult<QList<DavMember>> CalDavCollection::readListing(const DavResponse& res
     const MultistatusParse parsed = MultistatusParser::parse(response.body, response.url);
     if (!parsed.result)
         return {unreadable(parsed.error), {}};
+    // A listing must describe the collection itself: an answer that does not is no proof that the
+    // calendar is empty.
     const DavResource* self = collectionIn(*parsed.result, collection_);
-    if (self && self->hasResourceType && !self->isCalendar)
+    if (!self)
+        return {unreadable(QStringLiteral("la réponse ne décrit pas l'agenda")), {}};
+    if (self->status == 404 || self->status == 410)
+        return {DavError::of(Kind::Refused,
+                             QStringLiteral("l'agenda %1 n'existe pas sur le serveur (%2)")
+                                 .arg(collection_.toDisplayString(), QString::number(self->status)),
+                             self->status),
+                {}};
+    if (!self->isCalendar)
         return {DavError::of(Kind::Refused, QStringLiteral("l'adresse %1 n'est pas un agenda CalDAV")
                                                 .arg(collection_.toDisplayString())),
                 {}};
@@ -249,9 +259,9 @@ void CalDavCollection::fetchBatch(QList<QUrl> remaining, DavBodies soFar, Done<D
                     soFar.found.append(
                         {resource.href, resource.etag.value_or(QString()), *resource.calendarData});
                 } else {
-                    done({unreadable(QStringLiteral("le serveur ne donne pas le contenu de %1 (%2)")
-                                         .arg(resource.href.toDisplayString())
-                                         .arg(resource.status)),
+                    done({unreadable(
+                              QStringLiteral("le serveur ne donne pas le contenu de %1 (%2)")
+                                  .arg(resource.href.toDisplayString(), QString::number(resource.status))),
                           {}});
                     return;
                 }
@@ -312,8 +322,7 @@ DavResult<DavWritten> CalDavCollection::readWrite(const DavResponse& response, c
     if (response.answered() && !creating && (response.status == 404 || response.status == 410))
         return {DavError::of(Kind::Precondition,
                              QStringLiteral("l'entrée %1 n'est plus sur le serveur (%2)")
-                                 .arg(member.toDisplayString())
-                                 .arg(response.status),
+                                 .arg(member.toDisplayString(), QString::number(response.status)),
                              response.status),
                 {}};
     return {errorOf(response), {}};

@@ -163,18 +163,20 @@ void CalDavDiscovery::makeCalendar(const std::shared_ptr<Search>& search, const 
                             search->done({{}, calendar});
                             return;
                         }
-                        // 405: something is there already (RFC 4791 §5.3.1); try the next name.
+                        // Something is there already: 405 or resource-must-be-null (RFC 4791 §5.3.1), which
+                        // Radicale sends with 409 and Xandikos inside a 207; try the next name.
                         const bool taken =
-                            response.answered() && (response.status == 405 || response.status == 409);
+                            response.answered() && (response.status == 405 || response.status == 409 ||
+                                                    xmlHoldsElement(response.body, QStringLiteral("DAV:"),
+                                                                    QStringLiteral("resource-must-be-null")));
                         if (taken && attempt < kMaxNameAttempts) {
                             makeCalendar(search, home, attempt + 1);
                             return;
                         }
                         DavError error = DavErrors::fromResponse(response, clock_.now().toUTC());
-                        if (taken || response.status == 403)
+                        if (taken || response.status == 403 || response.status == 207)
                             error.text = QStringLiteral("impossible de créer l'agenda « %1 » (%2)")
-                                             .arg(search->name)
-                                             .arg(response.status);
+                                             .arg(search->name, QString::number(response.status));
                         fail(search, error);
                     });
 }

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace DavAddress {
@@ -102,7 +103,10 @@ bool isDirectMember(const QUrl& collection, const QUrl& member) {
 
 QUrl memberFor(const QUrl& collection, const QString& uid) {
     QByteArray name = uid.toUtf8().toPercentEncoding();
-    if (name.isEmpty() || name.startsWith('.') || name.size() > 120)
+    // Many servers decode "%2F" (and "%5C" on some) into a separator, or refuse it; others decode a
+    // "%25" twice.
+    static const QRegularExpression risky(QStringLiteral("[/\\\\%\\x00-\\x1f\\x7f]"));
+    if (name.isEmpty() || name.startsWith('.') || name.size() > 120 || uid.contains(risky))
         name =
             "ilvane-" + QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex().left(40);
     QUrl result = canonical(asCollection(collection));

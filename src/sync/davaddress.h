@@ -27,9 +27,10 @@ QUrl canonical(const QUrl& url);
 bool isDirectMember(const QUrl& collection, const QUrl& member);
 
 // The address of a new calendar object inside the collection for an entry of this UID. The UID comes
-// from anywhere and may hold any character: it is percent-encoded whole ("/" and ".." included), so that
-// the name never leaves the collection; a UID too long, empty or starting with "." (a hidden file on many
-// servers) gets a name made from its SHA-256 instead. The same UID always gives the same address.
+// from anywhere and may hold any character: it is percent-encoded, and a UID that an encoding would not
+// keep inside the collection on every server (one with "/", "\", "%" or a control character), a UID too
+// long, empty or starting with "." (a hidden file on many servers) gets a name made from its SHA-256
+// instead. The same UID always gives the same address.
 QUrl memberFor(const QUrl& collection, const QString& uid);
 
 // A path segment for a new calendar named `name`: its letters and digits (accents dropped), other

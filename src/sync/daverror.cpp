@@ -45,11 +45,11 @@ DavError fromResponse(const DavResponse& response, const QDateTime& nowUtc) {
         return DavError::of(Kind::Refused, QStringLiteral("accès refusé par %1 (403)").arg(host), status);
     case 404:
     case 410:
-        return DavError::of(Kind::Refused,
-                            QStringLiteral("l'adresse %1 n'existe pas sur le serveur (%2)")
-                                .arg(response.url.toDisplayString(QUrl::RemoveUserInfo))
-                                .arg(status),
-                            status);
+        return DavError::of(
+            Kind::Refused,
+            QStringLiteral("l'adresse %1 n'existe pas sur le serveur (%2)")
+                .arg(response.url.toDisplayString(QUrl::RemoveUserInfo), QString::number(status)),
+            status);
     case 412:
         return DavError::of(Kind::Precondition,
                             QStringLiteral("l'entrée a changé sur le serveur entre-temps (412)"), status);
@@ -67,14 +67,16 @@ DavError fromResponse(const DavResponse& response, const QDateTime& nowUtc) {
         break;
     }
     if (status >= 500)
-        return DavError::of(Kind::TryLater, QStringLiteral("erreur du serveur %1 (%2)").arg(host).arg(status),
+        return DavError::of(Kind::TryLater,
+                            QStringLiteral("erreur du serveur %1 (%2)").arg(host, QString::number(status)),
                             status);
     if (status >= 300 && status < 400)
-        return DavError::of(
-            Kind::Refused,
-            QStringLiteral("%1 renvoie vers une autre adresse sans la donner (%2)").arg(host).arg(status),
-            status);
-    return DavError::of(Kind::Refused, QStringLiteral("%1 a refusé la demande (%2)").arg(host).arg(status),
+        return DavError::of(Kind::Refused,
+                            QStringLiteral("%1 renvoie vers une autre adresse sans la donner (%2)")
+                                .arg(host, QString::number(status)),
+                            status);
+    return DavError::of(Kind::Refused,
+                        QStringLiteral("%1 a refusé la demande (%2)").arg(host, QString::number(status)),
                         status);
 }
 

@@ -243,6 +243,29 @@ MultistatusParse MultistatusParser::parse(const QByteArray& body, const QUrl& re
     return Reader(body, requestUrl).run();
 }
 
+bool xmlHoldsElement(const QByteArray& body, const QString& namespaceUri, const QString& name) {
+    QXmlStreamReader xml(body);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            return false;
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxDepth)
+                return false;
+            if (xml.namespaceUri() == namespaceUri && xml.name() == name)
+                return true;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 bool davErrorNames(const QByteArray& body, const QString& namespaceUri, const QString& name) {
     QXmlStreamReader xml(body);
     int depth = 0;

@@ -49,3 +49,5 @@ MultistatusParse parse(const QByteArray& body, const QUrl& requestUrl);
 
 // Whether a WebDAV error body (<DAV:error>) names this precondition, e.g. "valid-sync-token" in DAV:.
 bool davErrorNames(const QByteArray& body, const QString& namespaceUri, const QString& name);
+// Whether an XML body holds this element anywhere (a precondition inside a multistatus, for one).
+bool xmlHoldsElement(const QByteArray& body, const QString& namespaceUri, const QString& name);

@@ -175,8 +175,7 @@ void NetworkDavTransport::finish(QNetworkReply* reply, const std::shared_ptr<Exc
     const QString host = exchange->request.url.host();
     if (exchange->tooLarge) {
         deliver(exchange, refusal(QStringLiteral("la réponse de %1 dépasse %2 Mo : elle n'est pas lue")
-                                      .arg(host)
-                                      .arg(limits_.maxResponseBytes / (1024 * 1024))));
+                                      .arg(host, QString::number(limits_.maxResponseBytes / (1024 * 1024)))));
         return;
     }
     if (exchange->timedOut) {

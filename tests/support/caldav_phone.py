@@ -1,16 +1,17 @@
 #!/usr/bin/python3
 """The other client of a calendar, as a phone would be: python3-caldav against a test's server.
 
-    caldav_phone.py URL USER PASSWORD add              < event.ics   prints the new entry's address
+    caldav_phone.py URL USER PASSWORD add              < events.ics  prints each new entry's address
     caldav_phone.py URL USER PASSWORD change UID       < event.ics
     caldav_phone.py URL USER PASSWORD delete UID
     caldav_phone.py URL USER PASSWORD list                           prints one JSON list of entries
-    caldav_phone.py URL USER PASSWORD mkcalendar NAME                makes the calendar at URL
+    caldav_phone.py URL USER PASSWORD mkcalendar NAME                makes the calendar at URL, so named
 
 URL is the calendar's address. Exits with 1 and a message on standard error when the server refuses.
 """
 import json
 import sys
+import urllib.parse
 
 import caldav
 
@@ -21,8 +22,10 @@ def main():
     client = caldav.DAVClient(url=url, username=user or None, password=password or None)
     calendar = caldav.Calendar(client=client, url=url)
     if command == "add":
-        event = calendar.save_event(sys.stdin.read())
-        print(str(event.url))
+        text = sys.stdin.read()
+        for part in text.split("END:VCALENDAR")[:-1]:
+            event = calendar.save_event(part.strip() + "\r\nEND:VCALENDAR\r\n")
+            print(str(event.url))
     elif command == "change":
         event = calendar.event_by_uid(args[0])
         event.data = sys.stdin.read()
@@ -38,7 +41,11 @@ def main():
                             "summary": str(component.get("SUMMARY", ""))})
         print(json.dumps(entries))
     elif command == "mkcalendar":
-        caldav.Calendar(client=client, url=url, name=args[0]).save()
+        # Radicale makes the user's home at the first request that names the user.
+        root = urllib.parse.urljoin(url, "/")
+        caldav.DAVClient(url=root, username=user or None, password=password or None).principal()
+        home, segment = url.rstrip("/").rsplit("/", 1)
+        caldav.CalendarSet(client=client, url=home + "/").make_calendar(name=args[0], cal_id=segment)
     else:
         sys.exit("unknown command " + command)
 

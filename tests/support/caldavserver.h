@@ -2,10 +2,14 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -97,11 +101,20 @@ public:
                                        : base().resolved(QUrl(QStringLiteral("user/calendars/")));
     }
 
-    // Makes a calendar with the other client and gives its address.
+    // Makes a calendar, named as its path segment, and gives its address; empty when the server
+    // refused. Plain HTTP, apart from the client under test.
     QUrl makeCalendar(const QString& user, const QString& password, const QString& segment) {
         const QUrl url = home(user).resolved(QUrl(segment + QLatin1Char('/')));
-        const Phone::Run run = Phone::run(url, user, password, {QStringLiteral("mkcalendar"), segment});
-        return run.ok ? url : QUrl();
+        // Radicale makes the user's home at the first request that names the user.
+        const QByteArray propfind =
+            R"(<?xml version="1.0"?><propfind xmlns="DAV:"><prop><resourcetype/></prop></propfind>)";
+        if (request("PROPFIND", base(), user, password, propfind) != 207)
+            return {};
+        const QByteArray mkcalendar =
+            R"(<?xml version="1.0"?><C:mkcalendar xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><set><prop>)"
+            "<displayname>" +
+            segment.toUtf8() + "</displayname></prop></set></C:mkcalendar>";
+        return request("MKCALENDAR", url, user, password, mkcalendar) == 201 ? url : QUrl();
     }
 
     // The other client ("the phone"): python3-caldav, through tests/support/caldav_phone.py.
@@ -139,6 +152,26 @@ public:
     };
 
 private:
+    // One request, waited for; its status, 0 without an answer.
+    static int request(const QByteArray& method, const QUrl& url, const QString& user,
+                       const QString& password, const QByteArray& body) {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(url);
+        request.setRawHeader("Content-Type", "application/xml; charset=utf-8");
+        request.setRawHeader("Depth", "0");
+        if (!user.isEmpty())
+            request.setRawHeader("Authorization",
+                                 "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64());
+        request.setTransferTimeout(30000);
+        QNetworkReply* reply = manager.sendCustomRequest(request, method, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
+    }
+
     static int freePort() {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);

@@ -1,4 +1,5 @@
 #include "platform/fake/fakeplatform.h"
+#include "support/davoutcome.h"
 #include "support/fakedavtransport.h"
 #include "sync/caldavcollection.h"
 
@@ -15,25 +16,7 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 const QUrl kCollection("https://dav.example.org/marie/alertes/");
 const QByteArray kCalendar = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
 
-template <class T> struct Outcome {
-    std::optional<DavResult<T>> result;
-    int calls = 0;
-    typename CalDavCollection::Done<T> callback() {
-        return [this](const DavResult<T>& r) {
-            result = r;
-            ++calls;
-        };
-    }
-    // Waits for the answer, which never comes synchronously.
-    bool arrived() {
-        if (calls != 0)
-            return false; // answered inside the call
-        if (!QTest::qWaitFor([this] { return calls > 0; }, 5000))
-            return false;
-        QTest::qWait(1); // a second answer would come now
-        return calls == 1;
-    }
-};
+template <class T> using Outcome = DavOutcome<T>;
 
 QByteArray multistatus(const QByteArray& inside) {
     return R"(<?xml version="1.0"?><d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">)" +

@@ -79,29 +79,22 @@ private slots:
     void aUidNeverLeavesTheCollection_data() {
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QString>("name"); // empty: made from a hash
-        QTest::newRow("plain") << "abc-123_x.y~z"
-                               << "abc-123_x.y~z.ics";
-        QTest::newRow("climbing") << "../../etc/passwd"
-                                  << "";
-        QTest::newRow("climbing, not first") << "a/../../b"
-                                             << "a%2F..%2F..%2Fb.ics";
-        QTest::newRow("slash") << "a/b"
-                               << "a%2Fb.ics";
-        QTest::newRow("percent") << "100%"
-                                 << "100%25.ics";
-        QTest::newRow("at and space") << "x y@host"
-                                      << "x%20y@host.ics";
-        QTest::newRow("query and fragment") << "a?b#c"
-                                            << "a%3Fb%23c.ics";
-        QTest::newRow("accent") << "café"
-                                << "caf%C3%A9.ics";
-        QTest::newRow("dot dot") << ".."
-                                 << "";
-        QTest::newRow("hidden") << ".x"
-                                << "";
-        QTest::newRow("empty") << ""
-                               << "";
+        // clang-format off
+        QTest::newRow("plain") << "abc-123_x.y~z" << "abc-123_x.y~z.ics";
+        QTest::newRow("at and space") << "x y@host" << "x%20y@host.ics";
+        QTest::newRow("query and fragment") << "a?b#c" << "a%3Fb%23c.ics";
+        QTest::newRow("accent") << "café" << "caf%C3%A9.ics";
+        QTest::newRow("climbing") << "../../etc/passwd" << "";
+        QTest::newRow("climbing, not first") << "a/../../b" << "";
+        QTest::newRow("slash") << "a/b" << "";
+        QTest::newRow("backslash") << "a\\b" << "";
+        QTest::newRow("percent") << "100%" << "";
+        QTest::newRow("control") << "a\nb" << "";
+        QTest::newRow("dot dot") << ".." << "";
+        QTest::newRow("hidden") << ".x" << "";
+        QTest::newRow("empty") << "" << "";
         QTest::newRow("very long") << QString(300, QLatin1Char('u')) << "";
+        // clang-format on
     }
     void aUidNeverLeavesTheCollection() {
         QFETCH(QString, uid);

@@ -155,8 +155,8 @@ private slots:
             R"(<multistatus xmlns="DAV:"><response><href>/&e;</href></response></multistatus>)");
         QTest::newRow("undeclared entity") << head + "<status>&nbsp;</status></response></multistatus>";
         QTest::newRow("deep") << QByteArray(R"(<multistatus xmlns="DAV:">)") +
-                                     QByteArray("<x>").repeated(5000) +
-                                     QByteArray("</x>").repeated(5000) + "</multistatus>";
+                                     QByteArray("<x>").repeated(5000) + QByteArray("</x>").repeated(5000) +
+                                     "</multistatus>";
         QTest::newRow("deep and unclosed")
             << QByteArray(R"(<multistatus xmlns="DAV:">)") + QByteArray("<x>").repeated(5000);
     }
