@@ -90,6 +90,7 @@ private slots:
         QTest::addColumn<int>("kind");
         const int invalid = int(DavError::Kind::TokenInvalid);
         const int unsupported = int(DavError::Kind::NotSupported);
+        // clang-format off
         QTest::newRow("403 valid-sync-token") << "t1" << 403 << kValidSyncToken << invalid;
         QTest::newRow("409 valid-sync-token") << "t1" << 409 << kValidSyncToken << invalid;
         QTest::newRow("400 to a token") << "t1" << 400 << QByteArray() << invalid;
@@ -103,8 +104,8 @@ private slots:
         QTest::newRow("404 is the collection") << "t1" << 404 << QByteArray() << int(DavError::Kind::Refused);
         QTest::newRow("503 is later") << "t1" << 503 << QByteArray() << int(DavError::Kind::TryLater);
         QTest::newRow("500 without token") << "" << 500 << QByteArray() << int(DavError::Kind::TryLater);
-        QTest::newRow("200 is no report")
-            << "t1" << 200 << QByteArray("<html/>") << int(DavError::Kind::BadAnswer);
+        QTest::newRow("200 is no report") << "t1" << 200 << QByteArray("<html/>") << int(DavError::Kind::BadAnswer);
+        // clang-format on
     }
     void theCallerFallsBackWhenTheTokenOrReportIsRefused() {
         QFETCH(QString, token);
@@ -136,13 +137,14 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("kind");
         const int bad = int(DavError::Kind::BadAnswer);
-        QTest::newRow("truncated") << 207 << multistatus(member("/marie/alertes/a.ics", "\"1\"")).left(150)
-                                   << bad;
+        // clang-format off
+        QTest::newRow("truncated") << 207 << multistatus(member("/marie/alertes/a.ics", "\"1\"")).left(150) << bad;
         QTest::newRow("empty 207") << 207 << QByteArray() << bad;
         QTest::newRow("portal page") << 200 << QByteArray("<html>Connectez-vous</html>") << bad;
         QTest::newRow("HTML error in 207") << 207 << QByteArray("<html><body>Oops</body></html>") << bad;
         QTest::newRow("gateway") << 502 << QByteArray() << int(DavError::Kind::TryLater);
         QTest::newRow("gone") << 404 << QByteArray() << int(DavError::Kind::Refused);
+        // clang-format on
     }
     void aListingThatCannotBeReadIsNeverAnEmptyCalendar() {
         QFETCH(int, status);

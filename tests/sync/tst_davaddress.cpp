@@ -32,18 +32,14 @@ private slots:
     void serversEncodingAlikeGiveOneAddress_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
-        QTest::newRow("accent encoded or not") << "http://h/cal/caf%C3%A9.ics"
-                                               << "http://h/cal/café.ics";
-        QTest::newRow("at sign") << "http://h/cal/a%40b.ics"
-                                 << "http://h/cal/a@b.ics";
-        QTest::newRow("plus") << "http://h/cal/a%2Bb.ics"
-                              << "http://h/cal/a+b.ics";
-        QTest::newRow("lower-case escapes") << "http://h/cal/%c3%a9.ics"
-                                            << "http://h/cal/%C3%A9.ics";
-        QTest::newRow("upper-case host, default port") << "HTTPS://Dav.Example.org:443/x/"
-                                                       << "https://dav.example.org/x/";
-        QTest::newRow("dot segments") << "http://h/a/./b/../c.ics"
-                                      << "http://h/a/c.ics";
+        // clang-format off
+        QTest::newRow("accent encoded or not") << "http://h/cal/caf%C3%A9.ics" << "http://h/cal/café.ics";
+        QTest::newRow("at sign") << "http://h/cal/a%40b.ics" << "http://h/cal/a@b.ics";
+        QTest::newRow("plus") << "http://h/cal/a%2Bb.ics" << "http://h/cal/a+b.ics";
+        QTest::newRow("lower-case escapes") << "http://h/cal/%c3%a9.ics" << "http://h/cal/%C3%A9.ics";
+        QTest::newRow("upper-case host, default port") << "HTTPS://Dav.Example.org:443/x/" << "https://dav.example.org/x/";
+        QTest::newRow("dot segments") << "http://h/a/./b/../c.ics" << "http://h/a/c.ics";
+        // clang-format on
     }
     void serversEncodingAlikeGiveOneAddress() {
         QFETCH(QString, a);
@@ -115,15 +111,13 @@ private slots:
     void segmentsForNewCalendars_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("segment");
-        QTest::newRow("plain") << "Marie"
-                               << "Marie";
-        QTest::newRow("accents and blanks") << "Alertes de Hélène"
-                                            << "Alertes-de-Helene";
-        QTest::newRow("climbing") << "../x"
-                                  << "x";
-        QTest::newRow("nothing left") << "…"
-                                      << "ilvane";
+        // clang-format off
+        QTest::newRow("plain") << "Marie" << "Marie";
+        QTest::newRow("accents and blanks") << "Alertes de Hélène" << "Alertes-de-Helene";
+        QTest::newRow("climbing") << "../x" << "x";
+        QTest::newRow("nothing left") << "…" << "ilvane";
         QTest::newRow("too long") << QString(100, QLatin1Char('a')) << QString(60, QLatin1Char('a'));
+        // clang-format on
     }
     void segmentsForNewCalendars() {
         QFETCH(QString, name);

@@ -133,14 +133,14 @@ private slots:
     void brokenOrHostileAnswersAreErrors_data() {
         QTest::addColumn<QByteArray>("body");
         const QByteArray head = R"(<multistatus xmlns="DAV:"><response><href>/marie/alertes/a.ics</href>)";
+        // clang-format off
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not XML") << QByteArray("<html><body>Bienvenue sur le portail</body></html>");
         QTest::newRow("plain text") << QByteArray("Internal error");
         QTest::newRow("unclosed") << head + "<propstat><prop><getetag>\"1\"</getetag>";
         QTest::newRow("cut in a name") << QByteArray(R"(<multistatus xmlns="DAV:"><respo)");
         QTest::newRow("another root") << QByteArray(R"(<error xmlns="DAV:"><valid-sync-token/></error>)");
-        QTest::newRow("no namespace")
-            << QByteArray("<multistatus><response><href>/a</href></response></multistatus>");
+        QTest::newRow("no namespace") << QByteArray("<multistatus><response><href>/a</href></response></multistatus>");
         QTest::newRow("response without href") << QByteArray(
             R"(<multistatus xmlns="DAV:"><response><status>HTTP/1.1 200 OK</status></response></multistatus>)");
         QTest::newRow("unreadable status") << head + "<status>fine</status></response></multistatus>";
@@ -157,8 +157,8 @@ private slots:
         QTest::newRow("deep") << QByteArray(R"(<multistatus xmlns="DAV:">)") +
                                      QByteArray("<x>").repeated(5000) + QByteArray("</x>").repeated(5000) +
                                      "</multistatus>";
-        QTest::newRow("deep and unclosed")
-            << QByteArray(R"(<multistatus xmlns="DAV:">)") + QByteArray("<x>").repeated(5000);
+        QTest::newRow("deep and unclosed") << QByteArray(R"(<multistatus xmlns="DAV:">)") + QByteArray("<x>").repeated(5000);
+        // clang-format on
     }
     void brokenOrHostileAnswersAreErrors() {
         QFETCH(QByteArray, body);

@@ -223,6 +223,10 @@ private slots:
         QCOMPARE(sent.calls, 1);
         QCOMPARE(sent.response->status, status);
         QCOMPARE(server.requests.size(), requests);
+        if (status == 207) { // remembered: the next request goes with them at once
+            QCOMPARE(exchange(transport, propfind(local(server.port(), "/other/"))).response->status, 207);
+            QCOMPARE(server.requests.size(), requests + 1);
+        }
     }
 
     void digestCredentialsWork() {
