@@ -47,10 +47,24 @@ CalDavCollection::CalDavCollection(DavTransport& transport, const Clock& clock, 
 template <class T>
 void CalDavCollection::sendFor(const DavRequest& request, Done<T> done,
                                std::function<DavResult<T>(const DavResponse&)> read) {
-    transport_.send(request, this,
-                    [done = std::move(done), read = std::move(read)](const DavResponse& response) {
-                        done(read(response));
-                    });
+    const QUrl asked = request.url;
+    transport_.send(
+        request, this,
+        [this, asked, done = std::move(done), read = std::move(read)](const DavResponse& response) {
+            const DavError moved = movedError(response, asked);
+            done(moved ? DavResult<T>{moved, {}} : read(response));
+        });
+}
+
+DavError CalDavCollection::movedError(const DavResponse& response, const QUrl& asked) const {
+    // The collection's address is learnt by discovery, which follows redirects; here a redirect means
+    // that the calendar moved, and its members' addresses with it.
+    if (!response.answered() || DavAddress::canonical(response.url) == DavAddress::canonical(asked))
+        return {};
+    return DavError::of(Kind::Refused,
+                        QStringLiteral("l'agenda %1 a changé d'adresse (%2) : il faut le rechercher "
+                                       "de nouveau")
+                            .arg(collection_.toDisplayString(), response.url.toDisplayString()));
 }
 
 DavError CalDavCollection::errorOf(const DavResponse& response) const {
@@ -236,6 +250,10 @@ void CalDavCollection::fetchBatch(QList<QUrl> remaining, DavBodies soFar, Done<D
     transport_.send(
         DavRequests::calendarMultiget(collection_, batch), this,
         [this, batch, remaining, soFar, done](const DavResponse& response) mutable {
+            if (const DavError moved = movedError(response, collection_)) {
+                done({moved, {}});
+                return;
+            }
             if (!response.answered() || response.status != 207) {
                 done({response.answered() && isSuccess(response.status)
                           ? unreadable(QStringLiteral("réponse inattendue à la lecture des entrées"))

@@ -53,7 +53,8 @@ struct DavWritten {
 // Every operation answers once, later, through its callback: the value, or an error that says whether
 // trying again later may help (DavError). None is answered after this object is destroyed. Members
 // are addressed by their canonical href; an href outside the collection is refused, and whatever a
-// server names outside it is left out of every answer.
+// server names outside it is left out of every answer. A request redirected elsewhere is an error: the
+// calendar moved, and discovery must find it again.
 class CalDavCollection final : public QObject {
     Q_OBJECT
 public:
@@ -104,6 +105,7 @@ private:
     void fetchBatch(QList<QUrl> remaining, DavBodies soFar, Done<DavBodies> done);
     DavResult<DavWritten> readWrite(const DavResponse& response, const QUrl& member, bool creating) const;
     DavError outsideError(const QUrl& member) const;
+    DavError movedError(const DavResponse& response, const QUrl& asked) const;
     DavError errorOf(const DavResponse& response) const;
     DavError unreadable(const QString& why) const;
 

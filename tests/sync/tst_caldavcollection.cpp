@@ -429,6 +429,27 @@ private slots:
         QVERIFY(outcome.result->error.text.contains("n'est pas un agenda"));
     }
 
+    void aCalendarThatMovedMustBeFoundAgain() {
+        // The transport followed a redirect: the members' addresses moved with the calendar.
+        FakeDavTransport transport;
+        DavResponse moved;
+        moved.status = 207;
+        moved.url = QUrl("https://dav.example.org/new/alertes/");
+        moved.body = multistatus(member("/new/alertes/", "\"c\"") + member("/new/alertes/a.ics", "\"1\""));
+        transport.script = {moved, moved};
+        CalDavCollection collection(transport, clock, kCollection);
+        Outcome<QList<DavMember>> listing;
+        collection.listMembers(listing.callback());
+        QVERIFY(listing.arrived());
+        QCOMPARE(listing.result->error.kind, DavError::Kind::Refused);
+        QVERIFY(
+            listing.result->error.text.contains("a changé d'adresse (https://dav.example.org/new/alertes/)"));
+        Outcome<DavBodies> bodies;
+        collection.fetchBodies({collection.memberFor("a")}, bodies.callback());
+        QVERIFY(bodies.arrived());
+        QCOMPARE(bodies.result->error.kind, DavError::Kind::Refused);
+    }
+
     void aClientDestroyedMeanwhileCallsNoOneBack() {
         FakeDavTransport transport;
         transport.answer(207, multistatus(""));
