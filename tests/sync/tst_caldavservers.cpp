@@ -318,6 +318,19 @@ private slots:
         QCOMPARE(direct.value(), made.value());
     }
 
+    void discoveryFollowsWellKnownAndItsRedirect() {
+        // An address that names nothing: /.well-known/caldav redirects (Radicale 301, Xandikos 302)
+        // to the root, which names the user's principal.
+        NetworkDavTransport transport({kUser, kPassword});
+        CalDavDiscovery discovery(transport, clock);
+        const QString name = QStringLiteral("Connu %1").arg(++calendars);
+        DavOutcome<QUrl> found;
+        discovery.find(server().base().resolved(QUrl("nulle/part/")), name, found.callback());
+        QVERIFY(found.arrived());
+        QVERIFY2(found.result->ok(), qPrintable(found.error().text));
+        QVERIFY(DavAddress::isDirectMember(server().home(kUser), found.value()));
+    }
+
     void discoveryTakesAnotherPathWhenTheNameIsTaken() {
         // A calendar at the path the name would give, named otherwise by the user since.
         const QString name = QStringLiteral("Pris%1").arg(++calendars);
