@@ -238,8 +238,11 @@ private:
             }
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, quint16(port_));
-            if (socket.waitForConnected(100))
-                return true;
+            if (socket.waitForConnected(100)) {
+                // Another test's server may have taken the port meanwhile: then this one ends at once.
+                QThread::msleep(100);
+                return !process_->waitForFinished(0) && process_->state() == QProcess::Running;
+            }
             QThread::msleep(50);
         }
         return false;
