@@ -5,13 +5,11 @@
     caldav_phone.py URL USER PASSWORD change UID       < event.ics
     caldav_phone.py URL USER PASSWORD delete UID
     caldav_phone.py URL USER PASSWORD list                           prints one JSON list of entries
-    caldav_phone.py URL USER PASSWORD mkcalendar NAME                makes the calendar at URL, so named
 
 URL is the calendar's address. Exits with 1 and a message on standard error when the server refuses.
 """
 import json
 import sys
-import urllib.parse
 
 import caldav
 
@@ -40,12 +38,6 @@ def main():
             entries.append({"href": str(event.url), "uid": str(component.get("UID")),
                             "summary": str(component.get("SUMMARY", ""))})
         print(json.dumps(entries))
-    elif command == "mkcalendar":
-        # Radicale makes the user's home at the first request that names the user.
-        root = urllib.parse.urljoin(url, "/")
-        caldav.DAVClient(url=root, username=user or None, password=password or None).principal()
-        home, segment = url.rstrip("/").rsplit("/", 1)
-        caldav.CalendarSet(client=client, url=home + "/").make_calendar(name=args[0], cal_id=segment)
     else:
         sys.exit("unknown command " + command)
 
