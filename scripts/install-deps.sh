@@ -21,6 +21,8 @@ test=(
   desktop-file-utils appstream                              # the installed files' checkers
   lintian devscripts                                        # Debian's checks of the package, hardening-check
   at-spi2-core python3 python3-gi gir1.2-atspi-2.0          # a screen reader's view (accessibility bus)
+  radicale xandikos python3-caldav                          # CalDAV servers and another client (a phone)
+  python3-passlib python3-bcrypt openssl                    # Radicale's hashed passwords, a test certificate
 )
 case $use in
   run) packages=("${run[@]}") ;;

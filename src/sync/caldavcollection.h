@@ -1,0 +1,115 @@
+#pragma once
+
+#include "sync/daverror.h"
+#include "sync/davtransport.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+
+// One member of the collection and the version the server holds.
+struct DavMember {
+    QUrl href;    // canonical (DavAddress::canonical)
+    QString etag; // as the server wrote it; empty when it gave none (fetch the body to learn it)
+};
+
+struct DavCollectionState {
+    QString syncToken; // empty: the server offers no sync-collection
+    QString ctag;      // empty when the server has none
+};
+
+struct DavChanges {
+    QList<DavMember> changed; // new or changed since the token
+    QList<QUrl> removed;
+    QString syncToken;      // to keep for the next time
+    bool truncated = false; // the server sent part of the changes (507): ask again with the new token
+};
+
+struct DavBody {
+    QUrl href;
+    QString etag;
+    QByteArray calendar;
+};
+
+struct DavBodies {
+    QList<DavBody> found;
+    QList<QUrl> gone; // absent from the answer or 404: no longer on the server
+};
+
+struct DavWritten {
+    QUrl href;
+    QString etag; // empty when the server gave none or a weak one: fetch the body to learn the version
+};
+
+// The client of one calendar collection (RFC 4791) on a CalDAV server.
+//
+// Every operation answers once, later, through its callback: the value, or an error that says whether
+// trying again later may help (DavError). None is answered after this object is destroyed. Members
+// are addressed by their canonical href; an href outside the collection is refused, and whatever a
+// server names outside it is left out of every answer. A request redirected elsewhere is an error: the
+// calendar moved, and discovery must find it again.
+class CalDavCollection final : public QObject {
+    Q_OBJECT
+public:
+    template <class T> using Done = std::function<void(const DavResult<T>&)>;
+    static constexpr int kMultigetBatch = 100;
+
+    CalDavCollection(DavTransport& transport, const Clock& clock, const QUrl& collection,
+                     QObject* parent = nullptr);
+
+    QUrl url() const { return collection_; }
+
+    // The sync-token and getctag (PROPFIND, Depth 0). An address that is not a calendar is refused.
+    void fetchState(Done<DavCollectionState> done);
+
+    // What changed since `token` (REPORT sync-collection, RFC 6578); an empty token asks for every
+    // member. Kind TokenInvalid: the server no longer knows the token; NotSupported: it has no
+    // sync-collection. Either way, list the collection instead.
+    void fetchChanges(const QString& token, Done<DavChanges> done);
+
+    // Every calendar object of the collection with its ETag (PROPFIND, Depth 1), neither the collection
+    // itself nor the collections inside it. An answer that cannot be read is an error, never an empty
+    // calendar.
+    void listMembers(Done<QList<DavMember>> done);
+
+    // The bodies of these members (REPORT calendar-multiget), in batches of kMultigetBatch. A member the
+    // answer leaves out or gives as 404 is gone; any other status for a member is an error.
+    void fetchBodies(const QList<QUrl>& members, Done<DavBodies> done);
+
+    // The address a new entry with this UID gets (DavAddress::memberFor).
+    QUrl memberFor(const QString& uid) const;
+
+    // A new member (PUT, If-None-Match: *). Precondition: something is at that address already.
+    void create(const QUrl& member, const QByteArray& calendar, Done<DavWritten> done);
+    // A new version over `etag` (PUT, If-Match). Precondition: the server's copy is another version, or
+    // is gone: fetch it and decide again, never send blindly.
+    void update(const QUrl& member, const QString& etag, const QByteArray& calendar, Done<DavWritten> done);
+    // Removes that version (DELETE, If-Match). A member already gone answers true; Precondition: the
+    // server's copy is another version.
+    void remove(const QUrl& member, const QString& etag, Done<bool> done);
+
+private:
+    template <class T>
+    void sendFor(const DavRequest& request, Done<T> done,
+                 std::function<DavResult<T>(const DavResponse&)> read);
+    DavResult<DavCollectionState> readState(const DavResponse& response) const;
+    DavResult<DavChanges> readChanges(const DavResponse& response, bool withToken) const;
+    DavResult<QList<DavMember>> readListing(const DavResponse& response) const;
+    void fetchBatch(QList<QUrl> remaining, DavBodies soFar, Done<DavBodies> done);
+    DavResult<DavWritten> readWrite(const DavResponse& response, const QUrl& member, bool creating) const;
+    DavError outsideError(const QUrl& member) const;
+    DavError movedError(const DavResponse& response, const QUrl& asked) const;
+    DavError errorOf(const DavResponse& response) const;
+    DavError unreadable(const QString& why) const;
+
+    DavTransport& transport_;
+    const Clock& clock_;
+    QUrl collection_; // canonical, ending in "/"
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sync/daverror.h"
+#include "sync/davtransport.h"
+#include "sync/multistatus.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class Clock;
+
+// Finds the calendar collection to keep in step with, from what the user typed: the address of a
+// calendar, or of a server (RFC 6764 and RFC 4791):
+//   1. the address itself, when it is a calendar collection;
+//   2. else the current user's principal, named by the address or by /.well-known/caldav;
+//   3. the principal's calendar-home-set;
+//   4. in the home, the calendar for events whose display name is `calendarName`;
+//   5. else a new one made there with MKCALENDAR (events and tasks, that display name), under a path
+//      segment made from the name (DavAddress::segmentFor), "-2", "-3", … when that one is taken.
+// Answers once with the calendar's address, or with an error in French.
+class CalDavDiscovery final : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(const DavResult<QUrl>&)>;
+
+    CalDavDiscovery(DavTransport& transport, const Clock& clock, QObject* parent = nullptr);
+
+    void find(const QUrl& address, const QString& calendarName, Done done);
+
+private:
+    struct Search;
+    void askAddress(const std::shared_ptr<Search>& search);
+    void askWellKnown(const std::shared_ptr<Search>& search);
+    void askPrincipal(const std::shared_ptr<Search>& search, const QUrl& principal);
+    void askHome(const std::shared_ptr<Search>& search, const QUrl& home);
+    void makeCalendar(const std::shared_ptr<Search>& search, const QUrl& home, int attempt);
+    void fail(const std::shared_ptr<Search>& search, const DavError& error);
+    void fail(const std::shared_ptr<Search>& search, const QString& text);
+
+    // The multistatus of an answer, or the error that it stands for.
+    DavResult<Multistatus> multistatusOf(const DavResponse& response) const;
+
+    DavTransport& transport_;
+    const Clock& clock_;
+};

@@ -1,0 +1,137 @@
+#include "sync/davaddress.h"
+
+#include <QCryptographicHash>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace DavAddress {
+
+namespace {
+
+// Characters a path segment keeps as they are (RFC 3986 pchar less the percent sign).
+const QByteArray kSegmentKeeps = "!$&'()*+,;=:@";
+
+QByteArray canonicalSegment(const QByteArray& encodedSegment) {
+    return QByteArray::fromPercentEncoding(encodedSegment).toPercentEncoding(kSegmentKeeps);
+}
+
+} // namespace
+
+bool isLoopbackHost(const QString& host) {
+    QString name = host.toLower();
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name == QLatin1String("localhost"))
+        return true;
+    QHostAddress address;
+    return address.setAddress(name) && address.isLoopback();
+}
+
+QString refusalOf(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("l'adresse « %1 » n'est pas une adresse de serveur valable")
+            .arg(url.toDisplayString());
+    if (!url.userInfo().isEmpty())
+        return QStringLiteral("l'adresse ne doit contenir ni identifiant ni mot de passe");
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return {};
+    if (scheme == QLatin1String("http")) {
+        if (isLoopbackHost(url.host()))
+            return {};
+        return QStringLiteral("la connexion non chiffrée (http) n'est permise que vers cet ordinateur ; "
+                              "utilisez une adresse https pour %1")
+            .arg(url.host());
+    }
+    return QStringLiteral("l'adresse « %1 » n'est pas une adresse http ou https").arg(url.toDisplayString());
+}
+
+QUrl asCollection(const QUrl& url) {
+    QUrl result = url;
+    QString path = result.path(QUrl::FullyEncoded);
+    if (!path.endsWith(QLatin1Char('/')))
+        result.setPath(path + QLatin1Char('/'), QUrl::StrictMode);
+    return result;
+}
+
+QUrl canonical(const QUrl& url) {
+    QUrl result;
+    result.setScheme(url.scheme().toLower());
+    result.setHost(url.host().toLower());
+    result.setPort(url.port());
+    if ((result.scheme() == QLatin1String("https") && result.port() == 443) ||
+        (result.scheme() == QLatin1String("http") && result.port() == 80))
+        result.setPort(-1);
+    // Dot segments removed as RFC 3986 (5.2.4) says; an encoded dot ("%2E") is a dot too.
+    const QByteArrayList segments = url.path(QUrl::FullyEncoded).toLatin1().split('/');
+    QByteArrayList kept;
+    for (int i = 0; i < segments.size(); ++i) {
+        const QByteArray segment = canonicalSegment(segments[i]);
+        const bool last = i == segments.size() - 1;
+        if (segment == ".." || segment == ".") {
+            if (segment == ".." && kept.size() > 1)
+                kept.removeLast();
+            if (last)
+                kept.append(QByteArray());
+            continue;
+        }
+        kept.append(segment);
+    }
+    QByteArray joined = kept.join('/');
+    if (!joined.startsWith('/'))
+        joined.prepend('/');
+    result.setPath(QString::fromLatin1(joined), QUrl::StrictMode);
+    return result;
+}
+
+bool isDirectMember(const QUrl& collection, const QUrl& member) {
+    const QUrl parent = canonical(asCollection(collection));
+    const QUrl child = canonical(member);
+    if (parent.scheme() != child.scheme() || parent.host() != child.host() || parent.port() != child.port())
+        return false;
+    const QString parentPath = parent.path(QUrl::FullyEncoded);
+    QString childPath = child.path(QUrl::FullyEncoded);
+    if (!childPath.startsWith(parentPath))
+        return false;
+    childPath = childPath.mid(parentPath.size());
+    if (childPath.endsWith(QLatin1Char('/')))
+        childPath.chop(1);
+    return !childPath.isEmpty() && !childPath.contains(QLatin1Char('/')) && childPath != QLatin1String(".") &&
+           childPath != QLatin1String("..");
+}
+
+QUrl memberFor(const QUrl& collection, const QString& uid) {
+    QByteArray name = uid.toUtf8().toPercentEncoding();
+    // Many servers decode "%2F" (and "%5C" on some) into a separator, or refuse it; others decode a
+    // "%25" twice.
+    static const QRegularExpression risky(QStringLiteral("[/\\\\%\\x00-\\x1f\\x7f]"));
+    if (name.isEmpty() || name.startsWith('.') || name.size() > 120 || uid.contains(risky))
+        name =
+            "ilvane-" + QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex().left(40);
+    QUrl result = canonical(asCollection(collection));
+    result.setPath(result.path(QUrl::FullyEncoded) + QString::fromLatin1(name) + QLatin1String(".ics"),
+                   QUrl::StrictMode);
+    return canonical(result);
+}
+
+QString segmentFor(const QString& name) {
+    const QString decomposed = name.normalized(QString::NormalizationForm_KD);
+    QString segment;
+    for (const QChar c : decomposed) {
+        if (c.isMark())
+            continue;
+        const bool plain = c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
+        if (plain)
+            segment += c;
+        else if (!segment.isEmpty() && !segment.endsWith(QLatin1Char('-')))
+            segment += QLatin1Char('-');
+        if (segment.size() >= 60)
+            break;
+    }
+    while (segment.endsWith(QLatin1Char('-')))
+        segment.chop(1);
+    return segment.isEmpty() ? QStringLiteral("ilvane") : segment;
+}
+
+} // namespace DavAddress

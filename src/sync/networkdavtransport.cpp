@@ -1,0 +1,275 @@
+#include "sync/networkdavtransport.h"
+
+#include "sync/davaddress.h"
+
+#include <QAuthenticator>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSet>
+#include <QSslCertificate>
+#include <QTimer>
+
+namespace {
+
+const char* const kAnswered = "ilvaneCredentialsGiven";
+
+QString certificateProblem(const QSslError& error) {
+    switch (error.error()) {
+    case QSslError::CertificateExpired:
+        return QStringLiteral("a expiré");
+    case QSslError::CertificateNotYetValid:
+        return QStringLiteral("n'est pas encore valable");
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+        return QStringLiteral("est signé par lui-même, sans autorité reconnue");
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+        return QStringLiteral("n'est pas garanti par une autorité reconnue");
+    case QSslError::HostNameMismatch:
+        return QStringLiteral("est établi pour un autre nom de serveur");
+    case QSslError::CertificateRevoked:
+        return QStringLiteral("a été révoqué");
+    case QSslError::CertificateBlacklisted:
+        return QStringLiteral("est sur une liste de certificats refusés");
+    case QSslError::NoPeerCertificate:
+        return QStringLiteral("est absent");
+    default:
+        return QStringLiteral("n'est pas valable (%1)").arg(error.errorString());
+    }
+}
+
+QString unreachableText(QNetworkReply::NetworkError error, const QString& host) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("le serveur %1 refuse la connexion").arg(host);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("le serveur %1 est introuvable").arg(host);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("le serveur %1 a fermé la connexion").arg(host);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("le serveur %1 ne répond pas").arg(host);
+    default:
+        return QStringLiteral("le serveur %1 est injoignable").arg(host);
+    }
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+DavResponse refusal(const QString& text) {
+    DavResponse response;
+    response.failure = DavResponse::Failure::Refused;
+    response.failureText = text;
+    return response;
+}
+
+} // namespace
+
+QString frenchCertificateProblem(const QString& host, const QList<QSslError>& errors) {
+    QStringList problems;
+    for (const QSslError& error : errors) {
+        const QString problem = certificateProblem(error);
+        if (!problems.contains(problem))
+            problems.append(problem);
+    }
+    if (problems.isEmpty())
+        return QStringLiteral("la connexion chiffrée avec %1 a échoué").arg(host);
+    return QStringLiteral("le certificat de %1 %2 : connexion refusée")
+        .arg(host, problems.join(QLatin1String(", ")));
+}
+
+struct NetworkDavTransport::Exchange {
+    DavRequest request; // as it goes to the current hop
+    QPointer<QObject> context;
+    bool hasContext = false;
+    Callback done;
+    int hops = 0;
+    QByteArray body;
+    QList<QSslError> sslErrors;
+    bool tooLarge = false;
+    bool timedOut = false;
+};
+
+NetworkDavTransport::NetworkDavTransport(Credentials credentials, QObject* parent)
+    : NetworkDavTransport(std::move(credentials), Limits{}, parent) {}
+
+NetworkDavTransport::NetworkDavTransport(Credentials credentials, Limits limits, QObject* parent)
+    : QObject(parent), credentials_(std::move(credentials)), limits_(limits) {
+    manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    connect(&manager_, &QNetworkAccessManager::authenticationRequired, this,
+            &NetworkDavTransport::answerChallenge);
+}
+
+NetworkDavTransport::~NetworkDavTransport() {
+    // Replies still running end without calling back: their callers go with this transport.
+    const auto replies = manager_.findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : replies) {
+        reply->disconnect(this);
+        reply->abort();
+    }
+}
+
+void NetworkDavTransport::send(const DavRequest& request, QObject* context, Callback done) {
+    auto exchange = std::make_shared<Exchange>();
+    exchange->request = request;
+    exchange->context = context;
+    exchange->hasContext = context != nullptr;
+    exchange->done = std::move(done);
+    const QString refused = DavAddress::refusalOf(request.url);
+    if (!refused.isEmpty()) {
+        deliverLater(exchange, refusal(refused));
+        return;
+    }
+    start(exchange);
+}
+
+void NetworkDavTransport::start(const std::shared_ptr<Exchange>& exchange) {
+    const DavRequest& request = exchange->request;
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    networkRequest.setTransferTimeout(limits_.silenceMs);
+    networkRequest.setHeader(QNetworkRequest::UserAgentHeader,
+                             QByteArrayLiteral("Ilvane/" ILVANE_VERSION_TEXT));
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+    exchange->body.clear();
+    exchange->sslErrors.clear();
+
+    QNetworkReply* reply = manager_.sendCustomRequest(networkRequest, request.method, request.body);
+    connect(reply, &QNetworkReply::sslErrors, this,
+            [exchange](const QList<QSslError>& errors) { exchange->sslErrors += errors; });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, exchange] {
+        exchange->body += reply->readAll();
+        if (exchange->body.size() > limits_.maxResponseBytes && !exchange->tooLarge) {
+            exchange->tooLarge = true;
+            exchange->body.clear();
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, exchange] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits_.maxResponseBytes && !exchange->tooLarge) {
+            exchange->tooLarge = true;
+            reply->abort();
+        }
+    });
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply, exchange] {
+        exchange->timedOut = true;
+        reply->abort();
+    });
+    deadline->start(limits_.wholeRequestMs);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, exchange] { finish(reply, exchange); });
+}
+
+void NetworkDavTransport::finish(QNetworkReply* reply, const std::shared_ptr<Exchange>& exchange) {
+    reply->deleteLater();
+    const QString host = exchange->request.url.host();
+    if (exchange->tooLarge) {
+        deliver(exchange, refusal(QStringLiteral("la réponse de %1 dépasse %2 Mo : elle n'est pas lue")
+                                      .arg(host, QString::number(limits_.maxResponseBytes / (1024 * 1024)))));
+        return;
+    }
+    if (exchange->timedOut) {
+        DavResponse response;
+        response.failure = DavResponse::Failure::Unreachable;
+        response.failureText = QStringLiteral("le serveur %1 n'a pas répondu à temps").arg(host);
+        deliver(exchange, response);
+        return;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() <= 0) {
+        if (!exchange->sslErrors.isEmpty() || reply->error() == QNetworkReply::SslHandshakeFailedError) {
+            deliver(exchange, refusal(frenchCertificateProblem(host, exchange->sslErrors)));
+            return;
+        }
+        DavResponse response;
+        response.failure = DavResponse::Failure::Unreachable;
+        response.failureText = unreachableText(reply->error(), host);
+        deliver(exchange, response);
+        return;
+    }
+    exchange->body += reply->readAll();
+    DavResponse response;
+    response.status = status.toInt();
+    response.url = exchange->request.url;
+    response.headers = reply->rawHeaderPairs();
+    response.body = exchange->body;
+    if (isRedirect(response.status) && followRedirect(response, exchange))
+        return;
+    deliver(exchange, response);
+}
+
+bool NetworkDavTransport::followRedirect(const DavResponse& answer,
+                                         const std::shared_ptr<Exchange>& exchange) {
+    const QByteArray location = answer.headerValue("Location");
+    if (location.isEmpty())
+        return false;
+    const QUrl from = exchange->request.url;
+    const QUrl to = from.resolved(QUrl::fromEncoded(location.trimmed()));
+    if (++exchange->hops > limits_.maxRedirects) {
+        deliver(exchange,
+                refusal(QStringLiteral("%1 renvoie d'adresse en adresse sans fin").arg(from.host())));
+        return true;
+    }
+    if (from.scheme().toLower() == QLatin1String("https") &&
+        to.scheme().toLower() != QLatin1String("https")) {
+        deliver(exchange, refusal(QStringLiteral("%1 renvoie vers une adresse non chiffrée (%2) : refusé")
+                                      .arg(from.host(), to.toDisplayString(QUrl::RemoveUserInfo))));
+        return true;
+    }
+    const QString refused = DavAddress::refusalOf(to);
+    if (!refused.isEmpty()) {
+        deliver(exchange, refusal(refused));
+        return true;
+    }
+    DavRequest& request = exchange->request;
+    static const QSet<QByteArray> kFormMethods = {"POST", "PUT", "DELETE"};
+    const bool toGet = kFormMethods.contains(request.method.toUpper()) &&
+                       (answer.status == 303 || (request.method.toUpper() == "POST" && answer.status <= 302));
+    if (toGet) {
+        request.method = "GET";
+        request.body.clear();
+    }
+    request.url = to;
+    start(exchange);
+    return true;
+}
+
+void NetworkDavTransport::deliver(const std::shared_ptr<Exchange>& exchange, const DavResponse& response) {
+    if (exchange->hasContext && !exchange->context)
+        return;
+    if (!exchange->done)
+        return;
+    const Callback done = std::move(exchange->done);
+    exchange->done = nullptr;
+    DavResponse complete = response;
+    if (complete.url.isEmpty())
+        complete.url = exchange->request.url;
+    done(complete);
+}
+
+void NetworkDavTransport::deliverLater(const std::shared_ptr<Exchange>& exchange,
+                                       const DavResponse& response) {
+    QTimer::singleShot(0, this, [this, exchange, response] { deliver(exchange, response); });
+}
+
+void NetworkDavTransport::answerChallenge(QNetworkReply* reply, QAuthenticator* authenticator) {
+    // Leaving the authenticator empty makes Qt end the request with the server's 401.
+    if (credentials_.user.isEmpty() || reply->property(kAnswered).toBool())
+        return;
+    reply->setProperty(kAnswered, true);
+    // Qt (6.4) writes the user name and password in Latin-1, whatever the challenge says; servers read
+    // them as UTF-8 (RFC 7617 and 7616 ask for it, and Radicale, Nextcloud and the others do), so
+    // accents must go as UTF-8 bytes.
+    authenticator->setUser(QString::fromLatin1(credentials_.user.toUtf8()));
+    authenticator->setPassword(QString::fromLatin1(credentials_.password.toUtf8()));
+}

@@ -1,0 +1,376 @@
+#include "support/scriptedhttpserver.h"
+#include "sync/networkdavtransport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+// The real transport against small servers of the test's own on 127.0.0.1: redirects, credentials,
+// certificates, silence and size.
+namespace {
+
+using Answer = ScriptedHttpServer::Request;
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+const QByteArray kPropfind =
+    R"(<?xml version="1.0"?><d:propfind xmlns:d="DAV:"><d:prop><d:getetag/></d:prop></d:propfind>)";
+
+struct Sent {
+    std::optional<DavResponse> response;
+    int calls = 0;
+};
+
+// Sends one request and waits for its answer.
+Sent exchange(DavTransport& transport, const DavRequest& request, int waitMs = 10000) {
+    QObject context;
+    Sent sent;
+    transport.send(request, &context, [&sent](const DavResponse& response) {
+        sent.response = response;
+        ++sent.calls;
+    });
+    if (sent.calls != 0)
+        return {}; // answered inside send(): never allowed
+    (void)QTest::qWaitFor([&sent] { return sent.calls > 0; }, waitMs);
+    return sent;
+}
+
+DavRequest propfind(const QUrl& url) {
+    DavRequest request{"PROPFIND", url, {}, kPropfind};
+    request.header("Depth", "1").header("Content-Type", "application/xml; charset=utf-8");
+    return request;
+}
+
+QUrl local(int port, const QString& path, const QString& scheme = "http") {
+    return QUrl(QString("%1://127.0.0.1:%2%3").arg(scheme).arg(port).arg(path));
+}
+
+QByteArray md5(const QByteArray& text) {
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+}
+
+// The parameters of a Digest authorization header.
+QHash<QByteArray, QByteArray> digestFields(QByteArray header) {
+    QHash<QByteArray, QByteArray> fields;
+    header = header.mid(header.indexOf(' ') + 1);
+    static const QRegularExpression field("(\\w+)=(?:\"([^\"]*)\"|([^,\\s]*))");
+    for (const auto& match : field.globalMatch(QString::fromLatin1(header))) {
+        const QString value = match.captured(2).isEmpty() ? match.captured(3) : match.captured(2);
+        fields.insert(match.captured(1).toLatin1(), value.toLatin1());
+    }
+    return fields;
+}
+
+} // namespace
+
+class TestNetworkDavTransport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QSslConfiguration trustedServer;   // CN and address 127.0.0.1
+    QSslConfiguration otherNameServer; // made for "ilvane.invalid"
+
+    QSslConfiguration makeServer(const QString& name, const QString& altName) {
+        const QString key = folder.filePath(name + ".key");
+        const QString cert = folder.filePath(name + ".pem");
+        QProcess openssl;
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                       "2", "-subj", "/CN=" + name, "-addext", "subjectAltName=" + altName});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return {};
+        QFile keyFile(key);
+        QFile certFile(cert);
+        if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+            return {};
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(certFile.readAll()));
+        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        return configuration;
+    }
+
+    // Makes the client's default configuration trust this server's certificate, as if an authority of
+    // the system had signed it.
+    static void trust(const QSslConfiguration& server) {
+        QSslConfiguration client = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> authorities = client.caCertificates();
+        authorities.append(server.localCertificate());
+        client.setCaCertificates(authorities);
+        QSslConfiguration::setDefaultConfiguration(client);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(QSslSocket::supportsSsl());
+        trustedServer = makeServer("127.0.0.1", "IP:127.0.0.1");
+        otherNameServer = makeServer("ilvane.invalid", "DNS:ilvane.invalid");
+        QVERIFY2(!trustedServer.isNull() && !otherNameServer.isNull(), "openssl made no certificate");
+    }
+
+    void redirectsKeepTheMethodAndTheBody_data() {
+        QTest::addColumn<int>("status");
+        for (int status : {301, 302, 303, 307, 308})
+            QTest::newRow(QByteArray::number(status)) << status;
+    }
+    void redirectsKeepTheMethodAndTheBody() {
+        QFETCH(int, status);
+        ScriptedHttpServer server([status](const Answer& request) {
+            if (request.target == "/.well-known/caldav")
+                return ScriptedHttpServer::answer(status, {}, {{"Location", "/dav/"}});
+            return ScriptedHttpServer::answer(207, "<multistatus xmlns=\"DAV:\"/>");
+        });
+        NetworkDavTransport transport({});
+        const Sent sent = exchange(transport, propfind(local(server.port(), "/.well-known/caldav")));
+        QCOMPARE(sent.calls, 1);
+        QCOMPARE(sent.response->status, 207);
+        QCOMPARE(sent.response->url, local(server.port(), "/dav/"));
+        QCOMPARE(server.requests.size(), 2);
+        QCOMPARE(server.requests[1].method, QByteArray("PROPFIND"));
+        QCOMPARE(server.requests[1].target, QByteArray("/dav/"));
+        QCOMPARE(server.requests[1].body, kPropfind);
+        QCOMPARE(server.requests[1].headers.value("depth"), QByteArray("1"));
+    }
+
+    void seeOtherTurnsAPutIntoAGet() {
+        ScriptedHttpServer server([](const Answer& request) {
+            if (request.method == "PUT")
+                return ScriptedHttpServer::answer(303, {}, {{"Location", "/done"}});
+            return ScriptedHttpServer::answer(200, "ok");
+        });
+        NetworkDavTransport transport({});
+        const Sent sent =
+            exchange(transport, DavRequest{"PUT", local(server.port(), "/a.ics"), {}, "BEGIN:VCALENDAR"});
+        QCOMPARE(sent.response->status, 200);
+        QCOMPARE(server.requests[1].method, QByteArray("GET"));
+        QVERIFY(server.requests[1].body.isEmpty());
+    }
+
+    void endlessRedirectsEnd() {
+        ScriptedHttpServer server([](const Answer& request) {
+            return ScriptedHttpServer::answer(307, {}, {{"Location", request.target + "x"}});
+        });
+        NetworkDavTransport::Limits limits;
+        limits.maxRedirects = 3;
+        NetworkDavTransport transport({}, limits);
+        const Sent sent = exchange(transport, propfind(local(server.port(), "/a")));
+        QCOMPARE(sent.response->failure, DavResponse::Failure::Refused);
+        QVERIFY(sent.response->failureText.contains("sans fin"));
+        QCOMPARE(server.requests.size(), 4);
+    }
+
+    void plainHttpAwayFromThisComputerIsRefusedBeforeAnyConnection() {
+        // Whatever the transport tried would reach this proxy, never the outside address.
+        ScriptedHttpServer proxy([](const Answer&) { return ScriptedHttpServer::answer(502); });
+        const QNetworkProxy before = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", quint16(proxy.port())));
+        NetworkDavTransport transport({"marie", "secret"});
+        const Sent sent = exchange(transport, propfind(QUrl("http://192.0.2.10/dav/")));
+        QNetworkProxy::setApplicationProxy(before);
+        QCOMPARE(sent.calls, 1);
+        QCOMPARE(sent.response->failure, DavResponse::Failure::Refused);
+        QVERIFY(sent.response->failureText.contains("non chiffrée"));
+        QVERIFY(proxy.requests.isEmpty());
+    }
+
+    void aRedirectToPlainHttpAwayFromThisComputerIsRefused() {
+        ScriptedHttpServer server([](const Answer&) {
+            return ScriptedHttpServer::answer(301, {}, {{"Location", "http://192.0.2.10/dav/"}});
+        });
+        NetworkDavTransport transport({});
+        const Sent sent = exchange(transport, propfind(local(server.port(), "/")));
+        QCOMPARE(sent.response->failure, DavResponse::Failure::Refused);
+        QCOMPARE(server.requests.size(), 1);
+    }
+
+    void basicCredentialsAreGivenOnceAndARefusalEndsTheRequest_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("requests");
+        const QByteArray basic = "Basic realm=\"Ilvane test\"";
+        // clang-format off
+        QTest::newRow("right") << "hélène" << "s3cr€t" << basic << 207 << 2;
+        QTest::newRow("right, UTF-8 said") << "hélène" << "s3cr€t" << basic + ", charset=\"UTF-8\"" << 207 << 2;
+        QTest::newRow("wrong") << "hélène" << "faux" << basic << 401 << 2;
+        QTest::newRow("none") << "" << "" << basic << 401 << 1;
+        // clang-format on
+    }
+    void basicCredentialsAreGivenOnceAndARefusalEndsTheRequest() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QByteArray, challenge);
+        QFETCH(int, status);
+        QFETCH(int, requests);
+        // Accents travel as UTF-8, as servers read them.
+        const QByteArray right = "Basic " + QString("hélène:s3cr€t").toUtf8().toBase64();
+        ScriptedHttpServer server([&](const Answer& request) {
+            if (request.headers.value("authorization") == right)
+                return ScriptedHttpServer::answer(207, "<multistatus xmlns=\"DAV:\"/>");
+            return ScriptedHttpServer::answer(401, "no", {{"WWW-Authenticate", challenge}});
+        });
+        NetworkDavTransport transport({user, password});
+        const Sent sent = exchange(transport, propfind(local(server.port(), "/")));
+        QCOMPARE(sent.calls, 1);
+        QCOMPARE(sent.response->status, status);
+        QCOMPARE(server.requests.size(), requests);
+        if (status == 207) { // remembered: the next request goes with them at once
+            QCOMPARE(exchange(transport, propfind(local(server.port(), "/other/"))).response->status, 207);
+            QCOMPARE(server.requests.size(), requests + 1);
+        }
+    }
+
+    void digestCredentialsWork() {
+        const QByteArray realm = "Ilvane digest";
+        const QByteArray nonce = "dcd98b7102dd2f0e8b11d0f600bfb0c093";
+        ScriptedHttpServer server([&](const Answer& request) {
+            const QByteArray header = request.headers.value("authorization");
+            if (header.startsWith("Digest ")) {
+                const auto fields = digestFields(header);
+                const QByteArray ha1 = md5("marie:" + realm + ":secret");
+                const QByteArray ha2 = md5(request.method + ":" + fields.value("uri"));
+                const QByteArray expected = md5(ha1 + ":" + nonce + ":" + fields.value("nc") + ":" +
+                                                fields.value("cnonce") + ":auth:" + ha2);
+                if (fields.value("response") == expected && fields.value("username") == "marie")
+                    return ScriptedHttpServer::answer(207, "<multistatus xmlns=\"DAV:\"/>");
+            }
+            return ScriptedHttpServer::answer(
+                401, {},
+                {{"WWW-Authenticate", "Digest realm=\"" + realm + "\", qop=\"auth\", nonce=\"" + nonce +
+                                          "\", algorithm=MD5, opaque=\"5ccc069c403ebaf9f0171e9517f40e41\""}});
+        });
+        NetworkDavTransport right({"marie", "secret"});
+        QCOMPARE(exchange(right, propfind(local(server.port(), "/dav/"))).response->status, 207);
+        NetworkDavTransport wrong({"marie", "wrong"});
+        QCOMPARE(exchange(wrong, propfind(local(server.port(), "/dav/"))).response->status, 401);
+    }
+
+    void aServerThatNeverAnswersEnds_data() {
+        QTest::addColumn<int>("silenceMs");
+        QTest::addColumn<int>("wholeMs");
+        QTest::newRow("silence") << 300 << 60000;
+        QTest::newRow("whole request") << 60000 << 300;
+    }
+    void aServerThatNeverAnswersEnds() {
+        QFETCH(int, silenceMs);
+        QFETCH(int, wholeMs);
+        ScriptedHttpServer server([](const Answer&) { return QByteArray(); });
+        NetworkDavTransport::Limits limits;
+        limits.silenceMs = silenceMs;
+        limits.wholeRequestMs = wholeMs;
+        NetworkDavTransport transport({}, limits);
+        const Sent sent = exchange(transport, propfind(local(server.port(), "/")));
+        QCOMPARE(sent.calls, 1);
+        QCOMPARE(sent.response->failure, DavResponse::Failure::Unreachable);
+        QVERIFY2(sent.response->failureText.contains("répond"), qPrintable(sent.response->failureText));
+    }
+
+    void aClosedPortIsUnreachable() {
+        int port = 0;
+        {
+            ScriptedHttpServer gone([](const Answer&) { return QByteArray(); });
+            port = gone.port();
+        }
+        NetworkDavTransport transport({});
+        const Sent sent = exchange(transport, propfind(local(port, "/")));
+        QCOMPARE(sent.response->failure, DavResponse::Failure::Unreachable);
+        QVERIFY(sent.response->failureText.contains("refuse la connexion"));
+    }
+
+    void aHugeAnswerIsRefusedUnread_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("with Content-Length") << true;
+        QTest::newRow("without") << false;
+    }
+    void aHugeAnswerIsRefusedUnread() {
+        QFETCH(bool, announced);
+        const QByteArray huge(3 * 1024 * 1024, 'x');
+        ScriptedHttpServer server([&](const Answer&) {
+            if (announced)
+                return ScriptedHttpServer::answer(207, huge);
+            return QByteArray("HTTP/1.1 207 Multi-Status\r\nConnection: close\r\n\r\n") + huge;
+        });
+        NetworkDavTransport::Limits limits;
+        limits.maxResponseBytes = 1024 * 1024;
+        NetworkDavTransport transport({}, limits);
+        const Sent sent = exchange(transport, propfind(local(server.port(), "/")));
+        QCOMPARE(sent.response->failure, DavResponse::Failure::Refused);
+        QVERIFY(sent.response->failureText.contains("dépasse 1 Mo"));
+        QVERIFY(sent.response->body.isEmpty());
+    }
+
+    void aCertificateErrorIsReportedNeverIgnored_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("self-signed") << false << "est signé par lui-même";
+        QTest::newRow("another name") << true << "est établi pour un autre nom de serveur";
+    }
+    void aCertificateErrorIsReportedNeverIgnored() {
+        QFETCH(bool, trusted);
+        QFETCH(QString, problem);
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        if (trusted)
+            trust(otherNameServer);
+        ScriptedHttpServer server(
+            [](const Answer&) { return ScriptedHttpServer::answer(207, "<multistatus xmlns=\"DAV:\"/>"); },
+            trusted ? otherNameServer : trustedServer);
+        NetworkDavTransport transport({"marie", "secret"});
+        const Sent sent = exchange(transport, propfind(local(server.port(), "/", "https")));
+        QSslConfiguration::setDefaultConfiguration(before);
+        QCOMPARE(sent.calls, 1);
+        QCOMPARE(sent.response->failure, DavResponse::Failure::Refused);
+        QVERIFY2(sent.response->failureText.contains(problem), qPrintable(sent.response->failureText));
+        QVERIFY(sent.response->failureText.startsWith("le certificat de 127.0.0.1"));
+        QVERIFY(server.requests.isEmpty()); // nothing was sent over it, credentials least of all
+    }
+
+    void httpsNeverFallsBackToHttp() {
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        trust(trustedServer);
+        ScriptedHttpServer plain(
+            [](const Answer&) { return ScriptedHttpServer::answer(207, "<multistatus xmlns=\"DAV:\"/>"); });
+        const QByteArray target = local(plain.port(), "/dav/").toEncoded();
+        ScriptedHttpServer secure(
+            [&](const Answer& request) {
+                if (request.target == "/ok")
+                    return ScriptedHttpServer::answer(207, "<multistatus xmlns=\"DAV:\"/>");
+                return ScriptedHttpServer::answer(308, {}, {{"Location", target}});
+            },
+            trustedServer);
+        NetworkDavTransport transport({});
+        const Sent fine = exchange(transport, propfind(local(secure.port(), "/ok", "https")));
+        const Sent down = exchange(transport, propfind(local(secure.port(), "/dav/", "https")));
+        QSslConfiguration::setDefaultConfiguration(before);
+        QCOMPARE(fine.response->status, 207); // the trusted certificate itself is fine
+        QCOMPARE(down.response->failure, DavResponse::Failure::Refused);
+        QVERIFY(down.response->failureText.contains("non chiffrée"));
+        QVERIFY(plain.requests.isEmpty());
+    }
+
+    void noAnswerReachesAContextThatIsGone() {
+        ScriptedHttpServer server(
+            [](const Answer&) { return ScriptedHttpServer::answer(207, "<multistatus xmlns=\"DAV:\"/>"); });
+        NetworkDavTransport transport({});
+        int calls = 0;
+        {
+            QObject context;
+            transport.send(propfind(local(server.port(), "/")), &context,
+                           [&calls](const DavResponse&) { ++calls; });
+        }
+        QTRY_COMPARE(server.requests.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(calls, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkDavTransport)
+#include "tst_networkdavtransport.moc"
