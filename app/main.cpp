@@ -1,7 +1,4 @@
-#include "alertcommand.h"
-#include "commandlineoptions.h"
 #include "displayplatform.h"
-#include "editor/profilefollower.h"
 #include "mainwindow/frmprincipal.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
@@ -11,12 +8,15 @@
 #include "platform/platform.h"
 #include "platform/qtdialogs.h"
 #include "platform/systeminfo.h"
+#include "platform/terminaltext.h"
 #include "popup/alertpopuppresenter.h"
+#include "programarguments.h"
+#include "remote/singleinstance.h"
 #include "store/appcontext.h"
 #include "store/appfolder.h"
 #include "store/appstate.h"
+#include "store/profilefollower.h"
 #include "tray/programend.h"
-#include "tray/singleinstance.h"
 #include "tray/stopsignals.h"
 #include "tray/trayicons.h"
 
@@ -26,14 +26,36 @@
 #include <malloc.h>
 #endif
 
+namespace {
+
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// A verb of the command line, done without any window; its exit code.
+int runVerb(const ProgramArguments& line, int argc, char* argv[]) {
+    QCoreApplication core(argc, argv);
+    const VerbAnswer answer = line.verb()->run(line.parsed(), line.program());
+    TerminalText::write(stdout, answer.output);
+    TerminalText::write(stderr, answer.error);
+    return answer.exitCode;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
-    // "--help", "--version" and a mistaken option are answered before any display is needed.
-    if (const auto exitCode =
-            CommandLineOptions::answerEarly(argc, argv, QStringLiteral(ILVANE_VERSION_TEXT)))
-        return *exitCode;
-    // "--ajouter", "--liste", "--supprimer": done on the active profile, without any window.
-    if (const auto request = CommandLineOptions::alertRequest(CommandLineOptions::argumentsOf(argc, argv)))
-        return AlertCommand::run(*request, argc, argv);
+    // The command line is read once, before any display is needed: a verb ("--help", "--ajouter",
+    // "--importer" ...) is done without a window, a mistaken line is refused.
+    const ProgramArguments line = ProgramArguments::read(argumentsOf(argc, argv));
+    if (line.refusal()) {
+        TerminalText::write(stderr, line.refusalText());
+        return 2;
+    }
+    if (line.verb())
+        return runVerb(line, argc, argv);
 #ifdef __GLIBC__
     // Large buffers (a profile read whole is up to 10 MB) always get a mapping of their own, given back
     // when freed. Left to itself, the allocator raises that threshold after the first such buffer is

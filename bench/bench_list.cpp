@@ -6,7 +6,7 @@
 
 #include "editor/alertlistframe.h"
 #include "editor/listtitlesorting.h"
-#include "editor/profilefollower.h"
+#include "store/profilefollower.h"
 #include "platform/fake/fakeplatform.h"
 #include "store/alertlistmodel.h"
 #include "store/appcontext.h"

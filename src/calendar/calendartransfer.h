@@ -9,37 +9,23 @@
 #include <QString>
 #include <QStringList>
 
-// A profile file's alerts to an iCalendar file and back: the command line and the Profils page both
-// use these. The profile is read and written as every part of the program does (ProfileFile), so a
-// running program follows the change. An import is planned first (planImport), shown to the user, and
-// only then written (appendToProfile), which adds exactly the records it is given.
+// A profile file's alerts to an iCalendar file, and a calendar file's import planned: the command line and
+// the Profils page both use these. An import is planned first (planImport), shown to the user, and only then
+// written, by adding exactly the records planned to the profile (ScriptedAlerts::addRecords, under the
+// profile's lock, or through the running program), so that a running program follows the change.
 namespace CalendarTransfer {
 
-struct [[nodiscard]] ExportOutcome {
-    FileError error; // in French; nothing written when set
+struct ExportReport {
     int exported = 0;
     QStringList leftOut;    // the alerts no editor could have written, each named with its reason
     bool noProfile = false; // the profile does not exist yet: the calendar written is empty
 };
 // Writes the profile's alerts to the calendar file, replacing it whole. A profile that does not exist
 // yet (a user who never started Ilvane) has no alerts: the calendar is empty.
-ExportOutcome exportProfile(FileSystem& files, const QString& profilePath, const QString& calendarPath,
-                            const QDateTime& now);
+Refusable<ExportReport> exportProfile(FileSystem& files, const QString& profilePath,
+                                      const QString& calendarPath, const QDateTime& now);
 
-struct [[nodiscard]] ImportPlan {
-    FileError error; // in French: the calendar file could not be read
-    CalendarImport::Plan plan;
-};
 // Reads the calendar file and plans its import. Nothing is written.
-ImportPlan planImport(FileSystem& files, const QString& calendarPath);
-
-struct [[nodiscard]] AppendOutcome {
-    FileError error; // in French: the profile could not be read or written
-    QString refusal; // in French: the profile cannot take that many alerts; nothing written
-    bool written() const { return !error && refusal.isEmpty(); }
-};
-// Adds the records after the profile's own (the profile is created when missing), in one rewrite.
-AppendOutcome appendToProfile(FileSystem& files, const QString& profilePath,
-                              const QList<AlertRecord>& records);
+Refusable<CalendarImport::Plan> planImport(FileSystem& files, const QString& calendarPath);
 
 } // namespace CalendarTransfer

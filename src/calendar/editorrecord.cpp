@@ -1,8 +1,7 @@
 #include "calendar/editorrecord.h"
 
-#include "editor/alertdraft.h"
-#include "editor/scriptedalerts.h"
 #include "platform/terminaltext.h"
+#include "store/alerttexts.h"
 #include "store/blanks.h"
 #include "store/messagecontent.h"
 
@@ -53,14 +52,11 @@ std::variant<AlertRecord, QString> saved(const QString& date, const QString& tim
                        "ligne, sans blanc autour)")
                 .arg(TerminalText::shown(message.mid(prefix.size())));
     }
-    const auto drafted = ScriptedAlerts::editorState(date, time, message);
-    if (const QString* malformed = std::get_if<QString>(&drafted))
-        return TerminalText::shown(*malformed);
-    const EditorState& state = std::get<EditorState>(drafted);
-    if (const auto failing = AlertDraft::firstFailingCheck(state))
-        return *failing;
     // The day of the save only matters for "A une heure aujourd'hui", which no stored record is.
-    return AlertDraft::newRow(state, QDate(2000, 1, 1)).toRecord();
+    const Refusable<AlertRow> row = AlertTexts::savedRow(date, time, message, QDate(2000, 1, 1));
+    if (row.refused())
+        return row.reason();
+    return row->toRecord();
 }
 
 std::optional<QString> refusal(const AlertRecord& record) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/editorstate.h"
+#include "store/editorstate.h"
 #include "editor/openingplan.h"
 #include "store/messagecontent.h"
 

@@ -1,11 +1,11 @@
 #include "editor/editorcontroller.h"
 
-#include "editor/alertdraft.h"
+#include "store/alertdraft.h"
 #include "editor/alerteditor.h"
 #include "editor/alertlistframe.h"
 #include "editor/frmkill.h"
 #include "editor/openingplan.h"
-#include "editor/profilefollower.h"
+#include "store/profilefollower.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/editorstate.h"
+#include "store/editorstate.h"
 #include "store/alertrow.h"
 
 #include <QString>

@@ -10,7 +10,7 @@
 #include "editor/clocklabelticker.h"
 #include "editor/editorcontroller.h"
 #include "editor/listtitlesorting.h"
-#include "editor/profilefollower.h"
+#include "store/profilefollower.h"
 #include "look/pictures.h"
 #include "options/frameoptions.h"
 #include "platform/clock.h"
@@ -427,7 +427,7 @@ void frmPrincipal::applyStartRules(const AlertRecord& record) {
 
 void frmPrincipal::reportUnreadableProfile(const QString& path, const QString& error) {
     context_.platform.dialogs.messageBox(
-        {QStringLiteral("Le profil \"%1\" ne peut pas être lu :\r\n%2").arg(path, error),
+        {ProfileFile::unreadableText(path, error),
          QStringLiteral("Erreur"), Dialogs::Icon::Critical});
 }
 

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "remote/scriptedalerts.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/ilvanesettings.h"
@@ -57,23 +58,23 @@ bool CalendarActions::exportProfile(const QString& selected) {
         filter(), suffix());
     if (!path)
         return false;
-    const CalendarTransfer::ExportOutcome outcome = CalendarTransfer::exportProfile(
+    const Refusable<CalendarTransfer::ExportReport> outcome = CalendarTransfer::exportProfile(
         context_.platform.files, context_.state.AppFolder + name, *path, context_.platform.clock.now());
-    if (outcome.error) {
-        dialogs.messageBox({*outcome.error, QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+    if (outcome.refused()) {
+        dialogs.messageBox({outcome.reason(), QStringLiteral("Erreur"), Dialogs::Icon::Critical});
         return false;
     }
     QString report = QStringLiteral("%1 ilvane(s) du profil « %2 » exportée(s) dans « %3 ».")
-                         .arg(outcome.exported)
+                         .arg(outcome->exported)
                          .arg(name, *path);
-    if (!outcome.leftOut.isEmpty())
+    if (!outcome->leftOut.isEmpty())
         report +=
             QStringLiteral("\r\n\r\n%1 ilvane(s) laissée(s) de côté, que l'éditeur d'Ilvane n'aurait pas "
                            "pu écrire :")
-                .arg(outcome.leftOut.size()) +
-            listed(outcome.leftOut);
+                .arg(outcome->leftOut.size()) +
+            listed(outcome->leftOut);
     dialogs.messageBox({report, Dialogs::defaultTitle(),
-                        outcome.leftOut.isEmpty() ? Dialogs::Icon::Information : Dialogs::Icon::Warning});
+                        outcome->leftOut.isEmpty() ? Dialogs::Icon::Information : Dialogs::Icon::Warning});
     return true;
 }
 
@@ -86,12 +87,13 @@ bool CalendarActions::importCalendar(const QString& selected) {
                                            startFolder(), filter());
     if (!path)
         return false;
-    const CalendarTransfer::ImportPlan planned = CalendarTransfer::planImport(context_.platform.files, *path);
-    if (planned.error) {
-        dialogs.messageBox({*planned.error, QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+    const Refusable<CalendarImport::Plan> planned =
+        CalendarTransfer::planImport(context_.platform.files, *path);
+    if (planned.refused()) {
+        dialogs.messageBox({planned.reason(), QStringLiteral("Erreur"), Dialogs::Icon::Critical});
         return false;
     }
-    const CalendarImport::Plan& plan = planned.plan;
+    const CalendarImport::Plan& plan = *planned;
     const QString impossible = QStringLiteral("Importation impossible");
     if (!plan.refusal.isEmpty()) {
         dialogs.messageBox({QStringLiteral("Rien n'a été importé : %1.").arg(plan.refusal), impossible,
@@ -139,15 +141,13 @@ bool CalendarActions::importCalendar(const QString& selected) {
              Dialogs::Buttons::YesNo, Dialogs::Answer::No}) != Dialogs::Answer::Yes)
         return false;
 
-    const CalendarTransfer::AppendOutcome outcome =
-        CalendarTransfer::appendToProfile(context_.platform.files, context_.state.AppFolder + name, records);
-    if (outcome.error) {
-        dialogs.messageBox({*outcome.error, QStringLiteral("Erreur"), Dialogs::Icon::Critical});
-        return false;
-    }
-    if (!outcome.refusal.isEmpty()) {
-        dialogs.messageBox({QStringLiteral("Rien n'a été importé : %1.").arg(outcome.refusal), impossible,
-                            Dialogs::Icon::Warning});
+    ScriptedAlerts profile(context_.platform.files, context_.state.AppFolder + name, context_.platform.clock);
+    if (const Refusable<int> added = profile.addRecords(records); added.refused()) {
+        if (added.refusal().cause == Refusal::Cause::Refused)
+            dialogs.messageBox({QStringLiteral("Rien n'a été importé : %1").arg(added.reason()), impossible,
+                                Dialogs::Icon::Warning});
+        else
+            dialogs.messageBox({added.reason(), QStringLiteral("Erreur"), Dialogs::Icon::Critical});
         return false;
     }
     // The list shows the profile in use: it follows its file at once.

@@ -371,26 +371,26 @@ void WriterLock::release() {
 
 Refusable<WriterLock> LinuxFileSystem::lockWriters(const QString& path) {
     if (FileError refused = refusedUnlessAbsolute(path))
-        return Refusal{*refused};
+        return Refusal{*refused, Refusal::Cause::File};
     const QByteArray target = throughLinks(nativePath(path));
     const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
     Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
-        return Refusal{systemErrorText(errno)};
+        return Refusal{systemErrorText(errno), Refusal::Cause::File};
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        return Refusal{systemErrorText(errno)};
+        return Refusal{systemErrorText(errno), Refusal::Cause::File};
     const QByteArray key =
         QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
     if (heldByThisProgram().contains(key))
-        return Refusal{lockBusyText(), true};
+        return Refusal{lockBusyText(), Refusal::Cause::Temporary};
     for (int waited = 0;; waited += LockWaitStepMs) {
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
             break;
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return Refusal{systemErrorText(errno)};
+            return Refusal{systemErrorText(errno), Refusal::Cause::File};
         if (waited >= writerLockWaitMs)
-            return Refusal{lockBusyText(), true};
+            return Refusal{lockBusyText(), Refusal::Cause::Temporary};
         ::usleep(LockWaitStepMs * 1000);
     }
     heldByThisProgram().insert(key);

@@ -9,10 +9,22 @@
 // The French reason why the program refused to do something: what the user reads, in a message box, on
 // standard error or as a D-Bus error's message.
 struct Refusal {
+    // Why it was refused: the command line ends with a code of its own for each.
+    enum class Cause {
+        // What was asked cannot be done (a malformed date, an alert that has gone, a profile too large).
+        Refused,
+        // Nothing was wrong with what was asked: something it needs is kept or out of reach for now (a
+        // profile's lock held by another writer, the running program not answering), and asking again
+        // later may do.
+        Temporary,
+        // A file could not be read or written; the reason is the system's.
+        File,
+    };
+
     QString reason;
-    // Nothing was wrong with what was asked: another program kept what it needed (a profile's lock), and
-    // asking again in a moment may do. The command line ends with another code for it.
-    bool busy = false;
+    Cause cause = Cause::Refused;
+
+    bool temporary() const { return cause == Cause::Temporary; }
 };
 
 // What an operation that can be refused gives back: its value, or the reason it was refused. Every

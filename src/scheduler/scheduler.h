@@ -2,7 +2,7 @@
 
 #include "scheduler/duealert.h"
 #include "scheduler/firingmemory.h"
-#include "scheduler/profilewatch.h"
+#include "store/profilewatch.h"
 #include "scheduler/scheduleindex.h"
 #include "scheduler/waketimer.h"
 

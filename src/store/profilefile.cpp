@@ -75,6 +75,10 @@ QString ProfileFile::tooManyAlertsText(const QString& path) {
         .arg(MaxAlerts);
 }
 
+QString ProfileFile::unreadableText(const QString& profile, const QString& error) {
+    return QStringLiteral("Le profil « %1 » ne peut pas être lu :\r\n%2").arg(profile, error);
+}
+
 AlertRecord ProfileFile::headerRecord(int count) {
     return AlertRecord::fromTexts(QString::number(count), {}, {});
 }

@@ -104,6 +104,12 @@ public:
 
     // What the user is told of a profile that counts more alerts than the format holds: it is left alone.
     static QString tooManyAlertsText(const QString& path);
+    // What the user is told of a profile that cannot be read, named as the caller shows it (its name or its
+    // path), with the system's reason.
+    static QString unreadableText(const QString& profile, const QString& error);
+    static Refusal unreadable(const QString& profile, const QString& error) {
+        return {unreadableText(profile, error), Refusal::Cause::File};
+    }
 
     // The header record of a file counting `count` alerts.
     static AlertRecord headerRecord(int count);

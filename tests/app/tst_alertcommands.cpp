@@ -177,36 +177,14 @@ private slots:
         QCOMPARE(bytesOf(QStringLiteral("essai.dvk")), before);
     }
 
+    // What the command line adds to the editor's refusals (whose table is AlertTexts'): the reason on
+    // standard error, the code 2, the file untouched; and the refusals of the command line's own shape.
     void refusalsLeaveTheFileUntouched_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("error"); // what standard error says after "ilvane : "
 
         QTest::newRow("no date") << QStringList{"--ajouter", "", "08:00", "x"}
                                  << QStringLiteral("Veillez saisir votre date.");
-        QTest::newRow("no time") << QStringList{"--ajouter", "25/12/26", "", "x"}
-                                 << QStringLiteral("Veillez saisir votre heure.");
-        QTest::newRow("a weekday without time")
-            << QStringList{"--ajouter", "lundis", "", "x"} << QStringLiteral("Veillez saisir votre heure.");
-        QTest::newRow("no message") << QStringList{"--ajouter", "Tous", "Start", ""}
-                                    << QStringLiteral("Veillez saisir votre message.");
-        QTest::newRow("a malformed date")
-            << QStringList{"--ajouter", "2026-12-25", "08:00", "x"}
-            << QStringLiteral(
-                   "La date « 2026-12-25 » n'est pas reconnue : écrivez-la JJ/MM/AA (25/12/26), ou "
-                   "« Tous », « jours » ou un jour de la semaine (« lundis » à « dimanches »).");
-        QTest::newRow("a date that does not exist") << QStringList{"--ajouter", "30/02/26", "Start", "x"}
-                                                    << QStringLiteral("La date « 30/02/26 » n'existe pas.");
-        QTest::newRow("a malformed time")
-            << QStringList{"--ajouter", "25/12/26", "8h30", "x"}
-            << QStringLiteral(
-                   "L'heure « 8h30 » n'est pas reconnue : écrivez-la hh:mm (08:30), ou « Start » pour "
-                   "le démarrage.");
-        QTest::newRow("every start at a time")
-            << QStringList{"--ajouter", "Tous", "08:00", "x"}
-            << QStringLiteral("« Tous » est l'ilvane de chaque démarrage : son heure est « Start ».");
-        QTest::newRow("unstorable characters")
-            << QStringList{"--ajouter", "Tous", "Start", "Fête 🎉"}
-            << QStringLiteral("Le profil ne peut pas conserver ces caractères : 🎉");
         QTest::newRow("no such alert")
             << QStringList{"--supprimer", "7"}
             << QStringLiteral("Il n'y a pas d'ilvane n° 7 dans le profil (il en compte 1).");

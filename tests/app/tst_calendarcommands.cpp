@@ -196,8 +196,9 @@ private slots:
         const Run result = run({QStringLiteral("--importer"), fixture(QStringLiteral("phone-export.ics"))});
         QCOMPARE(result.exitCode, 2);
         QCOMPARE(result.error,
-                 QStringLiteral("ilvane : rien n'est importé : le profil compte 32767 ilvane(s) : il ne "
-                                "peut pas en recevoir 2 de plus, au-delà des 32767 qu'il peut tenir\n"));
+                 QStringLiteral("ilvane : rien n'est importé : Le profil compte 32767 ilvane(s) : il ne "
+                                "peut pas en recevoir 2 de plus, au-delà des 32767 qu'il peut tenir. Rien n'a "
+                                "été ajouté.\n"));
     }
 
     // Exported by one command, imported by another into an empty profile: the same records, byte for byte.

@@ -1,7 +1,9 @@
 #include "calendar/calendarexport.h"
 #include "calendar/calendarimport.h"
 #include "calendar/calendartransfer.h"
+#include "platform/fake/fakeplatform.h"
 #include "platform/filesystem.h"
+#include "remote/scriptedalerts.h"
 #include "store/alertrow.h"
 #include "store/blanks.h"
 #include "store/profilefile.h"
@@ -32,13 +34,6 @@ QList<AlertRow> everyKind() {
         {"mardis", "00:00", "\r\nLigne vide devant\r\n"},
         {"01/01/27", "Start", "Lancer:/opt/" + QString(300, QLatin1Char('x'))},
     };
-}
-
-QByteArray bytesOf(const QList<AlertRow>& rows) {
-    QByteArray bytes = ProfileFile::headerRecord(int(rows.size())).toBytes();
-    for (const AlertRow& row : rows)
-        bytes += row.toRecord().toBytes();
-    return bytes;
 }
 
 QList<AlertRecord> recordsOf(const QList<AlertRow>& rows) {
@@ -81,17 +76,19 @@ private slots:
         const QString profile = QStringLiteral("Marie-%1.dvk").arg(QTest::currentDataTag());
         QVERIFY(!ProfileWrites::rows(ProfileFile(files, path(profile)), everyKind()));
 
-        const CalendarTransfer::ExportOutcome written =
+        const Refusable<CalendarTransfer::ExportReport> written =
             CalendarTransfer::exportProfile(files, path(profile), path("marie.ics"), exported);
-        QVERIFY(!written.error);
-        QCOMPARE(written.leftOut, QStringList());
-        QCOMPARE(written.exported, int(everyKind().size()));
+        QVERIFY(written);
+        QCOMPARE(written->leftOut, QStringList());
+        QCOMPARE(written->exported, int(everyKind().size()));
 
-        const CalendarTransfer::ImportPlan planned = CalendarTransfer::planImport(files, path("marie.ics"));
-        QVERIFY(!planned.error);
-        QCOMPARE(planned.plan.leftOut(), QStringList());
+        const Refusable<CalendarImport::Plan> planned =
+            CalendarTransfer::planImport(files, path("marie.ics"));
+        QVERIFY(planned);
+        QCOMPARE(planned->leftOut(), QStringList());
         const QString empty = QStringLiteral("Vide-%1.dvk").arg(QTest::currentDataTag());
-        QVERIFY(CalendarTransfer::appendToProfile(files, path(empty), planned.plan.records()).written());
+        const FakeClock clock;
+        QVERIFY(ScriptedAlerts(files, path(empty), clock).addRecords(planned->records()));
         QCOMPARE(files.readAll(path(empty)).data, files.readAll(path(profile)).data);
     }
 
@@ -193,42 +190,15 @@ private slots:
 
     // A user who never started Ilvane exports an empty calendar.
     void aProfileNotYetMadeExportsAnEmptyCalendar() {
-        const CalendarTransfer::ExportOutcome outcome =
+        const Refusable<CalendarTransfer::ExportReport> outcome =
             CalendarTransfer::exportProfile(files, path("Absent.dvk"), path("absent.ics"), now());
-        QVERIFY(!outcome.error);
-        QVERIFY(outcome.noProfile);
-        QCOMPARE(outcome.exported, 0);
+        QVERIFY(outcome);
+        QVERIFY(outcome->noProfile);
+        QCOMPARE(outcome->exported, 0);
         const CalendarImport::Plan plan = CalendarImport::plan(files.readAll(path("absent.ics")).data);
         QCOMPARE(plan.refusal, QString());
         QVERIFY(plan.entries.isEmpty());
         QVERIFY(!files.exists(path("Absent.dvk")));
-    }
-
-    // The write step adds exactly what it is given, after the profile's own alerts.
-    void appendingAddsAfterTheProfilesOwn() {
-        const QList<AlertRow> rows{{"lundis", "08:30", "Réunion"}};
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, path("Luc.dvk")), rows));
-        const QList<AlertRow> added{{"10/07/26", "08:30", "Train pour Lyon"},
-                                    {"jours", "07:15", "Médicaments"}};
-        QVERIFY(CalendarTransfer::appendToProfile(files, path("Luc.dvk"), recordsOf(added)).written());
-        QCOMPARE(files.readAll(path("Luc.dvk")).data, bytesOf(rows + added));
-    }
-
-    // Planning writes nothing; a profile that cannot take them all is refused and left as it was.
-    void aProfileTakesNoMoreThanItsLimit() {
-        QList<AlertRow> full(ProfileFile::MaxAlerts - 1, AlertRow{"Tous", "Start", "Plein"});
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, path("Plein.dvk")), full));
-        const QByteArray before = files.readAll(path("Plein.dvk")).data;
-        const CalendarTransfer::ImportPlan planned = CalendarTransfer::planImport(
-            files, QStringLiteral(ILVANE_TEST_DATA "/calendar/phone-export.ics"));
-        QCOMPARE(planned.plan.records().size(), 2);
-        const CalendarTransfer::AppendOutcome outcome =
-            CalendarTransfer::appendToProfile(files, path("Plein.dvk"), planned.plan.records());
-        QVERIFY(!outcome.error);
-        QCOMPARE(outcome.refusal,
-                 QString("le profil compte 32766 ilvane(s) : il ne peut pas en recevoir 2 de plus, "
-                         "au-delà des 32767 qu'il peut tenir"));
-        QCOMPARE(files.readAll(path("Plein.dvk")).data, before);
     }
 };
 

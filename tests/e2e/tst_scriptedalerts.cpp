@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -246,6 +247,65 @@ private slots:
         QCOMPARE(messages.size(), 20);
         if (programRuns)
             QVERIFY(sandbox.isRunning());
+    }
+
+    // Calendars imported from the command line while scripts flood the running program with additions: the
+    // imports go through the program too, and every alert of both ends in the profile once.
+    void importsBesideAFloodOfAdditionsLoseNothing() {
+        IlvaneSandbox sandbox;
+        sandbox.writeSetting(IlvaneSettings::ProfilPath, QStringLiteral("essai.dvk"));
+        sandbox.writeProfile(QStringLiteral("essai.dvk"), {});
+        QVERIFY2(sandbox.start(), qPrintable(sandbox.output()));
+        QVERIFY2(waitUntilServing(sandbox, 30000), qPrintable(sandbox.output()));
+
+        constexpr int Imports = 5, EventsEach = 10, Additions = 300;
+        QSet<QString> expected;
+        std::vector<std::unique_ptr<QProcess>> imports;
+        for (int i = 0; i < Imports; ++i) {
+            QByteArray calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Essai//FR\r\n";
+            for (int j = 0; j < EventsEach; ++j) {
+                const QString summary = QStringLiteral("Import %1-%2").arg(i).arg(j);
+                expected.insert(summary);
+                calendar += QString::asprintf("BEGIN:VEVENT\r\nUID:import-%d-%d@essai\r\n"
+                                              "DTSTAMP:20261201T080000Z\r\nDTSTART:20271201T%02d%02d00\r\n",
+                                              i, j, 8 + i, j)
+                                .toUtf8() +
+                            "SUMMARY:" + summary.toUtf8() + "\r\nEND:VEVENT\r\n";
+            }
+            calendar += "END:VCALENDAR\r\n";
+            const QString file = sandbox.path(QStringLiteral("import-%1.ics").arg(i));
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::WriteOnly) && written.write(calendar) == calendar.size());
+            written.close();
+            imports.push_back(sandbox.startAnother({QStringLiteral("--importer"), file}));
+        }
+        QList<QDBusPendingCall> additions;
+        for (int k = 0; k < Additions; ++k) {
+            const QString message = QStringLiteral("Ajout %1").arg(k);
+            expected.insert(message);
+            QDBusMessage add =
+                QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("AddAlert"));
+            add.setArguments({QStringLiteral("jours"), QStringLiteral("09:00"), message});
+            additions.append(QDBusConnection::sessionBus().asyncCall(add, 120000));
+        }
+        for (QDBusPendingCall& addition : additions) {
+            addition.waitForFinished();
+            QVERIFY2(!addition.isError(), qPrintable(addition.error().message()));
+        }
+        for (const auto& import : imports) {
+            QVERIFY(import->waitForFinished(120000));
+            const QString output = QString::fromUtf8(import->readAll());
+            QVERIFY2(import->exitCode() == 0, qPrintable(output));
+        }
+
+        const ProfileContents written =
+            ProfileFile::decode(sandbox.readFile(sandbox.appFolder() + QStringLiteral("essai.dvk")));
+        QStringList messages;
+        for (const AlertRecord& record : written.records)
+            messages.append(record.MessageField.trimmed());
+        QCOMPARE(messages.size(), Imports * EventsEach + Additions);
+        QCOMPARE(QSet<QString>(messages.cbegin(), messages.cend()), expected);
+        QVERIFY(sandbox.isRunning());
     }
 
     // The bus name belongs to one program; a program for another folder still starts, beside it.

@@ -3,7 +3,7 @@
 #include "support/profilewrites.h"
 
 #include "editor/frmkill.h"
-#include "editor/profilefollower.h"
+#include "store/profilefollower.h"
 
 #include <QItemSelectionModel>
 #include <QProcess>

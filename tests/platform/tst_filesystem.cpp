@@ -230,7 +230,7 @@ private slots:
         const Refusable<WriterLock> refused = files.lockWriters(path);
         QVERIFY(refused.refused());
         QCOMPARE(refused.reason(), lockBusyText());
-        QVERIFY(refused.refusal().busy);
+        QVERIFY(refused.refusal().temporary());
 
         holder.release();
         const Refusable<WriterLock> taken = files.lockWriters(path);
@@ -255,7 +255,7 @@ private slots:
             QVERIFY(first);
             const Refusable<WriterLock> second = files.lockWriters(dir.filePath(QStringLiteral("b.dvk")));
             QVERIFY(second.refused());
-            QVERIFY(second.refusal().busy);
+            QVERIFY(second.refusal().temporary());
         }
         QVERIFY(files.lockWriters(path));
     }
@@ -279,7 +279,7 @@ private slots:
         const Refusable<WriterLock> missing =
             files.lockWriters(dir.filePath(QStringLiteral("nulle/part.dvk")));
         QVERIFY(missing.refused());
-        QVERIFY(!missing.refusal().busy);
+        QVERIFY(!missing.refusal().temporary());
         QCOMPARE(missing.reason(), systemErrorText(ENOENT));
     }
 

@@ -239,7 +239,7 @@ private slots:
 
         bed->window->findChild<QPushButton*>(QStringLiteral("CmdActualiser"))->click();
         QCOMPARE(bed->fake.dialogs.messages.size(), 1);
-        QVERIFY(bed->fake.dialogs.messages[0].text.startsWith(QStringLiteral("Le profil \"abime.dvk\"")));
+        QVERIFY(bed->fake.dialogs.messages[0].text.startsWith(QStringLiteral("Le profil « abime.dvk »")));
         QVERIFY(bed->window->alertList().rows().isEmpty());
 
         // The save keeps its row in the list, reports the failure, and leaves the file as it was.

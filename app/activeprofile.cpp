@@ -1,0 +1,57 @@
+#include "activeprofile.h"
+
+#include "platform/clock.h"
+#include "platform/filesystem.h"
+#include "platform/inisettingsstore.h"
+#include "platform/systeminfo.h"
+#include "remote/alertbus.h"
+#include "remote/scriptedalerts.h"
+#include "store/appfolder.h"
+#include "store/ilvanesettings.h"
+#include "store/startupsequence.h"
+
+namespace {
+
+// The profile's file changed straight, with the system's files and clock.
+class DirectAlerts final : public AlertCarrier {
+public:
+    explicit DirectAlerts(const QString& path) : alerts_(files_, path, clock_) {}
+    Refusable<int> add(const QString& date, const QString& time, const QString& message) override {
+        return alerts_.add(date, time, message);
+    }
+    Refusable<QList<Listed>> list() override { return alerts_.list(); }
+    Done remove(int index, const AlertRow& expected) override { return alerts_.remove(index, expected); }
+    Refusable<int> addRecords(const QList<AlertRecord>& records) override {
+        return alerts_.addRecords(records);
+    }
+
+private:
+    LinuxFileSystem files_;
+    SystemClock clock_;
+    ScriptedAlerts alerts_;
+};
+
+} // namespace
+
+Refusable<ActiveProfile> ActiveProfile::find() {
+    const QString folder = AppFolder::withSeparator(AppFolder::path());
+    if (folder.isEmpty())
+        return Refusal{QStringLiteral("aucun dossier pour les profils d'Ilvane (pas de dossier personnel)"),
+                       Refusal::Cause::File};
+    LinuxFileSystem files;
+    IniSettingsStore settings(files, IniSettingsStore::Locations::fromEnvironment());
+    const QString name =
+        StartupSequence::activeProfileName(IlvaneSettings(settings).profil(), LinuxSystemInfo().userName());
+    return ActiveProfile{name, folder + name};
+}
+
+Refusable<std::unique_ptr<AlertCarrier>> ActiveProfile::carrier() {
+    // The alerts change in the folder: it is made when missing.
+    const QString folder = AppFolder::locate();
+    const Refusable<ActiveProfile> profile = find();
+    if (profile.refused())
+        return profile.refusal();
+    if (AlertBusClient::servesFolder(folder))
+        return std::unique_ptr<AlertCarrier>(std::make_unique<AlertBusClient>());
+    return std::unique_ptr<AlertCarrier>(std::make_unique<DirectAlerts>(profile->path));
+}

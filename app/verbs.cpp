@@ -1,0 +1,11 @@
+#include "verbs.h"
+
+namespace Verbs {
+
+const QList<const Verb*>& all() {
+    static const QList<const Verb*> table{&help(),   &version(),        &add(),           &list(),
+                                          &remove(), &exportCalendar(), &importCalendar()};
+    return table;
+}
+
+} // namespace Verbs

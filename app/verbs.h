@@ -1,0 +1,20 @@
+#pragma once
+
+#include "verb.h"
+
+#include <QList>
+
+// The table of the command line's verbs, in the order in which the help lists them.
+namespace Verbs {
+
+const Verb& help();
+const Verb& version();
+const Verb& add();
+const Verb& list();
+const Verb& remove();
+const Verb& exportCalendar();
+const Verb& importCalendar();
+
+const QList<const Verb*>& all();
+
+} // namespace Verbs

@@ -1,0 +1,151 @@
+#include "activeprofile.h"
+#include "terminallines.h"
+#include "verbs.h"
+
+#include "calendar/calendartransfer.h"
+#include "platform/filesystem.h"
+#include "store/blanks.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString AcceptLaunchesName = QStringLiteral("accepter-lancements");
+
+enum ExitCode { AllImported = 0, FileFailed = 1, Refused = 2, Partly = 3 };
+
+// "--importer FICHIER.ics [--accepter-lancements]": the alerts a calendar holds, added to the active
+// profile, through the running program when it runs for that folder. What is added and what is left out
+// is printed; a calendar that would start programs is imported only when the user says so.
+class ImportVerb final : public Verb {
+public:
+    QString name() const override { return QStringLiteral("importer"); }
+    QList<QCommandLineOption> options() const override {
+        return {
+            QCommandLineOption(name(), QStringLiteral("Ajoute au profil actif les ilvanes d'un calendrier."),
+                               QStringLiteral("FICHIER.ics")),
+            QCommandLineOption(AcceptLaunchesName,
+                               QStringLiteral("Avec --importer : accepte les lancements de programmes ou de "
+                                              "fichiers et les actions système du calendrier."))};
+    }
+    QString help() const override {
+        return QStringLiteral(
+            "\nCalendriers iCalendar :\n"
+            "  ilvane --exporter FICHIER.ics\n"
+            "  ilvane --importer FICHIER.ics [--accepter-lancements]\n"
+            "L'importation affiche chaque ilvane ajoutée et chaque entrée laissée de côté, avec sa raison.\n"
+            "Un calendrier qui lancerait un programme, ouvrirait un fichier ou agirait sur l'ordinateur\n"
+            "n'est importé qu'avec --accepter-lancements.\n"
+            "Codes de sortie : 0 tout est importé (exporté) ; 3 une partie l'est, le reste est laissé de "
+            "côté ;\n"
+            "  2 rien n'est importé (calendrier refusé, aucune entrée utilisable, lancements non acceptés,\n"
+            "  profil plein) ou options mal employées ; 1 un fichier n'a pas pu être lu ou écrit, ou un "
+            "autre\n"
+            "  programme garde le profil.\n");
+    }
+    Done check(const QCommandLineParser& parsed) const override {
+        if (parsed.values(name()).size() > 1)
+            return Refusal{QStringLiteral("l'option « --%1 » ne prend qu'un fichier").arg(name())};
+        return Verb::check(parsed);
+    }
+    VerbAnswer run(const QCommandLineParser& parsed, const QString& program) const override {
+        const QString calendarPath = QFileInfo(parsed.value(name())).absoluteFilePath();
+        LinuxFileSystem files;
+        const Refusable<CalendarImport::Plan> plan = CalendarTransfer::planImport(files, calendarPath);
+        if (plan.refused())
+            return failed(program, FileFailed, plan.reason());
+        if (auto answer = refused(program, calendarPath, *plan, parsed.isSet(AcceptLaunchesName)))
+            return *answer;
+
+        const Refusable<ActiveProfile> profile = ActiveProfile::find();
+        if (profile.refused())
+            return failed(program, FileFailed, profile.reason());
+        const Refusable<std::unique_ptr<AlertCarrier>> alerts = ActiveProfile::carrier();
+        if (alerts.refused())
+            return failed(program, FileFailed, alerts.reason());
+        const QList<AlertRecord> records = plan->records();
+        const Refusable<int> added = (*alerts)->addRecords(records);
+        if (added.refused())
+            return failed(program, added.refusal().cause == Refusal::Cause::Refused ? Refused : FileFailed,
+                          QStringLiteral("rien n'est importé : %1").arg(added.reason()));
+
+        TerminalLines output;
+        for (const AlertRecord& record : records)
+            output << QStringLiteral("  %1 | %2 | %3")
+                          .arg(Blanks::trim(record.DateField), Blanks::trim(record.TimeField),
+                               Blanks::trim(record.MessageField));
+        output << QStringLiteral("%1 ilvane(s) importée(s) dans le profil « %2 ».")
+                      .arg(records.size())
+                      .arg(profile->name);
+        const QStringList leftOut = plan->leftOut();
+        if (leftOut.isEmpty())
+            return {AllImported, output.text(), {}};
+        TerminalLines error;
+        error << QStringLiteral("%1 : %2 entrée(s) du calendrier « %3 » laissée(s) de côté :")
+                     .arg(program)
+                     .arg(leftOut.size())
+                     .arg(calendarPath);
+        error.items(leftOut);
+        return {Partly, output.text(), error.text()};
+    }
+
+private:
+    static VerbAnswer failed(const QString& program, int exitCode, const QString& reason) {
+        return {exitCode, {}, (TerminalLines() << QStringLiteral("%1 : %2").arg(program, reason)).text()};
+    }
+
+    // The answer that ends an import before anything is written: a calendar refused whole, nothing in it
+    // that can become an alert, or launches the user did not accept. Nothing when the plan is to be written.
+    static std::optional<VerbAnswer> refused(const QString& program, const QString& calendarPath,
+                                             const CalendarImport::Plan& plan, bool acceptLaunches) {
+        const QString nothing = QStringLiteral("%1 : rien n'est importé : ").arg(program);
+        TerminalLines error;
+        if (!plan.refusal.isEmpty()) {
+            error << nothing + QStringLiteral("« %1 » : %2").arg(calendarPath, plan.refusal);
+            return VerbAnswer{Refused, {}, error.text()};
+        }
+        if (plan.entries.isEmpty()) {
+            error << nothing +
+                         QStringLiteral("le calendrier « %1 » ne contient aucun événement ni aucune tâche")
+                             .arg(calendarPath);
+            return VerbAnswer{Refused, {}, error.text()};
+        }
+        const QStringList leftOut = plan.leftOut();
+        if (leftOut.size() == plan.entries.size()) {
+            error << nothing +
+                         QStringLiteral("aucune entrée du calendrier « %1 » ne peut devenir une ilvane :")
+                             .arg(calendarPath);
+            error.items(leftOut);
+            return VerbAnswer{Refused, {}, error.text()};
+        }
+        const QList<CalendarImport::Launch> launches = plan.launches();
+        if (launches.isEmpty() || acceptLaunches)
+            return std::nullopt;
+        error << nothing +
+                     QStringLiteral("le calendrier « %1 » ajouterait %2 ilvane(s) qui lancent un programme, "
+                                    "ouvrent un fichier ou agissent sur l'ordinateur :")
+                         .arg(calendarPath)
+                         .arg(launches.size());
+        QStringList named;
+        for (const CalendarImport::Launch& launch : launches)
+            named << launch.line();
+        error.items(named);
+        error << QStringLiteral(
+                     "Pour les importer, si ce calendrier vient de votre propre exportation, ajoutez --%1.")
+                     .arg(AcceptLaunchesName);
+        if (!leftOut.isEmpty()) {
+            error << QStringLiteral("%1 : %2 entrée(s) laissée(s) de côté dans tous les cas :")
+                         .arg(program)
+                         .arg(leftOut.size());
+            error.items(leftOut);
+        }
+        return VerbAnswer{Refused, {}, error.text()};
+    }
+};
+
+} // namespace
+
+const Verb& Verbs::importCalendar() {
+    static const ImportVerb verb;
+    return verb;
+}
