@@ -19,6 +19,9 @@ struct Refusal {
         Temporary,
         // A file could not be read or written; the reason is the system's.
         File,
+        // Another program refused or answered what cannot be understood (a calendar server: the password,
+        // the rights, an unreadable answer); asking again gives the same until something changes there.
+        Remote,
     };
 
     QString reason;

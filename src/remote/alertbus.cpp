@@ -61,6 +61,8 @@ QString errorNameOf(Refusal::Cause cause) {
         return AlertBus::BusyError;
     case Refusal::Cause::File:
         return AlertBus::FileError;
+    case Refusal::Cause::Remote:
+        return AlertBus::RemoteError;
     case Refusal::Cause::Refused:
         break;
     }
@@ -200,6 +202,8 @@ Refusal refusalOf(const QDBusMessage& reply) {
         return {reply.errorMessage(), Refusal::Cause::Temporary};
     if (name == AlertBus::FileError)
         return {reply.errorMessage(), Refusal::Cause::File};
+    if (name == AlertBus::RemoteError)
+        return {reply.errorMessage(), Refusal::Cause::Remote};
     return {QStringLiteral("Ilvane ne répond pas sur le bus de session : %1").arg(reply.errorMessage()),
             Refusal::Cause::Temporary};
 }

@@ -30,6 +30,8 @@ inline const QString RefusedError = QStringLiteral("com.dorvak.Ilvane.Error.Refu
 inline const QString BusyError = QStringLiteral("com.dorvak.Ilvane.Error.Busy");
 // The profile could not be read or written, for the system's reason.
 inline const QString FileError = QStringLiteral("com.dorvak.Ilvane.Error.File");
+// The calendar server refused, or answered what cannot be understood.
+inline const QString RemoteError = QStringLiteral("com.dorvak.Ilvane.Error.Remote");
 
 // A folder with every symbolic link resolved, as written when it does not exist: the same folder of
 // profiles reached two ways is one program.

@@ -1,0 +1,121 @@
+#include "sync/calendarentries.h"
+
+#include "calendar/calendarexport.h"
+#include "calendar/calendarimport.h"
+#include "calendar/icalcomponentptr.h"
+#include "store/messagecontent.h"
+
+#include <libical/ical.h>
+
+namespace CalendarEntries {
+
+namespace {
+
+// The key and the date of creation of the entry of a calendar text already read whole by the import.
+struct Facts {
+    std::optional<qint64> order;
+    QString stamp;
+};
+
+QString utcText(icaltimetype time) {
+    if (icaltime_is_null_time(time))
+        return {};
+    const icaltimetype utc = icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
+    return QString::asprintf("%04d%02d%02dT%02d%02d%02dZ", utc.year, utc.month, utc.day, utc.hour, utc.minute,
+                             utc.second);
+}
+
+Facts factsOf(const QByteArray& text) {
+    Facts facts;
+    IcalComponentPtr root(icalparser_parse_string(text.constData()));
+    if (!root)
+        return facts;
+    icalcomponent* entry = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
+    if (!entry)
+        entry = icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT);
+    if (!entry)
+        return facts;
+    for (icalproperty* property = icalcomponent_get_first_property(entry, ICAL_X_PROPERTY); property;
+         property = icalcomponent_get_next_property(entry, ICAL_X_PROPERTY)) {
+        if (qstricmp(icalproperty_get_x_name(property), OrderProperty) != 0)
+            continue;
+        bool number = false;
+        const qint64 order = QByteArray(icalproperty_get_x(property)).trimmed().toLongLong(&number);
+        if (number)
+            facts.order = order;
+    }
+    if (icalproperty* created = icalcomponent_get_first_property(entry, ICAL_CREATED_PROPERTY))
+        facts.stamp = utcText(icalproperty_get_created(created));
+    if (facts.stamp.isEmpty())
+        facts.stamp = utcText(icalcomponent_get_dtstamp(entry));
+    return facts;
+}
+
+// The export's text with the key added to its one entry, before the entry's end.
+QByteArray withOrder(QByteArray text, qint64 order) {
+    const QByteArray line = QByteArray(OrderProperty) + ':' + QByteArray::number(order) + "\r\n";
+    for (const char* end : {"END:VEVENT\r\n", "END:VTODO\r\n"}) {
+        const qsizetype at = text.lastIndexOf(end);
+        if (at >= 0)
+            return text.insert(at, line);
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<QByteArray> textOf(const AlertRecord& record, const QString& uid, qint64 order,
+                                 const QDateTime& now) {
+    const CalendarExport::Resource resource = CalendarExport::resource(record, uid.toUtf8(), now);
+    if (!resource.refusal.isEmpty())
+        return std::nullopt;
+    return withOrder(resource.text, order);
+}
+
+RemoteVersion versionOf(const DavBody& body) {
+    RemoteVersion version;
+    version.href = body.href;
+    version.etag = body.etag;
+    version.text = body.calendar;
+    version.label = body.href.fileName();
+    const CalendarImport::Plan plan = CalendarImport::plan(body.calendar);
+    if (!plan.refusal.isEmpty()) {
+        version.alert = Refusal{plan.refusal};
+        return version;
+    }
+    if (plan.entries.size() != 1) {
+        version.alert =
+            Refusal{plan.entries.isEmpty()
+                        ? QStringLiteral("aucun événement ni aucune tâche")
+                        : QStringLiteral("%1 entrées dans une seule ressource").arg(plan.entries.size())};
+        return version;
+    }
+    const CalendarImport::Entry& entry = plan.entries.first();
+    version.uid = entry.uid;
+    version.label = entry.label();
+    const Facts facts = factsOf(body.calendar);
+    version.order = facts.order;
+    version.stamp = facts.stamp;
+
+    // The record Ilvane wrote stands when the entry's own fields still tell the same alert; else they win.
+    std::optional<AlertRecord> record;
+    if (entry.carried && entry.disagreement.isEmpty())
+        record = entry.carried;
+    else if (entry.standard)
+        record = entry.standard;
+    if (!record) {
+        version.alert =
+            Refusal{!entry.standardRefusal.isEmpty() ? entry.standardRefusal : entry.carriedRefusal};
+        return version;
+    }
+    if (MessageContent::decode(record->MessageField).isLaunch()) {
+        version.alert = Refusal{QStringLiteral(
+            "un lancement de programme ou de fichier, ou une action système, n'est jamais repris d'un agenda "
+            "partagé")};
+        return version;
+    }
+    version.alert = *record;
+    return version;
+}
+
+} // namespace CalendarEntries

@@ -1,0 +1,73 @@
+#include "sync/orderkeys.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace OrderKeys {
+
+namespace {
+
+// The indexes of a longest strictly increasing run among the items that have a key.
+QList<int> longestIncreasing(const QList<std::optional<qint64>>& keys) {
+    QList<int> withKey;
+    for (int i = 0; i < keys.size(); ++i)
+        if (keys[i])
+            withKey.append(i);
+    // Patience sorting: tails[k] is the index ending the best run of length k + 1 found so far.
+    QList<int> tails;
+    QList<int> previous(keys.size(), -1);
+    for (int i : withKey) {
+        const qint64 key = *keys[i];
+        const auto at = std::lower_bound(tails.begin(), tails.end(), key,
+                                         [&](int index, qint64 value) { return *keys[index] < value; });
+        const qsizetype length = at - tails.begin();
+        previous[i] = length > 0 ? tails[length - 1] : -1;
+        if (at == tails.end())
+            tails.append(i);
+        else
+            *at = i;
+    }
+    QList<int> run;
+    for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous[i])
+        run.prepend(i);
+    return run;
+}
+
+QList<qint64> afresh(qsizetype count) {
+    QList<qint64> keys;
+    keys.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        keys.append((i + 1) * Step);
+    return keys;
+}
+
+} // namespace
+
+QList<qint64> fit(const QList<std::optional<qint64>>& keys) {
+    QList<qint64> result(keys.size());
+    const QList<int> kept = longestIncreasing(keys);
+    for (int i : kept)
+        result[i] = *keys[i];
+    // Each stretch between two kept items (or an end) takes keys evenly spread between theirs.
+    int from = 0;
+    for (int k = 0; k <= kept.size(); ++k) {
+        const int to = k < kept.size() ? kept[k] : int(keys.size()); // the stretch is [from, to)
+        const int count = to - from;
+        if (count > 0) {
+            const std::optional<qint64> low = from > 0 ? std::optional(result[from - 1]) : std::nullopt;
+            const std::optional<qint64> high = to < keys.size() ? std::optional(result[to]) : std::nullopt;
+            // Open ends extend by a step for each item, short of the numbers' limits.
+            const qint64 lowKey = low ? *low : (high ? *high - (count + 1) * Step : 0);
+            const qint64 highKey = high ? *high : lowKey + (count + 1) * Step;
+            if (highKey - lowKey <= count || lowKey < std::numeric_limits<qint64>::min() / 4 ||
+                highKey > std::numeric_limits<qint64>::max() / 4)
+                return afresh(keys.size());
+            for (int i = 0; i < count; ++i)
+                result[from + i] = lowKey + qint64(__int128(highKey - lowKey) * (i + 1) / (count + 1));
+        }
+        from = to + 1;
+    }
+    return result;
+}
+
+} // namespace OrderKeys

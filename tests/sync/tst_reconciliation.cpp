@@ -1,0 +1,286 @@
+#include "sync/orderkeys.h"
+#include "sync/reconciliation.h"
+
+#include <QTest>
+
+namespace {
+
+AlertRecord alert(const QString& date, const QString& time, const QString& message) {
+    return AlertRecord::fromTexts(date, time, message);
+}
+
+const AlertRecord Coffee = alert(QStringLiteral("jours"), QStringLiteral("08:00"), QStringLiteral("Café"));
+const AlertRecord Meeting =
+    alert(QStringLiteral("jours"), QStringLiteral("09:00"), QStringLiteral("Réunion"));
+const AlertRecord MeetingHere =
+    alert(QStringLiteral("jours"), QStringLiteral("09:30"), QStringLiteral("Réunion"));
+const AlertRecord MeetingThere =
+    alert(QStringLiteral("jours"), QStringLiteral("10:00"), QStringLiteral("Réunion"));
+const AlertRecord Launch =
+    alert(QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Lancer:/usr/bin/xterm"));
+
+SyncedAlert synced(const AlertRecord& record, const QString& name, qint64 order, int position) {
+    SyncedAlert alert;
+    alert.uid = name + QStringLiteral("@ilvane");
+    alert.href = QUrl(QStringLiteral("https://dav.example.org/cal/") + name + QStringLiteral(".ics"));
+    alert.etag = QStringLiteral("\"1\"");
+    alert.record = record;
+    alert.order = order;
+    alert.position = position;
+    return alert;
+}
+
+RemoteVersion version(const SyncedAlert& of, const Refusable<AlertRecord>& becomes) {
+    RemoteVersion version;
+    version.href = of.href;
+    version.etag = QStringLiteral("\"2\"");
+    version.uid = of.uid;
+    version.order = of.order;
+    version.label = QStringLiteral("Événement « Réunion »");
+    version.alert = becomes;
+    return version;
+}
+
+QStringList messagesOf(const QList<AlertRecord>& records) {
+    QStringList messages;
+    for (const AlertRecord& record : records)
+        messages << record.MessageField.trimmed() + QLatin1Char(' ') + record.TimeField.trimmed();
+    return messages;
+}
+
+Reconciliation::Options options() {
+    auto next = std::make_shared<int>(0);
+    return {[next] { return QStringLiteral("nouvelle-%1@ilvane").arg(++*next); }, false};
+}
+
+// What the plan does, in words: the sends and deletions on the server.
+QStringList serverActions(const SyncPlan& plan) {
+    QStringList actions;
+    for (int index : plan.sends)
+        actions << (plan.alerts[index].href.isEmpty() ? QStringLiteral("create ")
+                                                      : QStringLiteral("update ")) +
+                       plan.alerts[index].record.MessageField.trimmed();
+    for (const SyncedAlert& removal : plan.removals)
+        actions << QStringLiteral("remove ") + removal.record.MessageField.trimmed();
+    return actions;
+}
+
+} // namespace
+
+// The decisions of a sync, from the profile, the state the last sync left and what the server holds.
+class TestReconciliation : public QObject {
+    Q_OBJECT
+
+    // Two alerts in step; the second is the one each case changes.
+    SyncState stateOfTwo() const {
+        SyncState state;
+        state.address = QStringLiteral("https://dav.example.org/cal/");
+        state.alerts = {synced(Coffee, QStringLiteral("cafe"), OrderKeys::Step, 0),
+                        synced(Meeting, QStringLiteral("reunion"), 2 * OrderKeys::Step, 1)};
+        return state;
+    }
+
+private slots:
+    // The three-way decision: what this machine did to the alert since the last sync, what the server did
+    // to it, and what follows.
+    void eachSideChangesOneAlert_data() {
+        QTest::addColumn<QString>("here");        // same, changed, deleted
+        QTest::addColumn<QString>("there");       // same, changed, same change, gone, unreadable
+        QTest::addColumn<QStringList>("profile"); // afterwards: "message time"
+        QTest::addColumn<QStringList>("actions"); // on the server
+        QTest::addColumn<int>("received");
+        QTest::addColumn<int>("deletedHere");
+        QTest::addColumn<int>("conflicts");
+
+        const QString coffee = QStringLiteral("Café 08:00");
+        // clang-format off
+        QTest::newRow("nothing on either side") << "same" << "same" << QStringList{coffee, "Réunion 09:00"} << QStringList{} << 0 << 0 << 0;
+        QTest::newRow("changed there") << "same" << "changed" << QStringList{coffee, "Réunion 10:00"} << QStringList{} << 1 << 0 << 0;
+        QTest::newRow("deleted there") << "same" << "gone" << QStringList{coffee} << QStringList{} << 0 << 1 << 0;
+        QTest::newRow("changed there into no alert: ours stays") << "same" << "unreadable" << QStringList{coffee, "Réunion 09:00"} << QStringList{} << 0 << 0 << 0;
+        QTest::newRow("changed here") << "changed" << "same" << QStringList{coffee, "Réunion 09:30"} << QStringList{"update Réunion"} << 0 << 0 << 0;
+        QTest::newRow("the same change on both sides") << "changed" << "same change" << QStringList{coffee, "Réunion 09:30"} << QStringList{} << 0 << 0 << 0;
+        QTest::newRow("two changes: the server's wins") << "changed" << "changed" << QStringList{coffee, "Réunion 10:00"} << QStringList{} << 0 << 0 << 1;
+        QTest::newRow("changed here, deleted there: the change wins") << "changed" << "gone" << QStringList{coffee, "Réunion 09:30"} << QStringList{"create Réunion"} << 0 << 0 << 0;
+        QTest::newRow("deleted here") << "deleted" << "same" << QStringList{coffee} << QStringList{"remove Réunion"} << 0 << 0 << 0;
+        QTest::newRow("deleted here, changed there: the change wins") << "deleted" << "changed" << QStringList{coffee, "Réunion 10:00"} << QStringList{} << 1 << 0 << 0;
+        QTest::newRow("deleted on both sides") << "deleted" << "gone" << QStringList{coffee} << QStringList{} << 0 << 0 << 0;
+        // clang-format on
+    }
+    void eachSideChangesOneAlert() {
+        QFETCH(QString, here);
+        QFETCH(QString, there);
+        QFETCH(QStringList, profile);
+        QFETCH(QStringList, actions);
+        QFETCH(int, received);
+        QFETCH(int, deletedHere);
+        QFETCH(int, conflicts);
+
+        const SyncState state = stateOfTwo();
+        QList<AlertRecord> local{Coffee};
+        if (here == QStringLiteral("same"))
+            local << Meeting;
+        else if (here == QStringLiteral("changed"))
+            local << MeetingHere;
+
+        RemoteView remote;
+        remote.serverCount = 2;
+        remote.known = {RemoteView::Known{}, RemoteView::Known{}};
+        RemoteView::Known& known = remote.known[1];
+        if (there == QStringLiteral("gone")) {
+            known.kind = RemoteView::Known::Kind::Gone;
+        } else if (there != QStringLiteral("same")) {
+            known.kind = RemoteView::Known::Kind::Changed;
+            const Refusable<AlertRecord> becomes =
+                there == QStringLiteral("changed") ? Refusable<AlertRecord>(MeetingThere)
+                : there == QStringLiteral("same change")
+                    ? Refusable<AlertRecord>(MeetingHere)
+                    : Refusable<AlertRecord>(Refusal{QStringLiteral("répétition mensuelle")});
+            known.version = version(state.alerts[1], becomes);
+        }
+
+        const SyncPlan plan = Reconciliation::plan(local, state, remote, options());
+        QCOMPARE(messagesOf(plan.profile), profile);
+        QCOMPARE(serverActions(plan), actions);
+        QCOMPARE(plan.result.received, received);
+        QCOMPARE(plan.result.deletedHere, deletedHere);
+        QCOMPARE(plan.result.conflicts, conflicts);
+        // A conflict's local version is kept where the user can get it back.
+        QCOMPARE(plan.setAside.size(), conflicts);
+        if (conflicts)
+            QCOMPARE(plan.setAside.first(), MeetingHere);
+        QVERIFY(!plan.tooManyDeletions);
+        if (there == QStringLiteral("unreadable"))
+            QCOMPARE(plan.result.leftOut, QStringList{"Événement « Réunion » : répétition mensuelle"});
+        // The synced alerts afterwards stand in the profile's order, at their places.
+        for (const SyncedAlert& alert : plan.alerts)
+            QCOMPARE(plan.profile.value(alert.position), alert.record);
+    }
+
+    // New alerts on each side travel; the same new alert on both sides (or sent before a crash cut the sync
+    // short) is paired rather than doubled.
+    void newAlertsTravelAndEqualOnesArePaired() {
+        SyncState state = stateOfTwo();
+        const AlertRecord ours =
+            alert(QStringLiteral("lundis"), QStringLiteral("07:00"), QStringLiteral("Piscine"));
+        const AlertRecord theirs =
+            alert(QStringLiteral("25/12/26"), QStringLiteral("Start"), QStringLiteral("Noël"));
+        const AlertRecord both =
+            alert(QStringLiteral("mardis"), QStringLiteral("12:00"), QStringLiteral("Déjeuner"));
+        RemoteView remote;
+        remote.known = {RemoteView::Known{}, RemoteView::Known{}};
+        for (const auto& [record, name, order] :
+             {std::tuple{theirs, QStringLiteral("noel"), 3 * OrderKeys::Step},
+              std::tuple{both, QStringLiteral("dejeuner"), 4 * OrderKeys::Step}}) {
+            SyncedAlert on = synced(record, name, order, 0);
+            remote.added.append(version(on, record));
+        }
+        remote.serverCount = 4;
+        const SyncPlan plan = Reconciliation::plan({Coffee, Meeting, both, ours}, state, remote, options());
+        QCOMPARE(serverActions(plan), QStringList{"create Piscine"});
+        QCOMPARE(plan.result.received, 1);
+        QCOMPARE(messagesOf(plan.profile).size(), 5);
+        QVERIFY(messagesOf(plan.profile).contains(QStringLiteral("Noël Start")));
+        QCOMPARE(messagesOf(plan.profile).count(QStringLiteral("Déjeuner 12:00")), 1);
+        QCOMPARE(plan.alerts.size(), 5);
+    }
+
+    // Programs, media files and system actions never travel: they stay, in their place, and are counted.
+    void launchesStayHere() {
+        SyncState state;
+        state.address = QStringLiteral("https://dav.example.org/cal/");
+        const SyncPlan plan = Reconciliation::plan({Coffee, Launch, Meeting}, state, RemoteView{}, options());
+        QCOMPARE(serverActions(plan), (QStringList{"create Café", "create Réunion"}));
+        QCOMPARE(plan.result.staysHere, 1);
+        QCOMPARE(plan.profile, (QList<AlertRecord>{Coffee, Launch, Meeting}));
+        QVERIFY(!plan.profileChanges);
+    }
+
+    // Alerts that arrive take their place by their keys: two machines end with the same order.
+    void arrivalsTakeTheirPlaceByKey() {
+        SyncState state = stateOfTwo();
+        const AlertRecord between =
+            alert(QStringLiteral("jours"), QStringLiteral("08:30"), QStringLiteral("Courrier"));
+        RemoteView remote;
+        remote.known = {RemoteView::Known{}, RemoteView::Known{}};
+        remote.added.append(
+            version(synced(between, QStringLiteral("courrier"), OrderKeys::Step * 3 / 2, 0), between));
+        const SyncPlan plan = Reconciliation::plan({Coffee, Meeting}, state, remote, options());
+        QCOMPARE(plan.profile, (QList<AlertRecord>{Coffee, between, Meeting}));
+        QVERIFY(plan.profileChanges);
+        QVERIFY(plan.sends.isEmpty());
+    }
+
+    // The profile put in another order here: the keys follow, as few as can be.
+    void aNewOrderHereIsSent() {
+        SyncState state = stateOfTwo();
+        state.alerts.append(synced(MeetingThere, QStringLiteral("autre"), 3 * OrderKeys::Step, 2));
+        RemoteView remote;
+        remote.known = QList<RemoteView::Known>(3);
+        const SyncPlan plan = Reconciliation::plan({Coffee, MeetingThere, Meeting}, state, remote, options());
+        QCOMPARE(plan.profile, (QList<AlertRecord>{Coffee, MeetingThere, Meeting}));
+        QCOMPARE(plan.sends.size(), 1);
+    }
+
+    // A sync that would delete most alerts stops and asks, on either side.
+    void manyDeletionsAreAskedFirst_data() {
+        QTest::addColumn<bool>("here");
+        QTest::newRow("the profile emptied") << true;
+        QTest::newRow("the calendar emptied") << false;
+    }
+    void manyDeletionsAreAskedFirst() {
+        QFETCH(bool, here);
+        SyncState state;
+        state.address = QStringLiteral("https://dav.example.org/cal/");
+        QList<AlertRecord> profile;
+        RemoteView remote;
+        for (int i = 0; i < 8; ++i) {
+            const AlertRecord record =
+                alert(QStringLiteral("jours"), QStringLiteral("08:%1").arg(i, 2, 10, QLatin1Char('0')),
+                      QStringLiteral("Alerte %1").arg(i));
+            state.alerts.append(synced(record, QStringLiteral("a%1").arg(i), (i + 1) * OrderKeys::Step, i));
+            profile.append(record);
+            RemoteView::Known known;
+            if (!here)
+                known.kind = RemoteView::Known::Kind::Gone;
+            remote.known.append(known);
+        }
+        remote.serverCount = here ? 8 : 0;
+        const SyncPlan plan =
+            Reconciliation::plan(here ? QList<AlertRecord>{} : profile, state, remote, options());
+        QVERIFY(plan.tooManyDeletions);
+        Reconciliation::Options allowed = options();
+        allowed.allowManyDeletions = true;
+        QVERIFY(!Reconciliation::plan(here ? QList<AlertRecord>{} : profile, state, remote, allowed)
+                     .tooManyDeletions);
+    }
+
+    void keysFitTheOrder_data() {
+        QTest::addColumn<QList<std::optional<qint64>>>("keys");
+        QTest::addColumn<int>("changed"); // how many keys change
+        QTest::newRow("in order") << QList<std::optional<qint64>>{10, 20, 30} << 0;
+        QTest::newRow("a new one at the end") << QList<std::optional<qint64>>{10, 20, std::nullopt} << 1;
+        QTest::newRow("a new one between") << QList<std::optional<qint64>>{10, std::nullopt, 20} << 1;
+        QTest::newRow("one moved") << QList<std::optional<qint64>>{10, 30, 20, 40} << 1;
+        QTest::newRow("no room between") << QList<std::optional<qint64>>{10, std::nullopt, 11} << 3;
+        QTest::newRow("all new") << QList<std::optional<qint64>>{std::nullopt, std::nullopt} << 2;
+    }
+    void keysFitTheOrder() {
+        QFETCH(QList<std::optional<qint64>>, keys);
+        QFETCH(int, changed);
+        const QList<qint64> fitted = OrderKeys::fit(keys);
+        QCOMPARE(fitted.size(), keys.size());
+        int changes = 0;
+        for (int i = 0; i < keys.size(); ++i) {
+            if (i > 0)
+                QVERIFY(fitted[i - 1] < fitted[i]);
+            changes += !keys[i] || *keys[i] != fitted[i];
+        }
+        QCOMPARE(changes, changed);
+    }
+};
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+QTEST_GUILESS_MAIN(TestReconciliation)
+#include "tst_reconciliation.moc"
