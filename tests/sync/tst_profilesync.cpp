@@ -3,7 +3,9 @@
 #include "support/caldavserver.h"
 #include "support/fakedavtransport.h"
 #include "support/profilewrites.h"
+#include "sync/calendarentries.h"
 #include "sync/networkdavtransport.h"
+#include "sync/orderkeys.h"
 #include "sync/profilesync.h"
 #include "sync/syncstate.h"
 
@@ -62,6 +64,65 @@ struct Machine {
 
 QString reasonOf(const Refusable<SyncResult>& result) {
     return result.refused() ? result.reason() : QString();
+}
+
+// What a scripted server answers.
+const QUrl Calendar(QStringLiteral("https://dav.example.org/cal/"));
+
+QByteArray escaped(const QByteArray& text) {
+    return QString::fromUtf8(text).toHtmlEscaped().toUtf8();
+}
+
+QByteArray multistatus(const QByteArray& inside) {
+    return R"(<?xml version="1.0"?><d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">)" +
+           inside + "</d:multistatus>";
+}
+
+QByteArray stateAnswer(const QByteArray& token) {
+    return multistatus(
+        "<d:response><d:href>/cal/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
+        "<c:calendar/></d:resourcetype><d:sync-token>" +
+        token + "</d:sync-token></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>");
+}
+
+QByteArray memberAnswer(const QByteArray& href, const QByteArray& etag, const QByteArray& calendar = {}) {
+    const QByteArray data =
+        calendar.isEmpty() ? QByteArray() : "<c:calendar-data>" + escaped(calendar) + "</c:calendar-data>";
+    return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>" + etag +
+           "</d:getetag>" + data +
+           "<d:resourcetype/></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+}
+
+QByteArray selfAnswer() {
+    return "<d:response><d:href>/cal/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/><c:calendar/"
+           ">"
+           "</d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+}
+
+const AlertRecord Coffee =
+    AlertRecord::fromTexts(QStringLiteral("jours"), QStringLiteral("08:00"), QStringLiteral("Café"));
+
+QByteArray textOf(const AlertRecord& record) {
+    return *CalendarEntries::textOf(record, QStringLiteral("cafe@ilvane"), OrderKeys::Step,
+                                    QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+}
+
+// A machine whose one alert is in step with the scripted calendar, at token "t1".
+void inStep(Machine& machine, const AlertRecord& record) {
+    machine.write({row(record.DateField, record.TimeField, record.MessageField)});
+    SyncState state;
+    state.address = Calendar.toString();
+    state.calendar = Calendar;
+    state.syncToken = QStringLiteral("t1");
+    SyncedAlert alert;
+    alert.uid = QStringLiteral("cafe@ilvane");
+    alert.href = Calendar.resolved(QUrl(QStringLiteral("cafe.ics")));
+    alert.etag = QStringLiteral("\"1\"");
+    alert.record = record;
+    alert.order = OrderKeys::Step;
+    alert.text = textOf(record);
+    state.alerts = {alert};
+    QVERIFY(state.save(machine.files, machine.profile()));
 }
 
 } // namespace
@@ -191,6 +252,76 @@ private slots:
         result = home.sync(transport);
         QVERIFY2(result, qPrintable(reasonOf(result)));
         QCOMPARE(home.lastRequests, 1);
+    }
+
+    // Changed here while another program changed it there: the server answers 412; its copy is fetched and
+    // decided once more (the server's version wins, ours is kept aside), and nothing is sent again.
+    void aPreconditionFailureDecidesOnceMore() {
+        Machine machine;
+        inStep(machine, Coffee);
+        machine.write({row("jours", "08:30", "Café")});
+        const AlertRecord theirs =
+            AlertRecord::fromTexts(QStringLiteral("jours"), QStringLiteral("09:00"), QStringLiteral("Café"));
+        FakeDavTransport transport;
+        transport.answer(207, stateAnswer("t1"))
+            .answer(412)
+            .answer(207, multistatus(memberAnswer("/cal/cafe.ics", "\"2\"", textOf(theirs))));
+        const Refusable<SyncResult> result = machine.sync(transport);
+        QVERIFY2(result, qPrintable(reasonOf(result)));
+        QCOMPARE(result->conflicts, 1);
+        QCOMPARE(machine.records(), QList<AlertRecord>{theirs});
+        QCOMPARE(machine.state().kept.first().record.TimeField, QStringLiteral("08:30"));
+        QCOMPARE(machine.state().alerts.first().etag, QStringLiteral("\"2\""));
+        QStringList methods;
+        for (const DavRequest& request : transport.requests)
+            methods << QString::fromLatin1(request.method);
+        QCOMPARE(methods, (QStringList{"PROPFIND", "PUT", "REPORT"}));
+        QCOMPARE(transport.requests[1].headerValue("If-Match"), QByteArray("\"1\""));
+    }
+
+    // A token the server refuses (403 valid-sync-token): the whole calendar is listed, and what is not
+    // listed has gone.
+    void aRefusedTokenFallsBackToAFullListing() {
+        Machine machine;
+        inStep(machine, Coffee);
+        FakeDavTransport transport;
+        transport.answer(207, stateAnswer("t2"))
+            .answer(403, R"(<?xml version="1.0"?><d:error xmlns:d="DAV:"><d:valid-sync-token/></d:error>)")
+            .answer(207, multistatus(selfAnswer()));
+        const Refusable<SyncResult> result = machine.sync(transport);
+        QVERIFY2(result, qPrintable(reasonOf(result)));
+        QCOMPARE(result->deletedHere, 1);
+        QVERIFY(machine.records().isEmpty());
+        QCOMPARE(transport.requests[2].method, QByteArray("PROPFIND"));
+        QCOMPARE(transport.requests[2].headerValue("Depth"), QByteArray("1"));
+    }
+
+    // A listing that cannot be read is an error, never an empty calendar: nothing is deleted.
+    void anUnreadableListingDeletesNothing() {
+        Machine machine;
+        inStep(machine, Coffee);
+        const QByteArray before = machine.bytes();
+        FakeDavTransport transport;
+        transport.answer(207, stateAnswer("t2"))
+            .answer(403)
+            .answer(207, "<d:multistatus xmlns:d=\"DAV:\"><d:resp");
+        const Refusable<SyncResult> result = machine.sync(transport);
+        QVERIFY(result.refused());
+        QCOMPARE(result.refusal().cause, Refusal::Cause::Remote);
+        QCOMPARE(machine.bytes(), before);
+        QCOMPARE(machine.state().alerts.size(), 1);
+    }
+
+    // A busy server (503 with Retry-After): the sync stops, temporarily, and waits as long as asked.
+    void aBusyServerIsLeftAloneAsLongAsItAsks() {
+        Machine machine;
+        inStep(machine, Coffee);
+        FakeDavTransport transport;
+        transport.answer(503, {}, {{"Retry-After", "120"}});
+        const Refusable<SyncResult> result = machine.sync(transport);
+        QVERIFY(result.refused());
+        QCOMPARE(result.refusal().cause, Refusal::Cause::Temporary);
+        QCOMPARE(machine.state().retryAt, machine.clock.now().addSecs(120));
     }
 
     // The server away: the sync says so and keeps the change for later, temporarily refused.
