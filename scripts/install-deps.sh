@@ -8,9 +8,10 @@ set -euo pipefail
 
 use=${1:-test}
 # help2man writes the manual page from the program's --help, in French: locales holds the French locale's
-# sources, compiled into the build folder.
+# sources, compiled into the build folder. QtKeychain keeps the calendar account's password in the
+# desktop's Secret Service, through libsecret, which it opens when the program runs.
 run=(cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libical-dev libcanberra-dev
-     libxcb1-dev xdg-utils help2man locales)
+     libxcb1-dev xdg-utils help2man locales qtkeychain-qt6-dev libsecret-1-0)
 # dpkg-shlibdeps works out the package's run-time dependencies; CPack asks `file` which files to give it.
 package=(dpkg-dev file)
 test=(
