@@ -24,6 +24,7 @@ test=(
   at-spi2-core python3 python3-gi gir1.2-atspi-2.0          # a screen reader's view (accessibility bus)
   radicale xandikos python3-caldav                          # CalDAV servers and another client (a phone)
   python3-passlib python3-bcrypt openssl                    # Radicale's hashed passwords, a test certificate
+  gnome-keyring libsecret-tools                             # a Secret Service of the test's own, looked into
 )
 case $use in
   run) packages=("${run[@]}") ;;
