@@ -25,8 +25,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/skins/ DESTINATION ${CMAKE_INS
         FILES_MATCHING PATTERN "*.drs")
 
 # The Debian package. Its run-time dependencies are those of the libraries the program links
-# (dpkg-shlibdeps, from dpkg-dev; Qt's X11 platform plugin comes with libqt6gui6). xdg-open, through which
-# alerts open documents, media and web addresses, is recommended: the program runs without it, but
+# (dpkg-shlibdeps, from dpkg-dev; Qt's X11 platform plugin comes with libqt6gui6), and libsecret, which
+# QtKeychain opens only when it runs (without it, QtKeychain finds no Secret Service). xdg-open, through
+# which alerts open documents, media and web addresses, is recommended: the program runs without it, but
 # opens none of them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ilvane)
@@ -45,6 +46,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.dorvak.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libsecret-1-0)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 
 # The files of a Debian package that a plain installation has no use for: the copyright, in Debian's

@@ -8,9 +8,10 @@ set -euo pipefail
 
 use=${1:-test}
 # help2man writes the manual page from the program's --help, in French: locales holds the French locale's
-# sources, compiled into the build folder.
+# sources, compiled into the build folder. QtKeychain keeps the calendar account's password in the
+# desktop's Secret Service, through libsecret, which it opens when the program runs.
 run=(cmake make g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libical-dev libcanberra-dev
-     libxcb1-dev xdg-utils help2man locales)
+     libxcb1-dev xdg-utils help2man locales qtkeychain-qt6-dev libsecret-1-0)
 # dpkg-shlibdeps works out the package's run-time dependencies; CPack asks `file` which files to give it.
 package=(dpkg-dev file)
 test=(
@@ -23,6 +24,7 @@ test=(
   at-spi2-core python3 python3-gi gir1.2-atspi-2.0          # a screen reader's view (accessibility bus)
   radicale xandikos python3-caldav                          # CalDAV servers and another client (a phone)
   python3-passlib python3-bcrypt openssl                    # Radicale's hashed passwords, a test certificate
+  gnome-keyring libsecret-tools                             # a Secret Service of the test's own, looked into
 )
 case $use in
   run) packages=("${run[@]}") ;;
