@@ -11,7 +11,8 @@
 // An account is the text the sync builds to name it ("marie@https://cal.example.org/dav/").
 //
 // Every operation answers exactly once through its callback, later, from the event loop: never inside
-// the call, and never after the store is destroyed (destroying it is how a caller gives up waiting).
+// the call, and never after the store is destroyed (destroying it is how a caller gives up waiting; what
+// was asked may still be carried out).
 // A refusal carries a French reason; its cause is Temporary when the store is locked or does not answer
 // (asking again later may do), Refused otherwise.
 class SecretStore {
