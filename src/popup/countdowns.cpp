@@ -29,12 +29,11 @@ void FileCountdown::tick() {
     if (steps_ != 0)
         return;
     emit busyChanged(true);
-    const FileError failure =
-        desktop_.runCommandLine(command_.trimmed(), Desktop::WindowMode::NormalWithFocus);
+    const Done started = desktop_.runCommandLine(command_.trimmed(), Desktop::WindowMode::NormalWithFocus);
     emit busyChanged(false);
-    if (failure) {
+    if (started.refused()) {
         face_.failure = true;
-        face_.message = PopupTexts::launchFailure(fileShown_, *failure);
+        face_.message = PopupTexts::launchFailure(fileShown_, started.reason());
         face_.command1Caption = PopupTexts::OkAfterLaunch;
         state_.PendingLaunch.clear();
         face_.running = false;
@@ -78,21 +77,21 @@ void SystemActionCountdown::request() {
         face_.running = false;
         state_.PendingLaunch.clear();
         emit aboutToRequest();
-        if (const std::optional<QString> refusal = power_.suspend())
-            reportRefusal(*refusal);
+        if (const Done suspended = power_.suspend(); suspended.refused())
+            reportRefusal(suspended.reason());
         return;
     }
     face_.running = false;
     emit aboutToRequest();
     // Only an accepted request ends the program: after a refusal it stays, with the alerts still to come.
-    if (const std::optional<QString> refusal = exitRequest()) {
-        reportRefusal(*refusal);
+    if (const Done accepted = exitRequest(); accepted.refused()) {
+        reportRefusal(accepted.reason());
         return;
     }
     emit programEndRequested();
 }
 
-std::optional<QString> SystemActionCountdown::exitRequest() {
+Done SystemActionCountdown::exitRequest() {
     using Action = MessageContent::SystemAction;
     switch (action_) {
     case Action::ShutDown:
@@ -105,7 +104,7 @@ std::optional<QString> SystemActionCountdown::exitRequest() {
     case Action::None:
         break;
     }
-    return std::nullopt;
+    return {};
 }
 
 void SystemActionCountdown::reportRefusal(const QString& reason) {

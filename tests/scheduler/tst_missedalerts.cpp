@@ -76,7 +76,7 @@ class TestMissedAlerts : public QObject {
     std::unique_ptr<Run> run;
 
     void writeProfile(const QList<AlertRow>& rows) {
-        QVERIFY(!ProfileWrites::rows(ProfileFile(bed->fake.files, bed->state.profilePath()), rows));
+        QVERIFY(ProfileWrites::rows(ProfileFile(bed->fake.files, bed->state.profilePath()), rows));
     }
     // The program starts (a new run, which reads what the previous one kept) and becomes active.
     void startProgramAt(const QDateTime& time) {

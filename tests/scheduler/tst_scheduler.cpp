@@ -113,7 +113,7 @@ class TestScheduler : public QObject {
         return bed->dir.filePath(name);
     }
     void writeProfile(const QList<AlertRow>& rows, const QString& name = QStringLiteral("Marie.dvk")) {
-        QVERIFY(!ProfileWrites::rows(ProfileFile(bed->fake.files, profilePath(name)), rows));
+        QVERIFY(ProfileWrites::rows(ProfileFile(bed->fake.files, profilePath(name)), rows));
     }
     // Sets the clock and lets the scheduler wake, as its timer would.
     void wakeAt(const QDateTime& time) {
@@ -374,7 +374,7 @@ private slots:
                                        .toBytes();
         if (renamedOver) {
             LinuxFileSystem other;
-            QVERIFY(!other.writeAtomically(profilePath(), content));
+            QVERIFY(other.writeAtomically(profilePath(), content));
         } else {
             QFile file(profilePath());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
