@@ -246,7 +246,7 @@ void Scheduler::refreshProfile() {
 
 bool Scheduler::evaluate(const QDateTime& after, const QDateTime& upTo) {
     queue_.append(fired_.firstFirings(alerts_.dueWithin(after, upTo)));
-    if (!context_.state.ClockOn)
+    if (!clockOn_)
         return false;
     const QString& clockMinute = context_.state.ClockMinute;
     bool clock = false;

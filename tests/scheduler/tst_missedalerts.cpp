@@ -42,7 +42,7 @@ struct Run {
         auto manual = std::make_unique<ManualWakeTimer>();
         timer = manual.get();
         scheduler = std::make_unique<Scheduler>(context, firing, std::move(manual));
-        context.state.ClockOn = false;
+        scheduler->setClockOn(false);
         if (const auto previous = IlvaneSettings(settings).derniereSeconde())
             scheduler->setPreviousRunEnd(*previous);
         QObject::connect(scheduler.get(), &Scheduler::keepEvaluated, [&settings](const QDateTime& reading) {
