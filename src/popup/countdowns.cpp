@@ -6,6 +6,17 @@
 #include "popup/popuptexts.h"
 #include "store/appstate.h"
 
+namespace {
+
+// The countdown has ended with the program staying: its timer stops, and nothing is left for a popup to
+// start.
+void endStaying(CountdownFace& face, AppState& state) {
+    face.running = false;
+    state.PendingLaunch.clear();
+}
+
+} // namespace
+
 FileCountdown::FileCountdown(Desktop& desktop, AppState& state, QString fileShown, QString command, int steps)
     : desktop_(desktop), state_(state), fileShown_(std::move(fileShown)), command_(std::move(command)),
       steps_(steps) {
@@ -18,10 +29,9 @@ void FileCountdown::tick() {
     if (steps_ <= 0) {
         // The command started at the previous step.
         face_.message = PopupTexts::launchReport(fileShown_);
-        state_.PendingLaunch.clear();
         steps_ = -1;
-        face_.running = false;
         face_.command1Caption = PopupTexts::OkAfterLaunch;
+        endStaying(face_, state_);
         return;
     }
     --steps_;
@@ -35,15 +45,13 @@ void FileCountdown::tick() {
         face_.failure = true;
         face_.message = PopupTexts::launchFailure(fileShown_, started.reason());
         face_.command1Caption = PopupTexts::OkAfterLaunch;
-        state_.PendingLaunch.clear();
-        face_.running = false;
+        endStaying(face_, state_);
     }
 }
 
 void FileCountdown::cancel() {
-    state_.PendingLaunch.clear();
     steps_ = -1;
-    face_.running = false;
+    endStaying(face_, state_);
 }
 
 SystemActionCountdown::SystemActionCountdown(PowerActions& power, AppState& state, const Clock& clock,
@@ -74,13 +82,14 @@ void SystemActionCountdown::request() {
         face_.message = PopupTexts::suspendReport(clock_.now().time());
         face_.command1Caption = PopupTexts::Ok;
         face_.command1Enabled = true;
-        face_.running = false;
-        state_.PendingLaunch.clear();
+        endStaying(face_, state_);
         emit aboutToRequest();
         if (const Done suspended = power_.suspend(); suspended.refused())
             reportRefusal(suspended.reason());
         return;
     }
+    // PendingLaunch stays while the request is made: accepted, it ends the program; refused, the report
+    // below ends the countdown with the program staying.
     face_.running = false;
     emit aboutToRequest();
     // Only an accepted request ends the program: after a refusal it stays, with the alerts still to come.
@@ -112,5 +121,5 @@ void SystemActionCountdown::reportRefusal(const QString& reason) {
     face_.message = PopupTexts::systemActionRefused(action_, reason);
     face_.command1Caption = PopupTexts::Ok;
     face_.command1Enabled = true;
-    state_.PendingLaunch.clear();
+    endStaying(face_, state_);
 }
