@@ -6,12 +6,12 @@
 
 #include "editor/alertlistframe.h"
 #include "editor/listtitlesorting.h"
-#include "store/profilefollower.h"
 #include "platform/fake/fakeplatform.h"
 #include "store/alertlistmodel.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
+#include "store/profilefollower.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -113,12 +113,12 @@ void FollowOutsideChange(benchmark::State& state) {
         if (held.refused())
             break;
         state.PauseTiming();
-        if (profile.RewriteProfileFromList(*held, before))
+        if (profile.RewriteProfileFromList(*held, before).refused())
             state.SkipWithError("the profile cannot be written");
         follower.reload();
         rig.frame.selectRow(count / 2);
         rig.paint();
-        if (profile.RewriteProfileFromList(*held, grown))
+        if (profile.RewriteProfileFromList(*held, grown).refused())
             state.SkipWithError("the profile cannot be written");
         state.ResumeTiming();
         follower.followNow();

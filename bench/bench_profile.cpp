@@ -22,7 +22,7 @@ static void ReadProfileFile(benchmark::State& state) {
     const ProfileFile profile(files, dir.filePath(QStringLiteral("p.dvk")));
     const Refusable<ProfileLock> held = ProfileLock::take(files, profile.path());
     if (held.refused() ||
-        profile.RewriteProfileFromList(*held, BenchSupport::sampleRows(int(state.range(0)))))
+        profile.RewriteProfileFromList(*held, BenchSupport::sampleRows(int(state.range(0)))).refused())
         state.SkipWithError("the profile cannot be written");
     for (auto _ : state)
         benchmark::DoNotOptimize(profile.read());

@@ -46,7 +46,7 @@ struct SchedulerRig {
         scheduler.wake();
     }
     void rewrite() {
-        if (fake.files.writeAtomically(state.profilePath(), bytes))
+        if (fake.files.writeAtomically(state.profilePath(), bytes).refused())
             qFatal("the profile cannot be written");
     }
     void nextSecond() {

@@ -33,17 +33,19 @@ int treeDepth(icalcomponent* root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (!CalendarPrescan::refusal(bytes)) {
+    if (CalendarPrescan::check(bytes)) {
         IcalComponentPtr root(icalparser_parse_string(bytes.constData()));
         // Several calendars side by side go under one more root of the parser's own.
         if (root && treeDepth(root.get()) > CalendarPrescan::MaxDepth + 1)
             __builtin_trap();
     }
 
-    const CalendarImport::Plan plan = CalendarImport::plan(bytes);
-    const QList<AlertRecord> records = plan.records();
+    const Refusable<CalendarImport::Plan> plan = CalendarImport::plan(bytes);
+    if (plan.refused())
+        return 0;
+    const QList<AlertRecord> records = plan->records();
     for (const AlertRecord& record : records)
-        if (EditorRecord::refusal(record))
+        if (EditorRecord::check(record).refused())
             __builtin_trap();
     if (records.isEmpty())
         return 0;
@@ -51,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CalendarExport::write(records, QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
     if (!exported.leftOut.isEmpty())
         __builtin_trap();
-    const CalendarImport::Plan again = CalendarImport::plan(exported.text);
-    if (!again.leftOut().isEmpty() || again.records() != records)
+    const Refusable<CalendarImport::Plan> again = CalendarImport::plan(exported.text);
+    if (again.refused() || !again->leftOut().isEmpty() || again->records() != records)
         __builtin_trap();
     return 0;
 }

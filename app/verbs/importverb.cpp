@@ -52,9 +52,9 @@ public:
         const QString calendarPath = QFileInfo(parsed.value(name())).absoluteFilePath();
         LinuxFileSystem files;
         const Refusable<CalendarImport::Plan> plan = CalendarTransfer::planImport(files, calendarPath);
-        if (plan.refused())
+        if (plan.refused() && plan.refusal().cause == Refusal::Cause::File)
             return failed(program, FileFailed, plan.reason());
-        if (auto answer = refused(program, calendarPath, *plan, parsed.isSet(AcceptLaunchesName)))
+        if (auto answer = refused(program, calendarPath, plan, parsed.isSet(AcceptLaunchesName)))
             return *answer;
 
         const Refusable<ActiveProfile> profile = ActiveProfile::find();
@@ -97,13 +97,15 @@ private:
     // The answer that ends an import before anything is written: a calendar refused whole, nothing in it
     // that can become an alert, or launches the user did not accept. Nothing when the plan is to be written.
     static std::optional<VerbAnswer> refused(const QString& program, const QString& calendarPath,
-                                             const CalendarImport::Plan& plan, bool acceptLaunches) {
+                                             const Refusable<CalendarImport::Plan>& planned,
+                                             bool acceptLaunches) {
         const QString nothing = QStringLiteral("%1 : rien n'est importé : ").arg(program);
         TerminalLines error;
-        if (!plan.refusal.isEmpty()) {
-            error << nothing + QStringLiteral("« %1 » : %2").arg(calendarPath, plan.refusal);
+        if (planned.refused()) {
+            error << nothing + QStringLiteral("« %1 » : %2").arg(calendarPath, planned.reason());
             return VerbAnswer{Refused, {}, error.text()};
         }
+        const CalendarImport::Plan& plan = *planned;
         if (plan.entries.isEmpty()) {
             error << nothing +
                          QStringLiteral("le calendrier « %1 » ne contient aucun événement ni aucune tâche")

@@ -38,8 +38,9 @@ int write(const QString& path, const QList<AlertRow>& rows) {
     const Refusable<ProfileLock> held = ProfileLock::take(files, path);
     if (held.refused())
         return fail(held.reason());
-    if (const FileError error = ProfileFile(files, path).RewriteProfileFromList(*held, rows))
-        return fail(*error);
+    if (const Done rewritten = ProfileFile(files, path).RewriteProfileFromList(*held, rows);
+        rewritten.refused())
+        return fail(rewritten.reason());
     return 0;
 }
 
@@ -63,11 +64,11 @@ int main(int argc, char* argv[]) {
     }
     if (command == QStringLiteral("add") && args.size() == 3) {
         LinuxFileSystem files;
-        const ProfileContents contents = ProfileFile(files, args[1]).read();
-        if (contents.error)
-            return fail(*contents.error);
+        const Refusable<ProfileContents> contents = ProfileFile(files, args[1]).read();
+        if (contents.refused())
+            return fail(contents.reason());
         QList<AlertRow> rows;
-        for (const AlertRecord& record : contents.records)
+        for (const AlertRecord& record : contents->records)
             rows.append(AlertRow::onReload(record));
         rows.append(alertToday(args[2], int(rows.size()) + 1));
         return write(args[1], rows);

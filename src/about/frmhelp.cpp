@@ -101,11 +101,12 @@ void frmHelp::startWizard() {
     // The path is quoted so that a folder with blanks stays one argument.
     const QString commandLine =
         QLatin1Char('"') + context_.state.AppFolder + wizardFileName() + QStringLiteral("\" /a");
-    if (const FileError error =
-            context_.platform.desktop.runCommandLine(commandLine, Desktop::WindowMode::NormalWithFocus)) {
+    if (const Done started =
+            context_.platform.desktop.runCommandLine(commandLine, Desktop::WindowMode::NormalWithFocus);
+        started.refused()) {
         context_.platform.dialogs.messageBox(
-            {QStringLiteral("Impossible de lancer l'assistant :\r\n") + *error, Dialogs::defaultTitle(),
-             Dialogs::Icon::Critical});
+            {QStringLiteral("Impossible de lancer l'assistant :\r\n") + started.reason(),
+             Dialogs::defaultTitle(), Dialogs::Icon::Critical});
         return;
     }
     close();

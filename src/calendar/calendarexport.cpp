@@ -159,8 +159,8 @@ Calendar write(const QList<AlertRecord>& records, const QDateTime& now) {
     int number = 0;
     for (const AlertRecord& record : records) {
         ++number;
-        if (const auto refused = EditorRecord::refusal(record)) {
-            result.leftOut << labelOf(number, record) + QStringLiteral(" : ") + *refused;
+        if (const Done editors = EditorRecord::check(record); editors.refused()) {
+            result.leftOut << labelOf(number, record) + QStringLiteral(" : ") + editors.reason();
             continue;
         }
         const QByteArray digest =
@@ -174,12 +174,12 @@ Calendar write(const QList<AlertRecord>& records, const QDateTime& now) {
     return result;
 }
 
-Resource resource(const AlertRecord& record, const QByteArray& uid, const QDateTime& now) {
-    if (const auto refused = EditorRecord::refusal(record))
-        return {{}, *refused};
+Refusable<QByteArray> resource(const AlertRecord& record, const QByteArray& uid, const QDateTime& now) {
+    if (const Done editors = EditorRecord::check(record); editors.refused())
+        return editors.refusal();
     IcalComponentPtr calendar = newCalendar();
     icalcomponent_add_component(calendar.get(), componentOf(record, now, uid));
-    return {textOf(calendar.get()), {}};
+    return textOf(calendar.get());
 }
 
 } // namespace CalendarExport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/refusable.h"
 #include "store/alertrecord.h"
 
 #include <QByteArray>
@@ -38,12 +39,8 @@ struct [[nodiscard]] Calendar {
 Calendar write(const QList<AlertRecord>& records, const QDateTime& now);
 
 // One alert as one calendar resource, as a CalDAV server keeps it: a calendar holding its one event or
-// task, named `uid`, written as write() writes it. No text, and the reason, for a record the editor could
+// task, named `uid`, written as write() writes it; refused with the reason for a record the editor could
 // not have written.
-struct [[nodiscard]] Resource {
-    QByteArray text;
-    QString refusal;
-};
-Resource resource(const AlertRecord& record, const QByteArray& uid, const QDateTime& now);
+Refusable<QByteArray> resource(const AlertRecord& record, const QByteArray& uid, const QDateTime& now);
 
 } // namespace CalendarExport

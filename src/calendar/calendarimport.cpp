@@ -29,79 +29,76 @@ QString quoted(const QString& text) {
     return shown.size() > 60 ? shown.left(59) + QStringLiteral("…") : shown;
 }
 
-// Why the entry is not meant to come at all: it is cancelled, or a completed task.
-std::optional<QString> finished(icalcomponent* component) {
+// Whether the entry is meant to come at all: refused when it is cancelled, or a completed task.
+Done meantToCome(icalcomponent* component) {
     const icalproperty_status status = icalcomponent_get_status(component);
     if (status == ICAL_STATUS_CANCELLED)
-        return icalcomponent_isa(component) == ICAL_VTODO_COMPONENT ? QStringLiteral("tâche annulée")
-                                                                    : QStringLiteral("événement annulé");
+        return Refusal{icalcomponent_isa(component) == ICAL_VTODO_COMPONENT
+                           ? QStringLiteral("tâche annulée")
+                           : QStringLiteral("événement annulé")};
     if (status == ICAL_STATUS_COMPLETED ||
         icalcomponent_get_first_property(component, ICAL_COMPLETED_PROPERTY))
-        return QStringLiteral("tâche terminée");
-    return std::nullopt;
+        return Refusal{QStringLiteral("tâche terminée")};
+    return {};
 }
 
-// What the entry's X-ILVANE-RECORD holds.
-struct Carried {
-    bool present = false;
-    std::optional<AlertRecord> record;
-    QString refusal;
-};
-
-Carried carriedRecord(icalcomponent* component) {
-    Carried carried;
+// What the entry's X-ILVANE-RECORD holds: nothing when it has none, else the record or why it is none.
+std::optional<Refusable<AlertRecord>> carriedRecord(icalcomponent* component) {
+    std::optional<Refusable<AlertRecord>> carried;
     for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_X_PROPERTY); property;
          property = icalcomponent_get_next_property(component, ICAL_X_PROPERTY)) {
         if (qstricmp(icalproperty_get_x_name(property), CalendarExport::RecordProperty) != 0)
             continue;
-        if (carried.present) {
-            carried.record.reset();
-            carried.refusal = QStringLiteral("plusieurs enregistrements d'Ilvane (%1)")
-                                  .arg(QLatin1String(CalendarExport::RecordProperty));
+        if (carried) {
+            carried.emplace(Refusal{QStringLiteral("plusieurs enregistrements d'Ilvane (%1)")
+                                        .arg(QLatin1String(CalendarExport::RecordProperty))});
             return carried;
         }
-        carried.present = true;
         const auto decoded = QByteArray::fromBase64Encoding(
             QByteArray(icalproperty_get_x(property)).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.size() != AlertRecord::Size) {
-            carried.refusal = QStringLiteral("enregistrement d'Ilvane (%1) abîmé")
-                                  .arg(QLatin1String(CalendarExport::RecordProperty));
+            carried.emplace(Refusal{QStringLiteral("enregistrement d'Ilvane (%1) abîmé")
+                                        .arg(QLatin1String(CalendarExport::RecordProperty))});
             continue;
         }
         const AlertRecord record =
             AlertRecord::fromBytes(decoded.decoded.constData(), decoded.decoded.size());
-        if (const auto refused = EditorRecord::refusal(record))
-            carried.refusal = QStringLiteral("enregistrement d'Ilvane refusé : %1").arg(*refused);
+        if (const Done editors = EditorRecord::check(record); editors.refused())
+            carried.emplace(
+                Refusal{QStringLiteral("enregistrement d'Ilvane refusé : %1").arg(editors.reason())});
         else
-            carried.record = record;
+            carried.emplace(record);
     }
     return carried;
 }
 
-// How the entry's own fields tell another alert than the record it carries; empty when they agree.
-QString disagreement(icalcomponent* component, const AlertRecord& carried,
-                     const EntryFields::Read<EntryFields::Schedule>& schedule) {
+// Whether the entry's own fields tell the alert of the record it carries: refused with how they tell
+// another.
+Done agreementOf(icalcomponent* component, const AlertRecord& carried,
+                 const Refusable<EntryFields::Schedule>& schedule) {
     const QString expected =
         RecordWording::compared(RecordWording::displayed(RecordWording::of(carried).summary));
     const QString actual = RecordWording::compared(utf8(icalcomponent_get_summary(component)));
     if (actual != expected)
-        return QStringLiteral("le résumé « %1 » n'est pas celui de l'ilvane qu'elle porte (« %2 »)")
-            .arg(quoted(actual), quoted(expected));
+        return Refusal{QStringLiteral("le résumé « %1 » n'est pas celui de l'ilvane qu'elle porte (« %2 »)")
+                           .arg(quoted(actual), quoted(expected))};
     const QString date = Blanks::trimEnd(carried.DateField);
     const QString time = Blanks::trimEnd(carried.TimeField);
     if (AlertSchedule::of(carried).shape == AlertSchedule::Shape::Other) {
         if (EntryFields::holdsDates(component))
-            return QStringLiteral("l'ilvane qu'elle porte (« %1 | %2 ») n'a pas de date de calendrier, mais "
-                                  "l'entrée a une date, une alarme ou une répétition")
-                .arg(date, time);
+            return Refusal{
+                QStringLiteral("l'ilvane qu'elle porte (« %1 | %2 ») n'a pas de date de calendrier, "
+                               "mais l'entrée a une date, une alarme ou une répétition")
+                    .arg(date, time)};
         return {};
     }
     if (!schedule)
-        return QStringLiteral("ses dates ne donnent pas l'ilvane qu'elle porte (« %1 | %2 ») : %3")
-            .arg(date, time, schedule.refusal);
-    if (schedule.value.date != date || schedule.value.time != time)
-        return QStringLiteral("ses dates donnent « %1 | %2 », pas « %3 | %4 » comme l'ilvane qu'elle porte")
-            .arg(schedule.value.date, schedule.value.time, date, time);
+        return Refusal{QStringLiteral("ses dates ne donnent pas l'ilvane qu'elle porte (« %1 | %2 ») : %3")
+                           .arg(date, time, schedule.reason())};
+    if (schedule->date != date || schedule->time != time)
+        return Refusal{
+            QStringLiteral("ses dates donnent « %1 | %2 », pas « %3 | %4 » comme l'ilvane qu'elle porte")
+                .arg(schedule->date, schedule->time, date, time)};
     return {};
 }
 
@@ -113,42 +110,29 @@ Entry entryOf(icalcomponent* component, int number) {
     entry.uid = utf8(icalcomponent_get_uid(component));
     entry.summary = utf8(icalcomponent_get_summary(component));
 
-    const std::optional<QString> unreadable = EntryFields::unreadableField(component);
-    EntryFields::Read<EntryFields::Schedule> schedule = EntryFields::scheduleOf(component);
-    if (unreadable)
-        schedule = EntryFields::Read<EntryFields::Schedule>::refused(*unreadable);
-    const EntryFields::Read<QString> message = EntryFields::messageOf(component);
-    if (!message) {
-        entry.standardRefusal = message.refusal;
-    } else if (!schedule) {
-        entry.standardRefusal = schedule.refusal;
-    } else {
-        const auto saved = EditorRecord::saved(schedule.value.date, schedule.value.time, message.value);
-        if (const QString* refused = std::get_if<QString>(&saved))
-            entry.standardRefusal = *refused;
-        else
-            entry.standard = std::get<AlertRecord>(saved);
-    }
-
-    const Carried carried = carriedRecord(component);
-    entry.carriesRecord = carried.present;
-    entry.carried = carried.record;
-    entry.carriedRefusal = carried.refusal;
-    if (carried.record)
-        entry.disagreement = disagreement(component, *carried.record, schedule);
-
-    if (const auto reason = finished(component))
-        entry.leftOutReason = *reason;
-    else if (!entry.carriesRecord && entry.standard)
-        entry.record = entry.standard;
-    else if (!entry.carriesRecord)
-        entry.leftOutReason = entry.standardRefusal;
-    else if (!entry.carried)
-        entry.leftOutReason = entry.carriedRefusal;
-    else if (!entry.disagreement.isEmpty())
-        entry.leftOutReason = entry.disagreement;
+    const Done readable = EntryFields::readableFields(component);
+    const Refusable<EntryFields::Schedule> schedule =
+        readable.refused() ? readable.refusal() : EntryFields::scheduleOf(component);
+    const Refusable<QString> message = EntryFields::messageOf(component);
+    if (!message)
+        entry.standard = message.refusal();
+    else if (!schedule)
+        entry.standard = schedule.refusal();
     else
-        entry.record = entry.carried;
+        entry.standard = EditorRecord::saved(schedule->date, schedule->time, *message);
+
+    entry.carried = carriedRecord(component);
+    if (entry.carried && *entry.carried)
+        entry.agreement = agreementOf(component, **entry.carried, schedule);
+
+    if (const Done coming = meantToCome(component); coming.refused())
+        entry.record = coming.refusal();
+    else if (!entry.carried)
+        entry.record = entry.standard;
+    else if (*entry.carried && entry.agreement.refused())
+        entry.record = entry.agreement.refusal();
+    else
+        entry.record = *entry.carried;
     return entry;
 }
 
@@ -184,8 +168,8 @@ QList<AlertRecord> Plan::records() const {
 QStringList Plan::leftOut() const {
     QStringList lines;
     for (const Entry& entry : entries)
-        if (!entry.record)
-            lines << entry.label() + QStringLiteral(" : ") + entry.leftOutReason;
+        if (entry.record.refused())
+            lines << entry.label() + QStringLiteral(" : ") + entry.record.reason();
     return lines;
 }
 
@@ -201,20 +185,15 @@ QList<Launch> Plan::launches() const {
     return launches;
 }
 
-Plan plan(const QByteArray& calendar) {
-    Plan result;
-    if (const auto refused = CalendarPrescan::refusal(calendar)) {
-        result.refusal = *refused;
-        return result;
-    }
+Refusable<Plan> plan(const QByteArray& calendar) {
+    if (const Done parsable = CalendarPrescan::check(calendar); parsable.refused())
+        return parsable.refusal();
     IcalComponentPtr root(icalparser_parse_string(calendar.constData()));
     const std::vector<icalcomponent*> calendars =
         root ? calendarsIn(root.get()) : std::vector<icalcomponent*>{};
-    if (calendars.empty()) {
-        result.refusal =
-            QStringLiteral("le fichier ne contient aucun calendrier iCalendar (BEGIN:VCALENDAR)");
-        return result;
-    }
+    if (calendars.empty())
+        return Refusal{QStringLiteral("le fichier ne contient aucun calendrier iCalendar (BEGIN:VCALENDAR)")};
+    Plan result;
     int number = 0;
     for (icalcomponent* each : calendars) {
         for (icalcomponent* component = icalcomponent_get_first_component(each, ICAL_ANY_COMPONENT);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/refusable.h"
 #include "store/alertrecord.h"
 
 #include <QByteArray>
@@ -49,18 +50,17 @@ struct Entry {
     QString summary; // as the calendar gives it
 
     // The alert the entry's own fields give (dates, alarms, repetition, summary), or why there is none.
-    std::optional<AlertRecord> standard;
-    QString standardRefusal;
+    Refusable<AlertRecord> standard = Refusal{};
 
-    // Ilvane's exact record (X-ILVANE-RECORD), when the entry carries one.
-    bool carriesRecord = false;
-    std::optional<AlertRecord> carried; // the record, when the editor could have written it
-    QString carriedRefusal;             // why the carried record is none (damaged, not the editor's)
-    QString disagreement; // with `carried`: how the entry's own fields tell another alert; empty: they agree
+    // Ilvane's exact record (X-ILVANE-RECORD), when the entry carries one: the record when the editor could
+    // have written it, else why it is none (damaged, not the editor's).
+    std::optional<Refusable<AlertRecord>> carried;
+    // With a carried record: whether the entry's own fields tell the same alert, refused with how they tell
+    // another.
+    Done agreement;
 
     // What a calendar file's import makes of the entry: the alert, or why the entry is left out.
-    std::optional<AlertRecord> record;
-    QString leftOutReason;
+    Refusable<AlertRecord> record = Refusal{};
 
     // "Événement n° 3 « Réunion »": the entry named in French, its summary on one line, shortened, every
     // control character escaped.
@@ -77,8 +77,7 @@ struct Launch {
     QString line() const { return when + QStringLiteral(" : ") + what; }
 };
 
-struct [[nodiscard]] Plan {
-    QString refusal;      // why the text as a whole cannot be read (French); no entries then
+struct Plan {
     QList<Entry> entries; // every event and task, in the calendar's order
 
     // The alerts to add, in the calendar's order.
@@ -89,6 +88,7 @@ struct [[nodiscard]] Plan {
     QList<Launch> launches() const;
 };
 
-Plan plan(const QByteArray& calendar);
+// The plan of the text's import, or why the text as a whole cannot be read (in French).
+Refusable<Plan> plan(const QByteArray& calendar);
 
 } // namespace CalendarImport

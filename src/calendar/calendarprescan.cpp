@@ -93,15 +93,16 @@ int depth(const QByteArray& text) {
     return nesting.deepest();
 }
 
-std::optional<QString> refusal(const QByteArray& text) {
+Done check(const QByteArray& text) {
     // The parser reads a C string: a zero byte would end the file early, unseen.
     if (text.contains('\0'))
-        return QStringLiteral("le fichier contient des octets nuls : ce n'est pas un calendrier iCalendar");
+        return Refusal{
+            QStringLiteral("le fichier contient des octets nuls : ce n'est pas un calendrier iCalendar")};
     if (depth(text) > MaxDepth)
-        return QStringLiteral("le fichier imbrique des éléments sur plus de %1 niveaux, ce qu'aucun "
-                              "calendrier ne fait")
-            .arg(MaxDepth);
-    return std::nullopt;
+        return Refusal{QStringLiteral("le fichier imbrique des éléments sur plus de %1 niveaux, ce qu'aucun "
+                                      "calendrier ne fait")
+                           .arg(MaxDepth)};
+    return {};
 }
 
 } // namespace CalendarPrescan

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/refusable.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 // What is checked of a calendar's bytes before libical's parser sees them.
 //
@@ -21,7 +21,7 @@ inline constexpr int MaxDepth = 8;
 // The deepest nesting of components that the parser would build from the text.
 int depth(const QByteArray& text);
 
-// Why the text cannot be handed to the parser, in French; nothing when it can.
-std::optional<QString> refusal(const QByteArray& text);
+// Whether the text can be handed to the parser: refused with why not, in French.
+Done check(const QByteArray& text);
 
 } // namespace CalendarPrescan

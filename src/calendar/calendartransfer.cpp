@@ -11,28 +11,28 @@ Refusable<ExportReport> exportProfile(FileSystem& files, const QString& profileP
     QList<AlertRecord> records;
     report.noProfile = !files.exists(profilePath);
     if (!report.noProfile) {
-        const ProfileContents contents = ProfileFile(files, profilePath).read();
-        if (contents.error)
-            return ProfileFile::unreadable(profilePath, *contents.error);
-        if (contents.header.tooMany)
+        const Refusable<ProfileContents> contents = ProfileFile(files, profilePath).read();
+        if (contents.refused())
+            return ProfileFile::unreadable(profilePath, contents.refusal());
+        if (contents->header.tooMany)
             return Refusal{ProfileFile::tooManyAlertsText(profilePath)};
-        records = contents.records;
+        records = contents->records;
     }
     const CalendarExport::Calendar calendar = CalendarExport::write(records, now);
-    if (const FileError error = files.writeAtomically(calendarPath, calendar.text))
-        return Refusal{QStringLiteral("écriture de « %1 » impossible : %2").arg(calendarPath, *error),
-                       Refusal::Cause::File};
+    if (const Done written = files.writeAtomically(calendarPath, calendar.text); written.refused())
+        return fileRefusal(
+            QStringLiteral("écriture de « %1 » impossible : %2").arg(calendarPath, written.reason()));
     report.exported = calendar.written;
     report.leftOut = calendar.leftOut;
     return report;
 }
 
 Refusable<CalendarImport::Plan> planImport(FileSystem& files, const QString& calendarPath) {
-    const FileSystem::ReadResult calendar = files.readAll(calendarPath);
-    if (calendar.error)
-        return Refusal{QStringLiteral("lecture de « %1 » impossible : %2").arg(calendarPath, *calendar.error),
-                       Refusal::Cause::File};
-    return CalendarImport::plan(calendar.data);
+    const Refusable<QByteArray> calendar = files.readAll(calendarPath);
+    if (calendar.refused())
+        return fileRefusal(
+            QStringLiteral("lecture de « %1 » impossible : %2").arg(calendarPath, calendar.reason()));
+    return CalendarImport::plan(*calendar);
 }
 
 } // namespace CalendarTransfer

@@ -25,7 +25,8 @@ struct ExportReport {
 Refusable<ExportReport> exportProfile(FileSystem& files, const QString& profilePath,
                                       const QString& calendarPath, const QDateTime& now);
 
-// Reads the calendar file and plans its import. Nothing is written.
+// Reads the calendar file and plans its import. Nothing is written. Refused with the cause File when the
+// file cannot be read, and with the cause Refused when its text as a whole is not a calendar.
 Refusable<CalendarImport::Plan> planImport(FileSystem& files, const QString& calendarPath);
 
 } // namespace CalendarTransfer

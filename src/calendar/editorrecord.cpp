@@ -36,42 +36,41 @@ bool holdsControl(const QString& text) {
 
 } // namespace
 
-std::variant<AlertRecord, QString> saved(const QString& date, const QString& time, const QString& message) {
+Refusable<AlertRecord> saved(const QString& date, const QString& time, const QString& message) {
     if (const auto at = strayControl(message))
-        return QStringLiteral("le texte contient le caractère de contrôle « %1 », que l'éditeur d'Ilvane "
-                              "n'écrit pas")
-            .arg(TerminalText::shown(message.mid(*at, 1)));
+        return Refusal{QStringLiteral("le texte contient le caractère de contrôle « %1 », que l'éditeur "
+                                      "d'Ilvane n'écrit pas")
+                           .arg(TerminalText::shown(message.mid(*at, 1)))};
     const MessageContent content = MessageContent::decode(message);
     if (content.isLaunch()) {
         const QString& prefix = content.kind == MessageContent::Kind::MediaLaunch
                                     ? MessageContent::MediaPrefix
                                     : MessageContent::ProgramPrefix;
         if (holdsControl(content.text) || message != prefix + content.text)
-            return QStringLiteral(
-                       "le chemin « %1 » n'est pas écrit comme l'éditeur d'Ilvane l'écrit (sur une "
-                       "ligne, sans blanc autour)")
-                .arg(TerminalText::shown(message.mid(prefix.size())));
+            return Refusal{QStringLiteral("le chemin « %1 » n'est pas écrit comme l'éditeur d'Ilvane l'écrit "
+                                          "(sur une ligne, sans blanc autour)")
+                               .arg(TerminalText::shown(message.mid(prefix.size())))};
     }
     // The day of the save only matters for "A une heure aujourd'hui", which no stored record is.
     const Refusable<AlertRow> row = AlertTexts::savedRow(date, time, message, QDate(2000, 1, 1));
     if (row.refused())
-        return row.reason();
+        return row.refusal();
     return row->toRecord();
 }
 
-std::optional<QString> refusal(const AlertRecord& record) {
-    const auto editors = saved(Blanks::trim(record.DateField), Blanks::trim(record.TimeField),
-                               Blanks::trimEnd(record.MessageField));
-    if (const QString* refused = std::get_if<QString>(&editors))
-        return *refused;
-    const AlertRecord& row = std::get<AlertRecord>(editors);
+Done check(const AlertRecord& record) {
+    const Refusable<AlertRecord> editors = saved(
+        Blanks::trim(record.DateField), Blanks::trim(record.TimeField), Blanks::trimEnd(record.MessageField));
+    if (editors.refused())
+        return editors.refusal();
+    const AlertRecord& row = *editors;
     if (row.toBytes() != record.toBytes())
-        return QStringLiteral("l'éditeur d'Ilvane l'aurait enregistrée « %1 | %2 », pas « %3 | %4 »")
-            .arg(TerminalText::shown(Blanks::trimEnd(row.DateField)),
-                 TerminalText::shown(Blanks::trimEnd(row.TimeField)),
-                 TerminalText::shown(Blanks::trimEnd(record.DateField)),
-                 TerminalText::shown(Blanks::trimEnd(record.TimeField)));
-    return std::nullopt;
+        return Refusal{QStringLiteral("l'éditeur d'Ilvane l'aurait enregistrée « %1 | %2 », pas « %3 | %4 »")
+                           .arg(TerminalText::shown(Blanks::trimEnd(row.DateField)),
+                                TerminalText::shown(Blanks::trimEnd(row.TimeField)),
+                                TerminalText::shown(Blanks::trimEnd(record.DateField)),
+                                TerminalText::shown(Blanks::trimEnd(record.TimeField)))};
+    return {};
 }
 
 } // namespace EditorRecord

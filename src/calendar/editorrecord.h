@@ -1,11 +1,9 @@
 #pragma once
 
+#include "platform/refusable.h"
 #include "store/alertrecord.h"
 
 #include <QString>
-
-#include <optional>
-#include <variant>
 
 // Whether a record is one the alert editor could have saved: the only records a calendar may hand back
 // as they are. The editor's own rules decide, as they do for scripts (ScriptedAlerts): the record's
@@ -18,9 +16,9 @@ namespace EditorRecord {
 
 // The record the editor's save makes of a date, a time and a message (as "--ajouter" does), or why it
 // refuses them, in French, the texts quoted with their control characters escaped.
-std::variant<AlertRecord, QString> saved(const QString& date, const QString& time, const QString& message);
+Refusable<AlertRecord> saved(const QString& date, const QString& time, const QString& message);
 
-// Why the editor could not have saved the record; nothing when it could.
-std::optional<QString> refusal(const AlertRecord& record);
+// Whether the editor could have saved the record: refused with why it could not.
+Done check(const AlertRecord& record);
 
 } // namespace EditorRecord

@@ -15,12 +15,6 @@ namespace EntryFields {
 
 namespace {
 
-// Why a reading stops; it becomes the refused reading of any type.
-struct Refusal {
-    QString reason;
-    template <typename T> operator Read<T>() const { return Read<T>::refused(reason); }
-};
-
 QString utf8(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
 }
@@ -67,13 +61,19 @@ constexpr int LastConvertedYear = 2199;
 constexpr int MostZoneRules = 50;
 constexpr int MostZoneDates = 2000;
 
-std::optional<QString> unconvertible(const icaltimetype& time, const icaltimezone* zone) {
+Refusal unrealZone(const icaltimezone* zone) {
+    return {QStringLiteral("fuseau horaire « %1 » décrit par des règles qu'aucun fuseau réel n'a")
+                .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(zone)))))};
+}
+
+Done convertible(const icaltimetype& time, const icaltimezone* zone) {
     if (time.year < FirstConvertedYear || time.year > LastConvertedYear)
-        return QStringLiteral("année %1 hors de 2000 à 2099, qu'une date « jj/mm/aa » ne peut pas tenir")
-            .arg(time.year);
+        return Refusal{
+            QStringLiteral("année %1 hors de 2000 à 2099, qu'une date « jj/mm/aa » ne peut pas tenir")
+                .arg(time.year)};
     icalcomponent* description = icaltimezone_get_component(const_cast<icaltimezone*>(zone));
     if (!description)
-        return std::nullopt;
+        return {};
     int rules = 0;
     int dates = 0;
     for (icalcomponent* observance = icalcomponent_get_first_component(description, ICAL_ANY_COMPONENT);
@@ -83,15 +83,13 @@ std::optional<QString> unconvertible(const icaltimetype& time, const icaltimezon
             const icalrecurrencetype rule = icalproperty_get_rrule(property);
             if (rule.freq != ICAL_YEARLY_RECURRENCE || !noneOf(rule.by_second) || !noneOf(rule.by_minute) ||
                 !noneOf(rule.by_hour) || ++rules > MostZoneRules)
-                return QStringLiteral("fuseau horaire « %1 » décrit par des règles qu'aucun fuseau réel n'a")
-                    .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(zone)))));
+                return unrealZone(zone);
         }
         dates += icalcomponent_count_properties(observance, ICAL_RDATE_PROPERTY);
         if (dates > MostZoneDates)
-            return QStringLiteral("fuseau horaire « %1 » décrit par des règles qu'aucun fuseau réel n'a")
-                .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(zone)))));
+            return unrealZone(zone);
     }
-    return std::nullopt;
+    return {};
 }
 
 // A zone the calendar names without describing it: one of the system's (libical looks them up itself),
@@ -103,9 +101,9 @@ const icaltimezone* namedZone(const QString& name) {
 
 // The moment of a date or date-time property as libical read it, its time zone resolved through the
 // calendar's VTIMEZONE or the system's zone database; nothing when the property is absent.
-Read<std::optional<Moment>> momentOf(icalproperty* property, icaltimetype time) {
+Refusable<std::optional<Moment>> momentOf(icalproperty* property, icaltimetype time) {
     if (!property || icaltime_is_null_time(time))
-        return {};
+        return std::optional<Moment>();
     Moment moment;
     moment.raw = time;
     if (icaltime_is_date(time)) {
@@ -122,8 +120,8 @@ Read<std::optional<Moment>> momentOf(icalproperty* property, icaltimetype time) 
         moment.raw = time;
     }
     if (time.zone) {
-        if (const auto refused = unconvertible(time, time.zone))
-            return Refusal{*refused};
+        if (const Done converted = convertible(time, time.zone); converted.refused())
+            return converted.refusal();
         moment.zoned = true;
         moment.clock = localOf(time, time.zone);
     } else {
@@ -154,8 +152,8 @@ bool silent(icalcomponent* alarm) {
     return action && qstricmp(icalproperty_get_value_as_string(action), "NONE") == 0;
 }
 
-Read<std::optional<AlarmTime>> earliestAlarm(icalcomponent* entry, const std::optional<Moment>& start,
-                                             const std::optional<Moment>& end) {
+Refusable<std::optional<AlarmTime>> earliestAlarm(icalcomponent* entry, const std::optional<Moment>& start,
+                                                  const std::optional<Moment>& end) {
     std::optional<AlarmTime> earliest;
     for (icalcomponent* alarm = icalcomponent_get_first_component(entry, ICAL_VALARM_COMPONENT); alarm;
          alarm = icalcomponent_get_next_component(entry, ICAL_VALARM_COMPONENT)) {
@@ -167,8 +165,8 @@ Read<std::optional<AlarmTime>> earliestAlarm(icalcomponent* entry, const std::op
         if (!icaltime_is_null_time(trigger.time)) {
             const icaltimezone* zone =
                 trigger.time.zone ? trigger.time.zone : icaltimezone_get_utc_timezone();
-            if (const auto refused = unconvertible(trigger.time, zone))
-                return Refusal{*refused};
+            if (const Done converted = convertible(trigger.time, zone); converted.refused())
+                return converted.refusal();
             time.fixed = true;
             time.moment = localOf(trigger.time, zone);
         } else {
@@ -201,7 +199,7 @@ QString ruleText(icalrecurrencetype rule) {
     return result;
 }
 
-Read<Repetition> repetitionOf(icalcomponent* entry) {
+Refusable<Repetition> repetitionOf(icalcomponent* entry) {
     if (icalcomponent_get_first_property(entry, ICAL_RECURRENCEID_PROPERTY))
         return Refusal{QStringLiteral("occurrence modifiée d'un événement répété, impossible à représenter")};
     if (icalcomponent_get_first_property(entry, ICAL_RDATE_PROPERTY))
@@ -212,13 +210,13 @@ Read<Repetition> repetitionOf(icalcomponent* entry) {
                                       "une ilvane répétée vient chaque fois")};
     icalproperty* property = icalcomponent_get_first_property(entry, ICAL_RRULE_PROPERTY);
     if (!property)
-        return {};
+        return Repetition{};
     if (icalcomponent_get_next_property(entry, ICAL_RRULE_PROPERTY))
         return Refusal{QStringLiteral("plusieurs règles de répétition, impossibles à représenter")};
     const icalrecurrencetype rule = icalproperty_get_rrule(property);
     // One occurrence in all (a birthday exported once): no repetition.
     if (rule.count == 1)
-        return {};
+        return Repetition{};
     if (rule.count > 1)
         return Refusal{QStringLiteral("répétition limitée à %1 fois (COUNT), alors qu'une ilvane répétée ne "
                                       "s'arrête jamais")
@@ -251,14 +249,14 @@ Read<Repetition> repetitionOf(icalcomponent* entry) {
                        .arg(quoted(ruleText(rule)))};
 }
 
-Read<QString> hoursMinutes(const QDateTime& moment) {
+Refusable<QString> hoursMinutes(const QDateTime& moment) {
     if (moment.time().second() != 0)
         return Refusal{QStringLiteral("heure %1 avec des secondes, qu'une ilvane ne peut pas tenir")
                            .arg(moment.time().toString(QStringLiteral("HH:mm:ss")))};
     return {FrenchDates::timeHoursMinutes(moment.time())};
 }
 
-Read<QString> dateText(const QDate& date) {
+Refusable<QString> dateText(const QDate& date) {
     if (date.year() < 2000 || date.year() > 2099)
         return Refusal{
             QStringLiteral("année %1 hors de 2000 à 2099, qu'une date « jj/mm/aa » ne peut pas tenir")
@@ -266,22 +264,22 @@ Read<QString> dateText(const QDate& date) {
     return {FrenchDates::shortDate(date)};
 }
 
-Read<Schedule> once(const QDateTime& moment) {
-    const Read<QString> date = dateText(moment.date());
+Refusable<Schedule> once(const QDateTime& moment) {
+    const Refusable<QString> date = dateText(moment.date());
     if (!date)
-        return Refusal{date.refusal};
-    const Read<QString> time = hoursMinutes(moment);
+        return date.refusal();
+    const Refusable<QString> time = hoursMinutes(moment);
     if (!time)
-        return Refusal{time.refusal};
-    return {{date.value, time.value}};
+        return time.refusal();
+    return Schedule{*date, *time};
 }
 
 // The occurrences of a repeated entry in a time zone must all fall on the same local weekday and clock
 // time for one alert to stand for them: follow a year of them.
-std::optional<QString> leavesTheLocalTime(const Moment& first, int stepDays, qint64 leadSeconds,
-                                          const AlarmTime* alarm, const QDateTime& expected) {
+Done staysAtTheLocalTime(const Moment& first, int stepDays, qint64 leadSeconds, const AlarmTime* alarm,
+                         const QDateTime& expected) {
     if (!first.zoned || first.allDay)
-        return std::nullopt;
+        return {};
     const int occurrences = stepDays == 1 ? 366 : 53;
     for (int k = 1; k < occurrences; ++k) {
         icaltimetype time = first.raw;
@@ -291,11 +289,12 @@ std::optional<QString> leavesTheLocalTime(const Moment& first, int stepDays, qin
             local = shifted(local, alarm->offset);
         if (local.time() != expected.time() ||
             (stepDays == 7 && local.date().dayOfWeek() != expected.date().dayOfWeek()))
-            return QStringLiteral("fuseau horaire « %1 » dont l'heure ne reste pas la même à l'heure locale "
-                                  "au fil de l'année")
-                .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(time.zone)))));
+            return Refusal{
+                QStringLiteral("fuseau horaire « %1 » dont l'heure ne reste pas la même à l'heure "
+                               "locale au fil de l'année")
+                    .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(time.zone)))))};
     }
-    return std::nullopt;
+    return {};
 }
 
 // The names of the fields read above, as the parser's warnings name them.
@@ -314,7 +313,7 @@ QString propertyNamedIn(const QString& warning) {
     return match.hasMatch() ? match.captured(1) + match.captured(2) : QString();
 }
 
-std::optional<QString> unreadableIn(icalcomponent* component) {
+Done readableIn(icalcomponent* component) {
     for (icalproperty* error = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); error;
          error = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
         icalparameter* type = icalproperty_get_first_parameter(error, ICAL_XLICERRORTYPE_PARAMETER);
@@ -325,50 +324,50 @@ std::optional<QString> unreadableIn(icalcomponent* component) {
             continue;
         const QString name = propertyNamedIn(utf8(icalproperty_get_xlicerror(error)));
         if (isReadField(name))
-            return QStringLiteral("ligne %1 illisible").arg(name);
+            return Refusal{QStringLiteral("ligne %1 illisible").arg(name)};
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
 
-Read<Schedule> scheduleOf(icalcomponent* entry) {
+Refusable<Schedule> scheduleOf(icalcomponent* entry) {
     const bool task = icalcomponent_isa(entry) == ICAL_VTODO_COMPONENT;
     icalproperty* startProperty = icalcomponent_get_first_property(entry, ICAL_DTSTART_PROPERTY);
-    const Read<std::optional<Moment>> start = momentOf(startProperty, icalcomponent_get_dtstart(entry));
+    const Refusable<std::optional<Moment>> start = momentOf(startProperty, icalcomponent_get_dtstart(entry));
     if (!start)
-        return Refusal{start.refusal};
-    Read<std::optional<Moment>> end;
+        return start.refusal();
+    Refusable<std::optional<Moment>> end = std::optional<Moment>();
     if (task) {
         icalproperty* due = icalcomponent_get_first_property(entry, ICAL_DUE_PROPERTY);
         end = momentOf(due ? due : icalcomponent_get_first_property(entry, ICAL_DURATION_PROPERTY),
                        icalcomponent_get_due(entry));
-    } else if (start.value) {
+    } else if (*start) {
         icalproperty* endProperty = icalcomponent_get_first_property(entry, ICAL_DTEND_PROPERTY);
         end = momentOf(endProperty ? endProperty : startProperty, icalcomponent_get_dtend(entry));
     }
     if (!end)
-        return Refusal{end.refusal};
-    const Read<Repetition> repetition = repetitionOf(entry);
+        return end.refusal();
+    const Refusable<Repetition> repetition = repetitionOf(entry);
     if (!repetition)
-        return Refusal{repetition.refusal};
-    const Read<std::optional<AlarmTime>> alarmRead = earliestAlarm(entry, start.value, end.value);
+        return repetition.refusal();
+    const Refusable<std::optional<AlarmTime>> alarmRead = earliestAlarm(entry, *start, *end);
     if (!alarmRead)
-        return Refusal{alarmRead.refusal};
-    const std::optional<AlarmTime>& alarm = alarmRead.value;
+        return alarmRead.refusal();
+    const std::optional<AlarmTime>& alarm = *alarmRead;
     // A task is due at its due time; an event comes at its start.
-    const std::optional<Moment>& base = task && end.value ? end.value : start.value;
+    const std::optional<Moment>& base = task && *end ? *end : *start;
     if (!base && !alarm)
         return Refusal{QStringLiteral("ni date ni heure")};
 
-    if (repetition.value.kind == Repetition::Kind::None) {
+    if (repetition->kind == Repetition::Kind::None) {
         if (alarm)
             return once(alarm->moment);
         if (base->allDay) {
-            const Read<QString> date = dateText(base->clock.date());
+            const Refusable<QString> date = dateText(base->clock.date());
             if (!date)
-                return Refusal{date.refusal};
-            return {{date.value, QStringLiteral("Start")}};
+                return date.refusal();
+            return Schedule{*date, QStringLiteral("Start")};
         }
         return once(base->clock);
     }
@@ -380,32 +379,33 @@ Read<Schedule> scheduleOf(icalcomponent* entry) {
             QStringLiteral("alarme à un moment fixe sur un événement répété, impossible à représenter")};
     // The first occurrence: the start, moved on to the repeated weekday when one is named.
     Moment first = *base;
-    if (repetition.value.kind == Repetition::Kind::Weekly && repetition.value.icalWeekday != 0) {
-        const int days = (repetition.value.icalWeekday - icaltime_day_of_week(first.raw) + 7) % 7;
+    if (repetition->kind == Repetition::Kind::Weekly && repetition->icalWeekday != 0) {
+        const int days = (repetition->icalWeekday - icaltime_day_of_week(first.raw) + 7) % 7;
         icaltime_adjust(&first.raw, days, 0, 0, 0);
         first.clock =
             first.zoned && !first.allDay ? localOf(first.raw, first.raw.zone) : first.clock.addDays(days);
     }
     if (!alarm && first.allDay) {
-        if (repetition.value.kind == Repetition::Kind::Daily)
-            return {{QStringLiteral("Tous"), QStringLiteral("Start")}};
-        return {{FrenchDates::weekdayWord(first.clock.date()), QStringLiteral("00:00")}};
+        if (repetition->kind == Repetition::Kind::Daily)
+            return Schedule{QStringLiteral("Tous"), QStringLiteral("Start")};
+        return Schedule{FrenchDates::weekdayWord(first.clock.date()), QStringLiteral("00:00")};
     }
     // An alarm related to the end rings that long after each occurrence's start, and then its offset.
-    const qint64 lead = alarm && alarm->fromEnd && end.value ? base->clock.secsTo(end.value->clock) : 0;
+    const qint64 lead = alarm && alarm->fromEnd && *end ? base->clock.secsTo((*end)->clock) : 0;
     const QDateTime moment = alarm ? shifted(first.clock.addSecs(lead), alarm->offset) : first.clock;
-    const int step = repetition.value.kind == Repetition::Kind::Daily ? 1 : 7;
-    if (const auto moving = leavesTheLocalTime(first, step, lead, alarm ? &*alarm : nullptr, moment))
-        return Refusal{*moving};
-    const Read<QString> time = hoursMinutes(moment);
+    const int step = repetition->kind == Repetition::Kind::Daily ? 1 : 7;
+    if (const Done steady = staysAtTheLocalTime(first, step, lead, alarm ? &*alarm : nullptr, moment);
+        steady.refused())
+        return steady.refusal();
+    const Refusable<QString> time = hoursMinutes(moment);
     if (!time)
-        return Refusal{time.refusal};
-    if (repetition.value.kind == Repetition::Kind::Daily)
-        return {{QStringLiteral("jours"), time.value}};
-    return {{FrenchDates::weekdayWord(moment.date()), time.value}};
+        return time.refusal();
+    if (repetition->kind == Repetition::Kind::Daily)
+        return Schedule{QStringLiteral("jours"), *time};
+    return Schedule{FrenchDates::weekdayWord(moment.date()), *time};
 }
 
-Read<QString> messageOf(icalcomponent* entry) {
+Refusable<QString> messageOf(icalcomponent* entry) {
     QString text = utf8(icalcomponent_get_summary(entry));
     if (Blanks::trim(text).isEmpty()) {
         if (icalcomponent* alarm = icalcomponent_get_first_component(entry, ICAL_VALARM_COMPONENT))
@@ -434,7 +434,7 @@ Read<QString> messageOf(icalcomponent* entry) {
         return Refusal{QStringLiteral("texte de %1 caractères, plus que les %2 d'une ilvane")
                            .arg(text.size())
                            .arg(AlertRecord::MessageWidth)};
-    return {text};
+    return text;
 }
 
 bool holdsDates(icalcomponent* entry) {
@@ -446,14 +446,14 @@ bool holdsDates(icalcomponent* entry) {
     return icalcomponent_get_first_component(entry, ICAL_VALARM_COMPONENT) != nullptr;
 }
 
-std::optional<QString> unreadableField(icalcomponent* entry) {
-    if (const auto unreadable = unreadableIn(entry))
-        return unreadable;
+Done readableFields(icalcomponent* entry) {
+    if (Done readable = readableIn(entry); readable.refused())
+        return readable;
     for (icalcomponent* alarm = icalcomponent_get_first_component(entry, ICAL_VALARM_COMPONENT); alarm;
          alarm = icalcomponent_get_next_component(entry, ICAL_VALARM_COMPONENT))
-        if (const auto unreadable = unreadableIn(alarm))
-            return unreadable;
-    return std::nullopt;
+        if (Done readable = readableIn(alarm); readable.refused())
+            return readable;
+    return {};
 }
 
 } // namespace EntryFields

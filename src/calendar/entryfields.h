@@ -1,31 +1,15 @@
 #pragma once
 
+#include "platform/refusable.h"
+
 #include <QString>
 
 #include <libical/ical.h>
-
-#include <optional>
-#include <utility>
 
 // What an event's or a task's own calendar fields say of the alert it stands for (the rules are listed
 // in calendarimport.h), read from the component that libical's parser built. Nothing here writes to the
 // component or goes down its nesting beyond its alarms.
 namespace EntryFields {
-
-// A reading that may be refused: the value, or the reason in French.
-template <typename T> struct Read {
-    Read() = default;
-    Read(T read) : value(std::move(read)) {}
-    static Read refused(QString reason) {
-        Read result;
-        result.refusal = std::move(reason);
-        return result;
-    }
-
-    T value{};
-    QString refusal; // empty: `value` holds
-    explicit operator bool() const { return refusal.isEmpty(); }
-};
 
 // The alert's date and time texts as the entry's dates, alarms and repetition give them, before the
 // editor's rules: "jours" and "00:00" may come out, which the editor stores as "Tous" and "Start".
@@ -33,18 +17,18 @@ struct Schedule {
     QString date;
     QString time;
 };
-Read<Schedule> scheduleOf(icalcomponent* entry);
+Refusable<Schedule> scheduleOf(icalcomponent* entry);
 
 // The alert's message: the summary, else the first alarm's description; line breaks as the editor
 // stores them (carriage return + line feed), blanks at both ends removed.
-Read<QString> messageOf(icalcomponent* entry);
+Refusable<QString> messageOf(icalcomponent* entry);
 
 // Whether the entry has a date, a due time, an alarm or a repetition of any kind.
 bool holdsDates(icalcomponent* entry);
 
-// The reason an entry cannot be read as its file says: a line of a field read above (a date, a
-// repetition, an alarm's trigger, a status) that the parser could not read and dropped. The parser's
-// warnings about other lines (an empty description, an unknown property) do not count.
-std::optional<QString> unreadableField(icalcomponent* entry);
+// Whether the entry can be read as its file says: refused when a line of a field read above (a date, a
+// repetition, an alarm's trigger, a status) is one that the parser could not read and dropped. The
+// parser's warnings about other lines (an empty description, an unknown property) do not count.
+Done readableFields(icalcomponent* entry);
 
 } // namespace EntryFields

@@ -9,16 +9,14 @@
 #include <cerrno>
 #include <dirent.h>
 
-ChooserFolder ChooserFolder::read(const QString& path, Pattern pattern) {
+Refusable<ChooserFolder> ChooserFolder::read(const QString& path, Pattern pattern) {
     ChooserFolder listing;
     listing.folder = QDir::cleanPath(QDir(path).absolutePath());
 
     // Opened once by hand for the system's own description of why a folder cannot be listed.
     DIR* handle = ::opendir(QFile::encodeName(listing.folder).constData());
-    if (!handle) {
-        listing.error = systemErrorText(errno);
-        return listing;
-    }
+    if (!handle)
+        return fileRefusal(systemErrorText(errno));
     ::closedir(handle);
 
     const QDir dir(listing.folder);

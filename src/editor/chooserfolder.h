@@ -13,9 +13,9 @@ struct ChooserFolder {
     QString folder; // absolute, without "." or ".." parts
     QStringList folders;
     QStringList files;
-    FileError error; // the folder cannot be listed: the system's description, and empty lists
 
-    static ChooserFolder read(const QString& path, Pattern pattern);
+    // The folder's listing, or the system's reason why it cannot be listed.
+    static Refusable<ChooserFolder> read(const QString& path, Pattern pattern);
 
     // A file's full path: the folder, a "/" unless the folder already ends with one, the name.
     static QString join(const QString& folder, const QString& name);

@@ -1,20 +1,20 @@
 #include "editor/editorcontroller.h"
 
-#include "store/alertdraft.h"
 #include "editor/alerteditor.h"
 #include "editor/alertlistframe.h"
 #include "editor/frmkill.h"
 #include "editor/openingplan.h"
-#include "store/profilefollower.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "store/alertdraft.h"
 #include "store/alertlistmodel.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/blanks.h"
 #include "store/profilefile.h"
+#include "store/profilefollower.h"
 #include "store/windows1252.h"
 
 #include <QEvent>
@@ -94,9 +94,9 @@ void EditorController::copySelectedRow() {
 
 void EditorController::save() {
     const EditorState state = editor_.state();
-    if (const auto failing = AlertDraft::firstFailingCheck(state)) {
+    if (const Done checked = AlertDraft::check(state); checked.refused()) {
         context_.platform.dialogs.messageBox(
-            {*failing, QStringLiteral("Ilvane"), Dialogs::Icon::Information});
+            {checked.reason(), QStringLiteral("Ilvane"), Dialogs::Icon::Information});
         return;
     }
     if (!acceptUnstorable(AlertDraft::recordMessage(state)))
@@ -122,9 +122,9 @@ EditorController::Told EditorController::saveHolding(const ProfileLock& held, co
 
     alerts_.appendRow(AlertDraft::newRow(state, context_.platform.clock.now().date()));
     context_.platform.desktop.beep();
-    const FileError error = modifying ? removeAndRewrite(held, replaced) : rewriteProfile(held);
-    if (error)
-        return writeFailure(*error);
+    const Done rewritten = modifying ? removeAndRewrite(held, replaced) : rewriteProfile(held);
+    if (rewritten.refused())
+        return writeFailure(rewritten.reason());
     editor_.emptyInputs();
     return std::nullopt;
 }
@@ -175,28 +175,28 @@ EditorController::Told EditorController::deleteHolding(const ProfileLock& held, 
     const int row = target.rowIn(alerts_);
     if (target.isSet() && row < 0)
         return Dialogs::Message{DeletedAlertGone, QStringLiteral("Ilvane"), Dialogs::Icon::Information};
-    if (const FileError error = removeAndRewrite(held, row))
-        return writeFailure(*error);
+    if (const Done rewritten = removeAndRewrite(held, row); rewritten.refused())
+        return writeFailure(rewritten.reason());
     return std::nullopt;
 }
 
-FileError EditorController::removeAndRewrite(const ProfileLock& held, int row) {
+Done EditorController::removeAndRewrite(const ProfileLock& held, int row) {
     if (row >= 0)
         alerts_.removeAlertRow(row);
     list_.clearSelection();
-    const FileError error = rewriteProfile(held);
+    Done rewritten = rewriteProfile(held);
     editor_.setSaveCaption(AlertEditor::AfterDeletionSaveCaption);
     opened_ = ChosenAlert();
-    return error;
+    return rewritten;
 }
 
-FileError EditorController::rewriteProfile(const ProfileLock& held) {
+Done EditorController::rewriteProfile(const ProfileLock& held) {
     ProfileVersion written;
-    const FileError error = ProfileFile(context_.platform.files, context_.state.profilePath())
-                                .RewriteProfileFromList(held, alerts_.rows(), &written);
-    if (!error)
+    Done rewritten = ProfileFile(context_.platform.files, context_.state.profilePath())
+                         .RewriteProfileFromList(held, alerts_.rows(), &written);
+    if (rewritten)
         follower_.rewritten(written);
-    return error;
+    return rewritten;
 }
 
 void EditorController::underLock(const std::function<Told(const ProfileLock&)>& change) {

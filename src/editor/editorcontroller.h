@@ -69,10 +69,10 @@ private:
     Told deleteHolding(const ProfileLock& held, const ChosenAlert& target);
     // Removes the row (none when -1), rewrites the file and ends the modification state; no row stays
     // selected, so that a further deletion never takes an alert the user did not choose.
-    [[nodiscard]] FileError removeAndRewrite(const ProfileLock& held, int row);
+    Done removeAndRewrite(const ProfileLock& held, int row);
     // Whether the user accepts that the characters the file cannot hold become "?"; true when there are none.
     bool acceptUnstorable(const QString& message);
-    [[nodiscard]] FileError rewriteProfile(const ProfileLock& held);
+    Done rewriteProfile(const ProfileLock& held);
     // Runs a change under the profile's lock, then tells what it has to.
     void underLock(const std::function<Told(const ProfileLock&)>& change);
     static Dialogs::Message writeFailure(const QString& error);

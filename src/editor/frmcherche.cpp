@@ -220,11 +220,11 @@ void frmCherche::refillDrives() {
         driveBox_->addItem(root, root);
 }
 
-FileError frmCherche::showFolder(const QString& path) {
-    ChooserFolder listing = ChooserFolder::read(path, pattern_);
-    if (listing.error)
-        return listing.error;
-    listing_ = std::move(listing);
+Done frmCherche::showFolder(const QString& path) {
+    Refusable<ChooserFolder> listing = ChooserFolder::read(path, pattern_);
+    if (listing.refused())
+        return listing.refusal();
+    listing_ = std::move(listing).value();
     refillFolders();
     refillFiles();
     // The volume list follows the folder, as its drive would.
@@ -235,7 +235,7 @@ FileError frmCherche::showFolder(const QString& path) {
         index = driveBox_->count() - 1;
     }
     driveBox_->setCurrentIndex(index);
-    return std::nullopt;
+    return {};
 }
 
 void frmCherche::refillFolders() {
@@ -273,8 +273,8 @@ void frmCherche::refillFiles() {
 
 void frmCherche::driveChosen(int index) {
     const QString root = driveBox_->itemData(index).toString();
-    if (const FileError error = showFolder(root)) {
-        reportError(*error);
+    if (const Done shown = showFolder(root); shown.refused()) {
+        reportError(shown.reason());
         // The lists keep their folder; the volume list goes back to it.
         driveBox_->setCurrentIndex(driveBox_->findData(QStorageInfo(listing_.folder).rootPath()));
     }
@@ -286,8 +286,8 @@ void frmCherche::folderActivated(QTreeWidgetItem* item) {
 }
 
 void frmCherche::changeFolder(const QString& path) {
-    if (const FileError error = showFolder(path)) {
-        reportError(*error);
+    if (const Done shown = showFolder(path); shown.refused()) {
+        reportError(shown.reason());
         refillFolders();
     }
 }
@@ -321,7 +321,7 @@ void frmCherche::chooseMediaPattern() {
 // --- Shortcuts ---
 
 void frmCherche::showShortcut(const std::optional<QString>& folder) {
-    if (!folder || folder->isEmpty() || showFolder(*folder))
+    if (!folder || folder->isEmpty() || showFolder(*folder).refused())
         context_.platform.dialogs.messageBox(
             {QStringLiteral("Ressource indisponible."), QStringLiteral("Erreur"), Dialogs::Icon::Critical});
 }

@@ -38,7 +38,7 @@ public:
     QString folder() const { return listing_.folder; }
     // Shows a folder: the folder list, its files and its volume. On failure nothing changes and the
     // system's description comes back.
-    [[nodiscard]] FileError showFolder(const QString& path);
+    Done showFolder(const QString& path);
 
     // The window's clicks, from code as from the user.
     void chooseProgramPattern(); // OptProgr

@@ -10,7 +10,6 @@
 #include "editor/clocklabelticker.h"
 #include "editor/editorcontroller.h"
 #include "editor/listtitlesorting.h"
-#include "store/profilefollower.h"
 #include "look/pictures.h"
 #include "options/frameoptions.h"
 #include "platform/clock.h"
@@ -30,6 +29,7 @@
 #include "store/appstate.h"
 #include "store/ilvanesettings.h"
 #include "store/profilefile.h"
+#include "store/profilefollower.h"
 #include "tray/clockpopup.h"
 #include "tray/frmsmall.h"
 #include "tray/trayactions.h"
@@ -106,8 +106,9 @@ void frmPrincipal::buildTray(TrayIcon& trayIcon) {
     connect(trayActions_, &TrayActions::captionChanged, this, &frmPrincipal::setCaption);
     connect(trayActions_, &TrayActions::programEndRequested, this, &frmPrincipal::programEndRequested);
     connect(clockPopup_, &ClockPopup::openMainWindowRequested, this, &frmPrincipal::showMainWindow);
-    // The tray's clock entry and the options' clock box follow each other.
+    // The tray's clock entry and the options' clock box follow each other; the scheduler follows the box.
     connect(optionsPanel_, &frameOptions::dorClockStateChanged, tray_, &frmSmall::setClockEntryChecked);
+    connect(optionsPanel_, &frameOptions::dorClockStateChanged, scheduler_, &Scheduler::setClockOn);
     connect(tray_, &frmSmall::clockToggled, optionsPanel_, &frameOptions::setDorClockChecked);
     connect(tray_, &frmSmall::aboutRequested, this, &frmPrincipal::showAboutFromTray);
     connectSubsystems();
@@ -427,8 +428,7 @@ void frmPrincipal::applyStartRules(const AlertRecord& record) {
 
 void frmPrincipal::reportUnreadableProfile(const QString& path, const QString& error) {
     context_.platform.dialogs.messageBox(
-        {ProfileFile::unreadableText(path, error),
-         QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+        {ProfileFile::unreadableText(path, error), QStringLiteral("Erreur"), Dialogs::Icon::Critical});
 }
 
 void frmPrincipal::listFilledFrom(const ProfileBytes& profile) {

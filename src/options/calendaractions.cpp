@@ -89,17 +89,16 @@ bool CalendarActions::importCalendar(const QString& selected) {
         return false;
     const Refusable<CalendarImport::Plan> planned =
         CalendarTransfer::planImport(context_.platform.files, *path);
+    const QString impossible = QStringLiteral("Importation impossible");
     if (planned.refused()) {
-        dialogs.messageBox({planned.reason(), QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+        if (planned.refusal().cause == Refusal::Cause::File)
+            dialogs.messageBox({planned.reason(), QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+        else
+            dialogs.messageBox({QStringLiteral("Rien n'a été importé : %1.").arg(planned.reason()),
+                                impossible, Dialogs::Icon::Warning});
         return false;
     }
     const CalendarImport::Plan& plan = *planned;
-    const QString impossible = QStringLiteral("Importation impossible");
-    if (!plan.refusal.isEmpty()) {
-        dialogs.messageBox({QStringLiteral("Rien n'a été importé : %1.").arg(plan.refusal), impossible,
-                            Dialogs::Icon::Warning});
-        return false;
-    }
     if (plan.entries.isEmpty()) {
         dialogs.messageBox({QStringLiteral("Ce calendrier ne contient aucune ilvane à importer."),
                             Dialogs::defaultTitle(), Dialogs::Icon::Information});

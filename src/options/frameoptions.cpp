@@ -242,7 +242,7 @@ void frameOptions::showPage(Page page) {
 }
 
 bool frameOptions::dorClockChecked() const {
-    return context_.state.ClockOn;
+    return clockBox_->isChecked();
 }
 
 void frameOptions::setDorClockChecked(bool on) {
@@ -250,8 +250,7 @@ void frameOptions::setDorClockChecked(bool on) {
 }
 
 void frameOptions::dorClockChanged(bool checked) {
-    // The box switches the clock at once, before OK stores the choice.
-    context_.state.ClockOn = checked;
+    // The box switches the clock at once (the scheduler follows the signal), before OK stores the choice.
     clockFrequencyFrame_->setEnabled(checked);
     clockInfoLabel_->setEnabled(checked);
     emit dorClockStateChanged(checked);

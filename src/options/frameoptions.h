@@ -34,13 +34,14 @@ public:
     // Selects a tab and shows its page; the focus goes to OK.
     void selectPage(Page page);
 
-    // Whether the clock popup comes up (AppState::ClockOn), which this box switches.
+    // Whether the clock popup comes up: the box's check mark, which the scheduler follows.
     bool dorClockChecked() const;
     // The tray's clock entry sets the box; everything that follows the box follows.
     void setDorClockChecked(bool on);
 
 signals:
-    // The tray's clock entry is to take this state: whenever chkDorClock changes, and at OK.
+    // The tray's clock entry and the scheduler are to take this state: whenever chkDorClock changes, and
+    // at OK.
     void dorClockStateChanged(bool checked);
     // OK stored the choices: the panel is to close.
     void stored();

@@ -67,19 +67,17 @@ bool ProfileActions::createProfile() {
         break;
     }
 
-    FileError error;
-    {
+    const Done created = [&]() -> Done {
         const Refusable<ProfileLock> held = ProfileLock::take(context_.platform.files, path);
         if (held.refused())
-            error = held.reason();
+            return held.refusal();
         // Made meanwhile by another program: its alerts are kept.
-        else if (context_.platform.files.knownToExist(path))
-            error = existingNameText(*answer);
-        else
-            error = ProfileFile(context_.platform.files, path).CreateEmptyProfile(*held);
-    }
-    if (error) {
-        reportCreationFailure(*answer, *error);
+        if (context_.platform.files.knownToExist(path))
+            return Refusal{existingNameText(*answer)};
+        return ProfileFile(context_.platform.files, path).CreateEmptyProfile(*held);
+    }();
+    if (created.refused()) {
+        reportCreationFailure(*answer, created.reason());
         return false;
     }
     return true;
@@ -117,15 +115,16 @@ bool ProfileActions::deleteProfile(const QString& selected) {
         return false;
 
     const QString path = context_.state.AppFolder + selected;
-    FileError error;
-    {
+    const Done removed = [&]() -> Done {
         const Refusable<ProfileLock> held = ProfileLock::take(context_.platform.files, path);
-        error = held ? context_.platform.files.remove(path) : FileError(held.reason());
-    }
-    if (error) {
-        dialogs.messageBox(
-            {QStringLiteral("Impossible de supprimer le profil \"%1\" :\r\n%2").arg(selected, *error),
-             QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+        if (held.refused())
+            return held.refusal();
+        return context_.platform.files.remove(path);
+    }();
+    if (removed.refused()) {
+        dialogs.messageBox({QStringLiteral("Impossible de supprimer le profil \"%1\" :\r\n%2")
+                                .arg(selected, removed.reason()),
+                            QStringLiteral("Erreur"), Dialogs::Icon::Critical});
         return false;
     }
     return true;

@@ -13,11 +13,11 @@
 
 SkinActions::SkinActions(AppContext& context, OptionsHost& host) : context_(context), host_(host) {}
 
-std::optional<QString> SkinActions::storeSkin(const QString& selected) {
+Refusable<QString> SkinActions::storeSkin(const QString& selected) {
     IlvaneSettings settings(context_.platform.settings);
-    auto fail = [this](const QString& text) -> std::optional<QString> {
+    auto fail = [this](const QString& text) -> Refusal {
         context_.platform.dialogs.messageBox({text, errorTitle(), Dialogs::Icon::Critical});
-        return std::nullopt;
+        return {text};
     };
     if (!settings.setSkin(selected))
         return fail(QStringLiteral("Le choix du skin \"%1\" n'a pas pu être enregistré dans les réglages.")
@@ -65,17 +65,19 @@ SkinActions::SkinnerStart SkinActions::startSkinner() {
     const QString editor = folder + skinnerFileName();
     const QString spacedName = folder + QStringLiteral("Ilvane Skinner.exe");
 
+    // A renaming refused leaves the editor missing, which is reported below.
     if (!folder.isEmpty() && !files.exists(editor) && files.exists(spacedName))
-        files.rename(spacedName, editor);
+        (void)files.rename(spacedName, editor);
 
     if (folder.isEmpty() || !files.exists(editor)) {
         dialogs.messageBox({QStringLiteral("Fichier Introuvable : \r\n") + editor, Dialogs::defaultTitle(),
                             Dialogs::Icon::Critical});
         return SkinnerStart::Missing;
     }
-    if (const FileError error =
-            context_.platform.desktop.runCommandLine(editor, Desktop::WindowMode::NormalWithFocus)) {
-        dialogs.messageBox({QStringLiteral("Impossible de lancer Ilvane Skinner :\r\n") + *error,
+    if (const Done started =
+            context_.platform.desktop.runCommandLine(editor, Desktop::WindowMode::NormalWithFocus);
+        started.refused()) {
+        dialogs.messageBox({QStringLiteral("Impossible de lancer Ilvane Skinner :\r\n") + started.reason(),
                             Dialogs::defaultTitle(), Dialogs::Icon::Critical});
         return SkinnerStart::Failed;
     }

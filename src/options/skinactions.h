@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/refusable.h"
+
 #include <QString>
 
 #include <optional>
@@ -17,8 +19,8 @@ public:
     static QString errorTitle() { return QStringLiteral("Dorvak Ilvane Skin"); }
 
     // Apply, first half: stores the selected file's name (empty when nothing is selected) and returns the
-    // stored value read back and trimmed. A failure is reported and gives nothing.
-    [[nodiscard]] std::optional<QString> storeSkin(const QString& selected);
+    // stored value read back and trimmed. A refusal has been reported to the user when it comes back.
+    Refusable<QString> storeSkin(const QString& selected);
     // Apply, second half: the alert popup shows "Aperçu du skin " + the name in the new colours; when it
     // closes, the shared current record's message is blank again and the bell rings.
     void preview(const QString& skinName);

@@ -105,8 +105,8 @@ QString SkinPage::currentSkinText() const {
 }
 
 void SkinPage::apply() {
-    const auto stored = actions_.storeSkin(skinList_->fileName());
-    if (!stored)
+    const Refusable<QString> stored = actions_.storeSkin(skinList_->fileName());
+    if (stored.refused())
         return;
     // Shown as stored: an empty choice leaves the label empty until the panel opens again.
     activeSkinLabel_->setText(*stored);

@@ -14,8 +14,8 @@ public:
     // Opens a document, a folder or a web address with the desktop's default application. The outcome
     // is not looked at.
     virtual void openDocument(const QString& target) = 0;
-    // Starts a command line (see CommandLine) without waiting for it. Empty on success, else the system's
-    // description of the failure.
-    [[nodiscard]] virtual FileError runCommandLine(const QString& commandLine, WindowMode mode) = 0;
+    // Starts a command line (see CommandLine) without waiting for it; refused with the system's reason
+    // when the program cannot be started.
+    virtual Done runCommandLine(const QString& commandLine, WindowMode mode) = 0;
     virtual void beep() = 0;
 };

@@ -36,8 +36,10 @@ QByteArray nativePath(const QString& path) {
 // Every data file lies in a folder the program knows. A relative path means that none is known (a user
 // without a home folder): writing there would put the file wherever the program was started, perhaps
 // at the root of the file system, so such a write is refused as if the folder did not exist.
-FileError refusedUnlessAbsolute(const QString& path) {
-    return path.startsWith(QLatin1Char('/')) ? std::nullopt : FileError(systemErrorText(ENOENT));
+Done refusedUnlessAbsolute(const QString& path) {
+    if (path.startsWith(QLatin1Char('/')))
+        return {};
+    return fileRefusal(systemErrorText(ENOENT));
 }
 
 // Closes a descriptor when it goes out of scope, unless released.
@@ -148,14 +150,14 @@ bool removeUnlessHeld(const QByteArray& path) {
 
 } // namespace
 
-FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray& data) {
-    if (FileError refused = refusedUnlessAbsolute(path))
-        return refused;
+Done LinuxFileSystem::writeAtomically(const QString& path, const QByteArray& data) {
+    if (Done absolute = refusedUnlessAbsolute(path); absolute.refused())
+        return absolute;
     const QByteArray target = throughLinks(nativePath(path));
     struct stat existing {};
     const bool hadFile = ::stat(target.constData(), &existing) == 0;
     if (hadFile && S_ISDIR(existing.st_mode))
-        return systemErrorText(EISDIR);
+        return fileRefusal(systemErrorText(EISDIR));
     const mode_t mode = hadFile ? (existing.st_mode & 07777) : 0644;
 
     // The new content goes to a hidden file beside the target, so that the rename stays on one file system.
@@ -163,10 +165,10 @@ FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray
     QByteArray temporary = target.left(target.lastIndexOf('/') + 1) + temporaryPrefix;
     temporary.append(randomLength, 'X');
 
-    auto fail = [&](int err, bool removeTemporary) -> FileError {
+    auto fail = [&](int err, bool removeTemporary) -> Done {
         if (removeTemporary)
             ::unlink(temporary.constData());
-        return systemErrorText(err);
+        return fileRefusal(systemErrorText(err));
     };
 
     if (int err = injectedFailure(WriteStep::CreateTemporary))
@@ -201,7 +203,7 @@ FileError LinuxFileSystem::writeAtomically(const QString& path, const QByteArray
         return fail(errno, true);
 
     syncFolderOf(target);
-    return std::nullopt;
+    return {};
 }
 
 QStringList LinuxFileSystem::removeLeftoverTemporaries(const QString& folder,
@@ -230,20 +232,20 @@ QStringList LinuxFileSystem::removeLeftoverTemporaries(const QString& folder,
 namespace {
 
 // Reads at most `limit` bytes of an ordinary file; with `refuseLarger`, a file holding more is refused.
-FileSystem::ReadResult readOrdinaryFile(const QString& path, qint64 limit, bool refuseLarger) {
+Refusable<QByteArray> readOrdinaryFile(const QString& path, qint64 limit, bool refuseLarger) {
     // Not blocking: opening a named pipe would otherwise wait for a writer. Ordinary files ignore it.
     Descriptor fd(::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
-        return {{}, systemErrorText(errno)};
+        return fileRefusal(systemErrorText(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        return {{}, systemErrorText(errno)};
+        return fileRefusal(systemErrorText(errno));
     if (S_ISDIR(info.st_mode))
-        return {{}, systemErrorText(EISDIR)};
+        return fileRefusal(systemErrorText(EISDIR));
     if (!S_ISREG(info.st_mode))
-        return {{}, notAnOrdinaryFileText()};
+        return fileRefusal(notAnOrdinaryFileText());
     if (refuseLarger && info.st_size > limit)
-        return {{}, systemErrorText(EFBIG)};
+        return fileRefusal(systemErrorText(EFBIG));
 
     QByteArray data;
     data.reserve(static_cast<qsizetype>(std::min<qint64>(info.st_size, limit)));
@@ -254,41 +256,41 @@ FileSystem::ReadResult readOrdinaryFile(const QString& path, qint64 limit, bool 
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return {{}, systemErrorText(errno)};
+            return fileRefusal(systemErrorText(errno));
         }
         if (n == 0)
-            return {data, std::nullopt};
+            return data;
         data.append(buffer, n);
     }
     // Grown beyond its size while it was read.
     if (refuseLarger) {
         char probe = 0;
         if (::read(fd.get(), &probe, 1) > 0)
-            return {{}, systemErrorText(EFBIG)};
+            return fileRefusal(systemErrorText(EFBIG));
     }
-    return {data, std::nullopt};
+    return data;
 }
 
 } // namespace
 
-FileSystem::ReadResult LinuxFileSystem::readAll(const QString& path) const {
+Refusable<QByteArray> LinuxFileSystem::readAll(const QString& path) const {
     return readOrdinaryFile(path, MaxReadBytes, true);
 }
 
-FileSystem::ReadResult LinuxFileSystem::readStart(const QString& path, qint64 bytes) const {
+Refusable<QByteArray> LinuxFileSystem::readStart(const QString& path, qint64 bytes) const {
     return readOrdinaryFile(path, std::max<qint64>(bytes, 0), false);
 }
 
-FileError LinuxFileSystem::createIfMissing(const QString& path) {
-    if (FileError refused = refusedUnlessAbsolute(path))
-        return refused;
+Done LinuxFileSystem::createIfMissing(const QString& path) {
+    if (Done absolute = refusedUnlessAbsolute(path); absolute.refused())
+        return absolute;
     const QByteArray native = nativePath(path);
     // Not blocking, as a named pipe put there meanwhile would block the opening.
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
-        return systemErrorText(errno);
+        return fileRefusal(systemErrorText(errno));
     ::close(fd);
-    return std::nullopt;
+    return {};
 }
 
 bool LinuxFileSystem::exists(const QString& path) const {
@@ -311,20 +313,20 @@ bool LinuxFileSystem::isFile(const QString& path) const {
     return ::stat(nativePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-FileError LinuxFileSystem::remove(const QString& path) {
-    if (FileError refused = refusedUnlessAbsolute(path))
-        return refused;
+Done LinuxFileSystem::remove(const QString& path) {
+    if (Done absolute = refusedUnlessAbsolute(path); absolute.refused())
+        return absolute;
     if (::unlink(nativePath(path).constData()) != 0)
-        return systemErrorText(errno);
-    return std::nullopt;
+        return fileRefusal(systemErrorText(errno));
+    return {};
 }
 
-FileError LinuxFileSystem::rename(const QString& from, const QString& to) {
-    if (FileError refused = refusedUnlessAbsolute(to))
-        return refused;
+Done LinuxFileSystem::rename(const QString& from, const QString& to) {
+    if (Done absolute = refusedUnlessAbsolute(to); absolute.refused())
+        return absolute;
     if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
-        return systemErrorText(errno);
-    return std::nullopt;
+        return fileRefusal(systemErrorText(errno));
+    return {};
 }
 
 // --- The writers' lock of a folder ---
@@ -370,16 +372,16 @@ void WriterLock::release() {
 }
 
 Refusable<WriterLock> LinuxFileSystem::lockWriters(const QString& path) {
-    if (FileError refused = refusedUnlessAbsolute(path))
-        return Refusal{*refused, Refusal::Cause::File};
+    if (Done absolute = refusedUnlessAbsolute(path); absolute.refused())
+        return absolute.refusal();
     const QByteArray target = throughLinks(nativePath(path));
     const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
     Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
-        return Refusal{systemErrorText(errno), Refusal::Cause::File};
+        return fileRefusal(systemErrorText(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        return Refusal{systemErrorText(errno), Refusal::Cause::File};
+        return fileRefusal(systemErrorText(errno));
     const QByteArray key =
         QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
     if (heldByThisProgram().contains(key))
@@ -388,7 +390,7 @@ Refusable<WriterLock> LinuxFileSystem::lockWriters(const QString& path) {
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
             break;
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return Refusal{systemErrorText(errno), Refusal::Cause::File};
+            return fileRefusal(systemErrorText(errno));
         if (waited >= writerLockWaitMs)
             return Refusal{lockBusyText(), Refusal::Cause::Temporary};
         ::usleep(LockWaitStepMs * 1000);

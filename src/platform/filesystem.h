@@ -7,10 +7,11 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
-// A file operation's outcome: empty on success, else the system's description of the failure.
-using FileError = std::optional<QString>;
+// A file operation that the system refused, with its description of why.
+inline Refusal fileRefusal(QString reason) {
+    return {std::move(reason), Refusal::Cause::File};
+}
 
 // A writer's hold on the lock of a folder of data files (FileSystem::lockWriters). Released when it ends.
 class WriterLock {
@@ -42,9 +43,9 @@ public:
 
     // Replaces the file's content as one step: the data goes to a new hidden file in the same folder (a
     // temporary copy, named ".ilvane-tmp-" and six random letters and digits), is flushed to disk and
-    // renamed over the old one. On failure the old file is untouched. A symbolic link is written through:
+    // renamed over the old one. When refused, the old file is untouched. A symbolic link is written through:
     // the file it leads to is replaced, the link stays.
-    [[nodiscard]] virtual FileError writeAtomically(const QString& path, const QByteArray& data) = 0;
+    virtual Done writeAtomically(const QString& path, const QByteArray& data) = 0;
 
     // Which names in a folder are data files of the program ("*.dvk" among the profiles, say).
     using DataFileNames = std::function<bool(const QString& name)>;
@@ -59,19 +60,15 @@ public:
     // No data file of the program comes near this size; a larger file is refused rather than loaded.
     static constexpr qint64 MaxReadBytes = 64 * 1024 * 1024;
 
-    // The whole content of an ordinary file, or the failure's description. Anything else (a folder, a
-    // named pipe, a device) is refused at once, since reading it could block the program or never end;
-    // so is a file larger than MaxReadBytes ("File too large").
-    struct [[nodiscard]] ReadResult {
-        QByteArray data;
-        FileError error;
-    };
-    [[nodiscard]] virtual ReadResult readAll(const QString& path) const = 0;
+    // The whole content of an ordinary file, or the system's reason why it could not be read. Anything
+    // else (a folder, a named pipe, a device) is refused at once, since reading it could block the
+    // program or never end; so is a file larger than MaxReadBytes ("File too large").
+    virtual Refusable<QByteArray> readAll(const QString& path) const = 0;
     // The first bytes of an ordinary file, at most `bytes` of them, however large the file is.
-    [[nodiscard]] virtual ReadResult readStart(const QString& path, qint64 bytes) const = 0;
+    virtual Refusable<QByteArray> readStart(const QString& path, qint64 bytes) const = 0;
 
     // Creates an empty file when none exists (an existing one is left alone).
-    [[nodiscard]] virtual FileError createIfMissing(const QString& path) = 0;
+    virtual Done createIfMissing(const QString& path) = 0;
 
     // Whether anything is at the path, unless the system says nothing is.
     virtual bool exists(const QString& path) const = 0;
@@ -79,8 +76,8 @@ public:
     // for the file system, a folder on the way that may not be searched), where making a file says why.
     virtual bool knownToExist(const QString& path) const = 0;
     virtual bool isFile(const QString& path) const = 0;
-    [[nodiscard]] virtual FileError remove(const QString& path) = 0;
-    [[nodiscard]] virtual FileError rename(const QString& from, const QString& to) = 0;
+    virtual Done remove(const QString& path) = 0;
+    virtual Done rename(const QString& from, const QString& to) = 0;
 
     // Takes the lock of the folder that holds the data file at `path` (the folder of the file a symbolic
     // link leads to), the one lock that every read-change-write of a data file there holds, whichever
@@ -95,16 +92,16 @@ public:
 // The Linux file operations, on POSIX calls.
 class LinuxFileSystem : public FileSystem {
 public:
-    [[nodiscard]] FileError writeAtomically(const QString& path, const QByteArray& data) override;
+    Done writeAtomically(const QString& path, const QByteArray& data) override;
     QStringList removeLeftoverTemporaries(const QString& folder, const DataFileNames& dataFiles) override;
-    [[nodiscard]] ReadResult readAll(const QString& path) const override;
-    [[nodiscard]] ReadResult readStart(const QString& path, qint64 bytes) const override;
-    [[nodiscard]] FileError createIfMissing(const QString& path) override;
+    Refusable<QByteArray> readAll(const QString& path) const override;
+    Refusable<QByteArray> readStart(const QString& path, qint64 bytes) const override;
+    Done createIfMissing(const QString& path) override;
     bool exists(const QString& path) const override;
     bool knownToExist(const QString& path) const override;
     bool isFile(const QString& path) const override;
-    [[nodiscard]] FileError remove(const QString& path) override;
-    [[nodiscard]] FileError rename(const QString& from, const QString& to) override;
+    Done remove(const QString& path) override;
+    Done rename(const QString& from, const QString& to) override;
     Refusable<WriterLock> lockWriters(const QString& path) override;
 
     // How long lockWriters waits for another writer to finish.

@@ -78,14 +78,14 @@ QString IniSettingsStore::fileForRoot(const QString& root) const {
 
 std::optional<QString> IniSettingsStore::read(const QString& path) const {
     if (samePath(path, runEntryPath)) {
-        const auto entry = files_.readAll(locations_.autostartFile);
-        return entry.error ? std::nullopt : AutostartEntry::programPath(entry.data);
+        const Refusable<QByteArray> entry = files_.readAll(locations_.autostartFile);
+        return entry.refused() ? std::nullopt : AutostartEntry::programPath(*entry);
     }
     if (samePath(path, desktopFolderPath) || samePath(path, documentsFolderPath)) {
         const bool desktop = samePath(path, desktopFolderPath);
-        const auto userDirs = files_.readAll(locations_.userDirsFile);
+        const Refusable<QByteArray> userDirs = files_.readAll(locations_.userDirsFile);
         const QString folder = UserFolders::userDirectory(
-            userDirs.error ? QByteArray() : userDirs.data,
+            userDirs.refused() ? QByteArray() : *userDirs,
             desktop ? QStringLiteral("DESKTOP") : QStringLiteral("DOCUMENTS"), locations_.home,
             desktop ? QStringLiteral("Desktop") : QStringLiteral("Documents"));
         return !folder.isEmpty() && QFileInfo(folder).isDir() ? std::optional<QString>(folder) : std::nullopt;
@@ -94,10 +94,10 @@ std::optional<QString> IniSettingsStore::read(const QString& path) const {
     const QString file = parsed ? fileForRoot(parsed->root) : QString();
     if (file.isEmpty())
         return std::nullopt;
-    const auto content = files_.readAll(file);
-    if (content.error)
+    const Refusable<QByteArray> content = files_.readAll(file);
+    if (content.refused())
         return std::nullopt;
-    return IniSettingsFile::parse(content.data).value(parsed->key, parsed->name);
+    return IniSettingsFile::parse(*content).value(parsed->key, parsed->name);
 }
 
 bool IniSettingsStore::write(const QString& path, const QString& value) {
@@ -105,7 +105,7 @@ bool IniSettingsStore::write(const QString& path, const QString& value) {
         if (locations_.autostartFile.isEmpty())
             return false;
         QDir().mkpath(QFileInfo(locations_.autostartFile).absolutePath());
-        return !files_.writeAtomically(locations_.autostartFile, AutostartEntry::build(value));
+        return bool(files_.writeAtomically(locations_.autostartFile, AutostartEntry::build(value)));
     }
     if (samePath(path, desktopFolderPath) || samePath(path, documentsFolderPath))
         return false; // kept by the desktop, not by the program
@@ -116,17 +116,17 @@ bool IniSettingsStore::write(const QString& path, const QString& value) {
     FileLock lock(file);
     if (!lock.locked())
         return false;
-    const auto content = files_.readAll(file);
-    if (content.error && files_.exists(file))
+    const Refusable<QByteArray> content = files_.readAll(file);
+    if (content.refused() && files_.exists(file))
         return false; // an unreadable file is not overwritten: its other values would be lost
-    IniSettingsFile settings = IniSettingsFile::parse(content.data);
+    IniSettingsFile settings = IniSettingsFile::parse(content.refused() ? QByteArray() : *content);
     settings.setValue(parsed->key, parsed->name, value);
-    return !files_.writeAtomically(file, settings.serialise());
+    return bool(files_.writeAtomically(file, settings.serialise()));
 }
 
 bool IniSettingsStore::remove(const QString& path) {
     if (samePath(path, runEntryPath))
-        return !locations_.autostartFile.isEmpty() && !files_.remove(locations_.autostartFile);
+        return !locations_.autostartFile.isEmpty() && files_.remove(locations_.autostartFile);
     const auto parsed = SettingsPath::parse(path);
     const QString file = parsed ? fileForRoot(parsed->root) : QString();
     if (file.isEmpty())
@@ -134,13 +134,13 @@ bool IniSettingsStore::remove(const QString& path) {
     FileLock lock(file);
     if (!lock.locked())
         return false;
-    const auto content = files_.readAll(file);
-    if (content.error)
+    const Refusable<QByteArray> content = files_.readAll(file);
+    if (content.refused())
         return false;
-    IniSettingsFile settings = IniSettingsFile::parse(content.data);
+    IniSettingsFile settings = IniSettingsFile::parse(*content);
     if (!settings.removeValue(parsed->key, parsed->name))
         return false;
-    return !files_.writeAtomically(file, settings.serialise());
+    return bool(files_.writeAtomically(file, settings.serialise()));
 }
 
 void IniSettingsStore::removeLeftoverTemporaries() {

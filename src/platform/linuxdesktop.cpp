@@ -13,31 +13,30 @@
 namespace {
 
 // A program that is not there is reported by `missingName`, else by its own name.
-FileError startDetached(const QString& program, const QStringList& arguments,
-                        const QString& missingName = {}) {
+Done startDetached(const QString& program, const QStringList& arguments, const QString& missingName = {}) {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setWorkingDirectory(QDir::homePath());
     process.setStandardInputFile(QProcess::nullDevice());
     if (process.startDetached())
-        return std::nullopt;
+        return {};
     // Say why in the system's words when the program is not there.
     const bool named = program.contains(QLatin1Char('/'));
     if ((named && !QFileInfo::exists(program)) ||
         (!named && QStandardPaths::findExecutable(program).isEmpty()))
-        return systemErrorText(ENOENT) + QStringLiteral(" : ") +
-               (missingName.isEmpty() ? program : missingName);
-    return process.errorString();
+        return fileRefusal(systemErrorText(ENOENT) + QStringLiteral(" : ") +
+                           (missingName.isEmpty() ? program : missingName));
+    return fileRefusal(process.errorString());
 }
 
 } // namespace
 
 void LinuxDesktop::openDocument(const QString& target) {
-    startDetached(QStringLiteral("xdg-open"), {target});
+    (void)startDetached(QStringLiteral("xdg-open"), {target});
 }
 
-FileError LinuxDesktop::runCommandLine(const QString& commandLine, WindowMode) {
+Done LinuxDesktop::runCommandLine(const QString& commandLine, WindowMode) {
     const CommandLine line = CommandLine::resolve(commandLine);
     switch (line.kind) {
     case CommandLine::Kind::Run:
@@ -47,7 +46,8 @@ FileError LinuxDesktop::runCommandLine(const QString& commandLine, WindowMode) {
     case CommandLine::Kind::Nothing:
         break;
     }
-    return systemErrorText(ENOENT);
+    // Nothing to start: refused as a program that is not there.
+    return Refusal{systemErrorText(ENOENT)};
 }
 
 LinuxDesktop::LinuxDesktop() : bell_([] { QApplication::beep(); }) {}

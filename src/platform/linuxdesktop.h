@@ -10,7 +10,7 @@ public:
     LinuxDesktop();
 
     void openDocument(const QString& target) override;
-    [[nodiscard]] FileError runCommandLine(const QString& commandLine, WindowMode mode) override;
+    Done runCommandLine(const QString& commandLine, WindowMode mode) override;
     // The sound theme's bell, the X bell where no sound service answers; returns at once.
     void beep() override;
 

@@ -10,12 +10,12 @@ class LogindPowerActions final : public PowerActions {
 public:
     explicit LogindPowerActions(QDBusConnection bus = QDBusConnection::systemBus());
 
-    [[nodiscard]] std::optional<QString> powerOff() override;
-    [[nodiscard]] std::optional<QString> reboot() override;
-    [[nodiscard]] std::optional<QString> suspend() override;
-    [[nodiscard]] std::optional<QString> logOff() override;
+    Done powerOff() override;
+    Done reboot() override;
+    Done suspend() override;
+    Done logOff() override;
 
 private:
-    std::optional<QString> callManager(const QString& method, const QVariantList& arguments);
+    Done callManager(const QString& method, const QVariantList& arguments);
     QDBusConnection bus_;
 };

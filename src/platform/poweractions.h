@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "platform/refusable.h"
 
-#include <optional>
-
-// The machine's and the session's power requests, made without asking the user. Each returns the
-// system's reason when it refused the request (the D-Bus error's message), or nothing when the request
-// was accepted. A refusal must reach the user, so the answer may not be dropped.
+// The machine's and the session's power requests, made without asking the user. Each is refused with the
+// system's reason (the D-Bus error's message) when the system does not accept the request. A refusal
+// must reach the user, so the answer may not be dropped.
 class PowerActions {
 public:
     virtual ~PowerActions() = default;
-    [[nodiscard]] virtual std::optional<QString> powerOff() = 0;
-    [[nodiscard]] virtual std::optional<QString> reboot() = 0;
-    [[nodiscard]] virtual std::optional<QString> suspend() = 0;
-    [[nodiscard]] virtual std::optional<QString> logOff() = 0; // ends the user's current session
+    virtual Done powerOff() = 0;
+    virtual Done reboot() = 0;
+    virtual Done suspend() = 0;
+    virtual Done logOff() = 0; // ends the user's current session
 };

@@ -6,6 +6,17 @@
 #include "popup/popuptexts.h"
 #include "store/appstate.h"
 
+namespace {
+
+// The countdown has ended with the program staying: its timer stops, and nothing is left for a popup to
+// start.
+void endStaying(CountdownFace& face, AppState& state) {
+    face.running = false;
+    state.PendingLaunch.clear();
+}
+
+} // namespace
+
 FileCountdown::FileCountdown(Desktop& desktop, AppState& state, QString fileShown, QString command, int steps)
     : desktop_(desktop), state_(state), fileShown_(std::move(fileShown)), command_(std::move(command)),
       steps_(steps) {
@@ -18,10 +29,9 @@ void FileCountdown::tick() {
     if (steps_ <= 0) {
         // The command started at the previous step.
         face_.message = PopupTexts::launchReport(fileShown_);
-        state_.PendingLaunch.clear();
         steps_ = -1;
-        face_.running = false;
         face_.command1Caption = PopupTexts::OkAfterLaunch;
+        endStaying(face_, state_);
         return;
     }
     --steps_;
@@ -29,22 +39,19 @@ void FileCountdown::tick() {
     if (steps_ != 0)
         return;
     emit busyChanged(true);
-    const FileError failure =
-        desktop_.runCommandLine(command_.trimmed(), Desktop::WindowMode::NormalWithFocus);
+    const Done started = desktop_.runCommandLine(command_.trimmed(), Desktop::WindowMode::NormalWithFocus);
     emit busyChanged(false);
-    if (failure) {
+    if (started.refused()) {
         face_.failure = true;
-        face_.message = PopupTexts::launchFailure(fileShown_, *failure);
+        face_.message = PopupTexts::launchFailure(fileShown_, started.reason());
         face_.command1Caption = PopupTexts::OkAfterLaunch;
-        state_.PendingLaunch.clear();
-        face_.running = false;
+        endStaying(face_, state_);
     }
 }
 
 void FileCountdown::cancel() {
-    state_.PendingLaunch.clear();
     steps_ = -1;
-    face_.running = false;
+    endStaying(face_, state_);
 }
 
 SystemActionCountdown::SystemActionCountdown(PowerActions& power, AppState& state, const Clock& clock,
@@ -75,24 +82,25 @@ void SystemActionCountdown::request() {
         face_.message = PopupTexts::suspendReport(clock_.now().time());
         face_.command1Caption = PopupTexts::Ok;
         face_.command1Enabled = true;
-        face_.running = false;
-        state_.PendingLaunch.clear();
+        endStaying(face_, state_);
         emit aboutToRequest();
-        if (const std::optional<QString> refusal = power_.suspend())
-            reportRefusal(*refusal);
+        if (const Done suspended = power_.suspend(); suspended.refused())
+            reportRefusal(suspended.reason());
         return;
     }
+    // PendingLaunch stays while the request is made: accepted, it ends the program; refused, the report
+    // below ends the countdown with the program staying.
     face_.running = false;
     emit aboutToRequest();
     // Only an accepted request ends the program: after a refusal it stays, with the alerts still to come.
-    if (const std::optional<QString> refusal = exitRequest()) {
-        reportRefusal(*refusal);
+    if (const Done accepted = exitRequest(); accepted.refused()) {
+        reportRefusal(accepted.reason());
         return;
     }
     emit programEndRequested();
 }
 
-std::optional<QString> SystemActionCountdown::exitRequest() {
+Done SystemActionCountdown::exitRequest() {
     using Action = MessageContent::SystemAction;
     switch (action_) {
     case Action::ShutDown:
@@ -105,7 +113,7 @@ std::optional<QString> SystemActionCountdown::exitRequest() {
     case Action::None:
         break;
     }
-    return std::nullopt;
+    return {};
 }
 
 void SystemActionCountdown::reportRefusal(const QString& reason) {
@@ -113,5 +121,5 @@ void SystemActionCountdown::reportRefusal(const QString& reason) {
     face_.message = PopupTexts::systemActionRefused(action_, reason);
     face_.command1Caption = PopupTexts::Ok;
     face_.command1Enabled = true;
-    state_.PendingLaunch.clear();
+    endStaying(face_, state_);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/refusable.h"
 #include "store/messagecontent.h"
 
 #include <QObject>
 #include <QString>
-
-#include <optional>
 
 class Clock;
 class Desktop;
@@ -77,8 +76,8 @@ signals:
 
 private:
     void request();
-    // Shut down, restart or log off; the system's reason when it refused.
-    std::optional<QString> exitRequest();
+    // Shut down, restart or log off; refused with the system's reason.
+    Done exitRequest();
     void reportRefusal(const QString& reason);
 
     PowerActions& power_;

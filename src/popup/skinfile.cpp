@@ -1,7 +1,7 @@
 #include "popup/skinfile.h"
 
-#include "store/ilvanesettings.h"
 #include "platform/filesystem.h"
+#include "store/ilvanesettings.h"
 
 namespace {
 bool isBlank(QChar c) {
@@ -86,8 +86,8 @@ SkinFile SkinFile::active(SettingsStore& settings, const FileSystem& files, cons
     const auto path = pathFor(skinFolder, IlvaneSettings(settings).skin());
     if (!path || !files.isFile(*path))
         return {};
-    const auto file = files.readAll(*path);
-    if (file.error)
+    const Refusable<QByteArray> file = files.readAll(*path);
+    if (file.refused())
         return {};
-    return parse(file.data);
+    return parse(*file);
 }

@@ -21,16 +21,17 @@ QList<AlertRow> storedRows(const ProfileContents& contents, qsizetype more = 0) 
 
 // The profile as a change finds it: its alerts, or why it must not be changed.
 Refusable<ProfileContents> readForChange(const ProfileFile& profile) {
-    ProfileContents contents = profile.readIfPresent();
-    if (contents.error)
-        return ProfileFile::unreadable(profile.path(), *contents.error);
-    if (contents.header.tooMany)
+    Refusable<ProfileContents> contents = profile.readIfPresent();
+    if (contents.refused())
+        return ProfileFile::unreadable(profile.path(), contents.refusal());
+    if (contents->header.tooMany)
         return Refusal{ProfileFile::tooManyAlertsText(profile.path())};
     return contents;
 }
 
-Refusal writeFailure(const QString& error) {
-    return {QStringLiteral("Une erreur est survenue :\r\n") + error, Refusal::Cause::File};
+// A rewrite refused, whatever its cause, is told as a failure of the file.
+Refusal writeFailure(const Refusal& rewrite) {
+    return fileRefusal(QStringLiteral("Une erreur est survenue :\r\n") + rewrite.reason);
 }
 
 } // namespace
@@ -50,11 +51,11 @@ Refusable<int> ScriptedAlerts::addRecords(const QList<AlertRecord>& records) {
     QList<AlertRow> rows;
     rows.reserve(records.size());
     for (const AlertRecord& record : records) {
-        if (const auto refusal = EditorRecord::refusal(record))
+        if (const Done editors = EditorRecord::check(record); editors.refused())
             return Refusal{
                 QStringLiteral("« %1 » n'est pas une ilvane que l'éditeur d'Ilvane aurait pu écrire "
                                ": %2. Rien n'a été ajouté.")
-                    .arg(TerminalText::shown(AlertRow::onReload(record).tooltip()), *refusal)};
+                    .arg(TerminalText::shown(AlertRow::onReload(record).tooltip()), editors.reason())};
         rows.append({record.DateField, record.TimeField, record.MessageField});
     }
     return append(rows);
@@ -82,19 +83,19 @@ Refusable<int> ScriptedAlerts::append(const QList<AlertRow>& added) {
                       .arg(ProfileFile::MaxAlerts)};
     const int first = int(rows.size()) + 1;
     rows.append(added);
-    if (const FileError error = profile.RewriteProfileFromList(*held, rows))
-        return writeFailure(*error);
+    if (const Done rewritten = profile.RewriteProfileFromList(*held, rows); rewritten.refused())
+        return writeFailure(rewritten.refusal());
     return first;
 }
 
 Refusable<QList<AlertCarrier::Listed>> ScriptedAlerts::list() {
-    const ProfileContents contents = ProfileFile(files_, path_).readIfPresent();
-    if (contents.error)
-        return ProfileFile::unreadable(path_, *contents.error);
+    const Refusable<ProfileContents> contents = ProfileFile(files_, path_).readIfPresent();
+    if (contents.refused())
+        return ProfileFile::unreadable(path_, contents.refusal());
     QList<Listed> alerts;
-    alerts.reserve(contents.records.size());
+    alerts.reserve(contents->records.size());
     int index = 0;
-    for (const AlertRecord& record : contents.records)
+    for (const AlertRecord& record : contents->records)
         alerts.append({++index, AlertRow{Blanks::trim(record.DateField), Blanks::trim(record.TimeField),
                                          Blanks::trim(record.MessageField)}});
     return alerts;
@@ -120,7 +121,7 @@ Done ScriptedAlerts::remove(int index, const AlertRow& expected) {
                 .arg(index)
                 .arg(TerminalText::shown(expected.tooltip()))};
     rows.removeAt(index - 1);
-    if (const FileError error = profile.RewriteProfileFromList(*held, rows))
-        return writeFailure(*error);
+    if (const Done rewritten = profile.RewriteProfileFromList(*held, rows); rewritten.refused())
+        return writeFailure(rewritten.refusal());
     return {};
 }

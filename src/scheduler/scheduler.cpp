@@ -234,19 +234,19 @@ void Scheduler::refreshProfile() {
     if (!watch_.changedSinceLastLook())
         return;
     // A missing file is created empty by the reading, as every reader's open does.
-    ProfileBytes profile = ProfileFile(context_.platform.files, path).readBytes();
-    if (profile.error) {
+    Refusable<ProfileBytes> profile = ProfileFile(context_.platform.files, path).readBytes();
+    if (profile.refused()) {
         alerts_ = ScheduleIndex();
         watch_.forget(); // try again at the next wake
         return;
     }
     // Only the alerts from the first changed one on are looked at again.
-    alerts_ = alerts_.followedTo(std::move(profile));
+    alerts_ = alerts_.followedTo(std::move(profile).value());
 }
 
 bool Scheduler::evaluate(const QDateTime& after, const QDateTime& upTo) {
     queue_.append(fired_.firstFirings(alerts_.dueWithin(after, upTo)));
-    if (!context_.state.ClockOn)
+    if (!clockOn_)
         return false;
     const QString& clockMinute = context_.state.ClockMinute;
     bool clock = false;

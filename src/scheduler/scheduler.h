@@ -2,9 +2,9 @@
 
 #include "scheduler/duealert.h"
 #include "scheduler/firingmemory.h"
-#include "store/profilewatch.h"
 #include "scheduler/scheduleindex.h"
 #include "scheduler/waketimer.h"
+#include "store/profilewatch.h"
 
 #include <QDateTime>
 #include <QList>
@@ -62,6 +62,11 @@ public:
     void stop();
     bool isActive() const { return active_; }
 
+    // Whether the clock window comes up at its minutes: the options' DorClock choice, which the tray's clock
+    // entry also switches. On until the stored choice is read.
+    void setClockOn(bool on) { clockOn_ = on; }
+    bool clockOn() const { return clockOn_; }
+
     // The active profile changed (AppState::ProfileFileName): follow the new file at once.
     void followProfile();
     // An alert popup closed, perhaps one that another window opened: alerts that waited may fire now.
@@ -84,7 +89,7 @@ signals:
     // the clock was set back, and an invalid reading when the program becomes inactive (an inactive span
     // misses nothing).
     void keepEvaluated(const QDateTime& reading);
-    // The clock window is to come up afresh (while AppState::ClockOn).
+    // The clock window is to come up afresh (while clockOn()).
     void clockDue();
     // A new second was evaluated: the list's tooltip follows its selected row.
     void evaluated();
@@ -117,6 +122,7 @@ private:
     ScheduleIndex alerts_;
 
     bool active_ = false;
+    bool clockOn_ = true;
     bool draining_ = false;
     QDateTime evaluatedUpTo_; // the latest reading evaluated since the clock last went back
     FiringMemory fired_{MissedLookBackDays};

@@ -47,16 +47,16 @@ QList<Snooze> SnoozeFile::decode(const QByteArray& data) {
 QList<Snooze> SnoozeFile::read() const {
     if (!files_.exists(path_))
         return {};
-    const FileSystem::ReadResult result = files_.readAll(path_);
-    if (result.error)
+    const Refusable<QByteArray> content = files_.readAll(path_);
+    if (content.refused())
         return {};
-    return decode(result.data);
+    return decode(*content);
 }
 
-FileError SnoozeFile::write(const QList<Snooze>& snoozes) {
+Done SnoozeFile::write(const QList<Snooze>& snoozes) {
     if (snoozes.isEmpty()) {
         if (!files_.exists(path_))
-            return std::nullopt;
+            return {};
         return files_.remove(path_);
     }
     return files_.writeAtomically(path_, encode(snoozes));

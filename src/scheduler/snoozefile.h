@@ -30,7 +30,7 @@ public:
     // The snoozes in the file; none when it is missing or unreadable.
     QList<Snooze> read() const;
     // Replaces the file's content through the crash-safe write; an empty list leaves no file.
-    [[nodiscard]] FileError write(const QList<Snooze>& snoozes);
+    Done write(const QList<Snooze>& snoozes);
 
     static QByteArray encode(const QList<Snooze>& snoozes);
     static QList<Snooze> decode(const QByteArray& data);

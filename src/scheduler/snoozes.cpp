@@ -74,11 +74,11 @@ void Snoozes::alertPopupClosed() {
 }
 
 bool Snoozes::stillStored(const Snooze& snooze) const {
-    const ProfileContents contents =
+    const Refusable<ProfileContents> contents =
         ProfileFile(context_.platform.files, context_.state.AppFolder + snooze.profile).readIfPresent();
-    if (contents.error)
+    if (contents.refused())
         return true; // unreadable for now: not known to be deleted
-    return std::any_of(contents.records.begin(), contents.records.end(),
+    return std::any_of(contents->records.begin(), contents->records.end(),
                        [&](const AlertRecord& record) { return sameAlert(record, snooze.record); });
 }
 

@@ -26,9 +26,10 @@ QList<AlertRecord> select(const QList<AlertRecord>& records, const QDateTime& no
 } // namespace TodayList
 
 QList<AlertRecord> BuildTodayList(FileSystem& files, const QString& profilePath, const Clock& clock) {
-    const ProfileBytes profile = ProfileFile(files, profilePath).readBytes();
-    if (profile.error)
+    const Refusable<ProfileBytes> read = ProfileFile(files, profilePath).readBytes();
+    if (read.refused())
         return {};
+    const ProfileBytes& profile = *read;
     // Only the records dated today are decoded, one at a time: the start-up builds this list before the
     // program goes to the tray, and a large profile holds few of them. Trimmed of blanks, a date field
     // names today exactly when its bytes are today's date, whose characters are one byte each.

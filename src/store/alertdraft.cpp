@@ -14,7 +14,7 @@ QString recordMessage(const EditorState& state) {
     return prefix + Blanks::trim(state.path);
 }
 
-std::optional<QString> firstFailingCheck(const EditorState& state) {
+Done check(const EditorState& state) {
     const QString noDate = QStringLiteral("Veillez saisir votre date.");
     const QString noTime = QStringLiteral("Veillez saisir votre heure.");
     const bool dateEmpty = state.dateText == MaskedBoxes::EmptyDate;
@@ -22,25 +22,25 @@ std::optional<QString> firstFailingCheck(const EditorState& state) {
     switch (state.kind) {
     case ScheduleKind::OnDate:
         if (dateEmpty)
-            return noDate;
+            return Refusal{noDate};
         break;
     case ScheduleKind::OnDateAndTime:
         if (dateEmpty)
-            return noDate;
+            return Refusal{noDate};
         if (timeEmpty)
-            return noTime;
+            return Refusal{noTime};
         break;
     case ScheduleKind::TodayAt:
     case ScheduleKind::EveryWeekday:
         if (timeEmpty)
-            return noTime;
+            return Refusal{noTime};
         break;
     case ScheduleKind::AtEveryStart:
         break;
     }
     if (state.action == ContentAction::Message && state.message.isEmpty())
-        return QStringLiteral("Veillez saisir votre message.");
-    return std::nullopt;
+        return Refusal{QStringLiteral("Veillez saisir votre message.")};
+    return {};
 }
 
 AlertRow newRow(const EditorState& state, const QDate& today) {

@@ -109,8 +109,8 @@ Refusable<AlertRow> savedRow(const QString& date, const QString& time, const QSt
     const Refusable<EditorState> state = editorState(date, time, message);
     if (state.refused())
         return state.refusal();
-    if (const auto failing = AlertDraft::firstFailingCheck(*state))
-        return Refusal{*failing};
+    if (const Done checked = AlertDraft::check(*state); checked.refused())
+        return checked.refusal();
     // The editor's box takes no more; a launch path may be longer and is cut in the file, as the editor's is.
     if (!MessageContent::decode(message).isLaunch() && message.size() > MaxMessageLength)
         return Refusal{

@@ -27,9 +27,6 @@ struct AppState {
     std::optional<bool> DeleteConfirmed;
     // "Exe" or "Music", as the file chooser or a system action last set it; empty until then.
     QString ChooserMode;
-    // Whether the clock window comes up at its minutes: the options' DorClock choice, which the tray's
-    // clock entry also switches. On until the stored choice is read.
-    bool ClockOn = true;
     // "00" (the clock comes up every hour) or "30" (every half hour too).
     QString ClockMinute = QStringLiteral("00");
     // The clock window's movement, kept outside the window so that it survives the window.

@@ -107,42 +107,37 @@ std::array<char, AlertRecord::Size> ProfileBytes::recordBytes(int alert) const {
     return bytes;
 }
 
-ProfileBytes ProfileFile::readBytes(Version version) const {
+Refusable<ProfileBytes> ProfileFile::readBytes(Version version) const {
+    // A creation refused shows in the reading that follows, with the system's reason.
     if (!files_.exists(path_))
-        files_.createIfMissing(path_);
-    auto file = files_.readStart(path_, MaxUsedBytes);
-    if (file.error) {
-        ProfileBytes failed;
-        failed.error = file.error;
-        return failed;
-    }
-    ProfileBytes bytes = ProfileBytes::of(std::move(file.data));
+        (void)files_.createIfMissing(path_);
+    Refusable<QByteArray> file = files_.readStart(path_, MaxUsedBytes);
+    if (file.refused())
+        return file.refusal();
+    ProfileBytes bytes = ProfileBytes::of(std::move(file).value());
     if (version == Version::Take)
         bytes.version = ProfileVersion::of(path_, bytes.data);
     return bytes;
 }
 
-ProfileBytes ProfileFile::readBytesIfPresent(Version version) const {
+Refusable<ProfileBytes> ProfileFile::readBytesIfPresent(Version version) const {
     if (!files_.exists(path_))
-        return {};
+        return ProfileBytes{};
     return readBytes(version);
 }
 
-ProfileContents ProfileFile::read() const {
-    const ProfileBytes bytes = readBytes(Version::Take);
-    ProfileContents contents;
-    if (bytes.error) {
-        contents.error = bytes.error;
-        return contents;
-    }
-    contents = decode(bytes.data);
-    contents.version = bytes.version;
+Refusable<ProfileContents> ProfileFile::read() const {
+    const Refusable<ProfileBytes> bytes = readBytes(Version::Take);
+    if (bytes.refused())
+        return bytes.refusal();
+    ProfileContents contents = decode(bytes->data);
+    contents.version = bytes->version;
     return contents;
 }
 
-ProfileContents ProfileFile::readIfPresent() const {
+Refusable<ProfileContents> ProfileFile::readIfPresent() const {
     if (!files_.exists(path_))
-        return {};
+        return ProfileContents{};
     return read();
 }
 
@@ -156,14 +151,15 @@ ProfileContents ProfileFile::decode(const QByteArray& data) {
     return contents;
 }
 
-FileError ProfileFile::RewriteProfileFromList(const ProfileLock& held, const QList<AlertRow>& rows,
-                                              ProfileVersion* written) const {
+Done ProfileFile::RewriteProfileFromList(const ProfileLock& held, const QList<AlertRow>& rows,
+                                         ProfileVersion* written) const {
     Q_ASSERT(held.path() == path_);
     Q_UNUSED(held);
     if (rows.size() > MaxAlerts)
-        return QStringLiteral(
-                   "Un profil ne peut pas contenir plus de %1 ilvanes : le fichier n'a pas été modifié.")
-            .arg(MaxAlerts);
+        return Refusal{
+            QStringLiteral(
+                "Un profil ne peut pas contenir plus de %1 ilvanes : le fichier n'a pas été modifié.")
+                .arg(MaxAlerts)};
 
     QByteArray content;
     content.reserve((rows.size() + 1) * AlertRecord::Size);
@@ -173,22 +169,22 @@ FileError ProfileFile::RewriteProfileFromList(const ProfileLock& held, const QLi
 
     // Nothing is truncated: what the old file held beyond the new records is carried over.
     if (files_.exists(path_)) {
-        const auto old = files_.readAll(path_);
-        if (old.error)
-            return old.error;
-        if (decode(old.data.left(AlertRecord::Size)).header.tooMany)
-            return tooManyAlertsText(path_);
-        if (old.data.size() > content.size())
-            content += old.data.mid(content.size());
+        const Refusable<QByteArray> old = files_.readAll(path_);
+        if (old.refused())
+            return old.refusal();
+        if (decode(old->left(AlertRecord::Size)).header.tooMany)
+            return Refusal{tooManyAlertsText(path_)};
+        if (old->size() > content.size())
+            content += old->mid(content.size());
     }
-    if (const FileError error = files_.writeAtomically(path_, content))
-        return error;
+    if (Done replaced = files_.writeAtomically(path_, content); replaced.refused())
+        return replaced;
     if (written)
         *written = ProfileVersion::of(path_, content.left(MaxUsedBytes));
     return {};
 }
 
-FileError ProfileFile::CreateEmptyProfile(const ProfileLock& held) const {
+Done ProfileFile::CreateEmptyProfile(const ProfileLock& held) const {
     Q_ASSERT(held.path() == path_);
     Q_UNUSED(held);
     return files_.writeAtomically(path_, QByteArrayLiteral("0\r\n"));

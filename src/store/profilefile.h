@@ -24,11 +24,10 @@ struct AlertCount {
 struct ProfileContents {
     AlertCount header;
     QList<AlertRecord> records; // records 2 to count + 1, in file order
-    FileError error;            // the file could not be read: no records
-    ProfileVersion version;     // what was read, when it could be
+    ProfileVersion version;     // what was read
 
-    // The file may be rewritten from a list: it was read whole and its count is one the format holds.
-    bool rewritable() const { return !error && !header.tooMany; }
+    // The file may be rewritten from a list: its count is one the format holds.
+    bool rewritable() const { return !header.tooMany; }
 };
 
 // A profile file's bytes as a reader uses them, with the count its header announces: the records stay
@@ -36,8 +35,7 @@ struct ProfileContents {
 struct ProfileBytes {
     AlertCount header;
     QByteArray data;        // at most ProfileFile::MaxUsedBytes
-    FileError error;        // the file could not be read: no bytes, no records
-    ProfileVersion version; // when it was asked for and the file could be read
+    ProfileVersion version; // when it was asked for
 
     // The bytes of a file, their count read from the header.
     static ProfileBytes of(QByteArray data);
@@ -49,7 +47,7 @@ struct ProfileBytes {
     AlertRecord record(int alert) const;
     // Its bytes, those beyond the end of the file zero bytes.
     std::array<char, AlertRecord::Size> recordBytes(int alert) const;
-    bool rewritable() const { return !error && !header.tooMany; }
+    bool rewritable() const { return !header.tooMany; }
 };
 
 // A profile file: 314-byte records numbered from 1. Record 1 is the header, whose date field holds the
@@ -69,19 +67,20 @@ public:
     const QString& path() const { return path_; }
     FileSystem& files() const { return files_; }
 
-    // Reads the count and the records. A missing file is created empty first, as every reader's open does.
-    // Only ordinary files are read: a folder, a pipe or a device in its place is an error.
-    ProfileContents read() const;
+    // Reads the count and the records, or the system's reason why the file could not be read. A missing
+    // file is created empty first, as every reader's open does. Only ordinary files are read: a folder, a
+    // pipe or a device in its place is refused.
+    Refusable<ProfileContents> read() const;
     // The same, but a missing file stays missing: it reads as no alerts, with a missing version.
-    ProfileContents readIfPresent() const;
+    Refusable<ProfileContents> readIfPresent() const;
     // The count and the records of a profile file's bytes.
     static ProfileContents decode(const QByteArray& data);
     // The bytes and the count, as read() finds them, the records left undecoded. The version is taken
     // only when asked for: its digest costs a look at every byte.
     enum class Version { Skip, Take };
-    ProfileBytes readBytes(Version version = Version::Skip) const;
+    Refusable<ProfileBytes> readBytes(Version version = Version::Skip) const;
     // The same, but a missing file stays missing: it reads as no alerts, with a missing version.
-    ProfileBytes readBytesIfPresent(Version version = Version::Skip) const;
+    Refusable<ProfileBytes> readBytesIfPresent(Version version = Version::Skip) const;
 
     // Writes the rows back: a header counting them, then one record per row in order. The bytes that the
     // old file held after the new records stay as they were, so a shorter list leaves the old tail in
@@ -90,11 +89,11 @@ public:
     // header counts more alerts than the format holds (they would be lost).
     // When given, `written` receives the version of the file as written, so that a caller that follows the
     // file need not read it back. The caller holds the profile's lock from before it read what it changes.
-    [[nodiscard]] FileError RewriteProfileFromList(const ProfileLock& held, const QList<AlertRow>& rows,
-                                                   ProfileVersion* written = nullptr) const;
+    Done RewriteProfileFromList(const ProfileLock& held, const QList<AlertRow>& rows,
+                                ProfileVersion* written = nullptr) const;
 
     // Creates or replaces the file with the single text line "0": the three bytes 30 0D 0A.
-    [[nodiscard]] FileError CreateEmptyProfile(const ProfileLock& held) const;
+    Done CreateEmptyProfile(const ProfileLock& held) const;
 
     // The count of a header's date field: a first character code below 1 means no alerts; otherwise the
     // number at the beginning of the text (blanks ignored; reading stops at the first character that
@@ -108,7 +107,11 @@ public:
     // path), with the system's reason.
     static QString unreadableText(const QString& profile, const QString& error);
     static Refusal unreadable(const QString& profile, const QString& error) {
-        return {unreadableText(profile, error), Refusal::Cause::File};
+        return fileRefusal(unreadableText(profile, error));
+    }
+    // The same, from the refusal of a reading.
+    static Refusal unreadable(const QString& profile, const Refusal& reading) {
+        return unreadable(profile, reading.reason);
     }
 
     // The header record of a file counting `count` alerts.

@@ -41,14 +41,16 @@ void ProfileFollower::reload() {
     if (context_.state.ProfileFileName.isEmpty())
         return;
     watch_.setPath(path());
-    const ProfileBytes contents = ProfileFile(context_.platform.files, path()).readBytes(WithVersion);
-    if (contents.error) {
-        context_.platform.dialogs.messageBox({ProfileFile::unreadableText(context_.state.ProfileFileName, *contents.error),
-                                              QStringLiteral("Erreur"), Dialogs::Icon::Critical});
+    const Refusable<ProfileBytes> contents =
+        ProfileFile(context_.platform.files, path()).readBytes(WithVersion);
+    if (contents.refused()) {
+        context_.platform.dialogs.messageBox(
+            {ProfileFile::unreadableText(context_.state.ProfileFileName, contents.reason()),
+             QStringLiteral("Erreur"), Dialogs::Icon::Critical});
         return;
     }
-    alerts_.setRows(reloadRows(contents));
-    filledFrom(contents);
+    alerts_.setRows(reloadRows(*contents));
+    filledFrom(*contents);
 }
 
 void ProfileFollower::filledFrom(const ProfileBytes& contents) {
@@ -66,14 +68,15 @@ void ProfileFollower::followNow() {
     watch_.setPath(path());
     if (!watch_.changedSinceLastLook())
         return;
-    const ProfileBytes contents =
+    const Refusable<ProfileBytes> read =
         ProfileFile(context_.platform.files, path()).readBytesIfPresent(WithVersion);
     // A file that cannot be read now is looked at again at its next change, and a save reports why; the
     // list stays as it was.
-    if (contents.error) {
+    if (read.refused()) {
         watch_.forget();
         return;
     }
+    const ProfileBytes& contents = *read;
     if (contents.version == loaded_)
         return;
     adopt(contents);
@@ -86,11 +89,12 @@ void ProfileFollower::followNow() {
 Done ProfileFollower::prepareChange() {
     if (context_.state.ProfileFileName.isEmpty())
         return {};
-    const ProfileBytes contents =
+    const Refusable<ProfileBytes> read =
         ProfileFile(context_.platform.files, path()).readBytesIfPresent(WithVersion);
     // A file that cannot be read is reported by the rewrite, which reads it again and refuses it.
-    if (contents.error)
+    if (read.refused())
         return {};
+    const ProfileBytes& contents = *read;
     if (contents.version != loaded_) {
         adopt(contents);
         emit followed();

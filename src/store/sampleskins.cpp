@@ -51,14 +51,14 @@ void seed(FileSystem& files, const QString& appFolder, const QString& samples) {
     if (!QDir().mkdir(staging.path()))
         return;
     for (const QString& skin : skins) {
-        const FileSystem::ReadResult sample = files.readAll(sampleFolder.filePath(skin));
-        if (sample.error || files.writeAtomically(staging.filePath(skin), sample.data)) {
+        const Refusable<QByteArray> sample = files.readAll(sampleFolder.filePath(skin));
+        if (sample.refused() || files.writeAtomically(staging.filePath(skin), *sample).refused()) {
             staging.removeRecursively();
             return;
         }
     }
     // A skin folder made meanwhile (by the user) wins: the rename fails on one that holds anything.
-    if (files.rename(staging.path(), skinFolder))
+    if (files.rename(staging.path(), skinFolder).refused())
         staging.removeRecursively();
 }
 

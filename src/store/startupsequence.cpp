@@ -100,10 +100,12 @@ StartupSequence::Outcome StartupSequence::run() {
     // 13. The alerts, each followed by its start rules.
     emit alertListClearRequested();
     // Decoded one at a time: a large profile is never held as every record at once.
-    const ProfileBytes profile =
+    const Refusable<ProfileBytes> read =
         ProfileFile(platform.files, state.profilePath()).readBytes(ProfileFile::Version::Take);
-    if (profile.error)
-        emit profileUnreadable(state.profilePath(), *profile.error);
+    if (read.refused())
+        emit profileUnreadable(state.profilePath(), read.reason());
+    // An unreadable profile fills the list with nothing.
+    const ProfileBytes profile = read.refused() ? ProfileBytes{} : *read;
     for (int alert = 0; alert < profile.count(); ++alert) {
         const AlertRecord record = profile.record(alert);
         state.currentRecord = record;

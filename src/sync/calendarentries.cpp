@@ -66,10 +66,10 @@ QByteArray withOrder(QByteArray text, qint64 order) {
 
 std::optional<QByteArray> textOf(const AlertRecord& record, const QString& uid, qint64 order,
                                  const QDateTime& now) {
-    const CalendarExport::Resource resource = CalendarExport::resource(record, uid.toUtf8(), now);
-    if (!resource.refusal.isEmpty())
+    const Refusable<QByteArray> resource = CalendarExport::resource(record, uid.toUtf8(), now);
+    if (resource.refused())
         return std::nullopt;
-    return withOrder(resource.text, order);
+    return withOrder(*resource, order);
 }
 
 RemoteVersion versionOf(const DavBody& body) {
@@ -78,11 +78,12 @@ RemoteVersion versionOf(const DavBody& body) {
     version.etag = body.etag;
     version.text = body.calendar;
     version.label = body.href.fileName();
-    const CalendarImport::Plan plan = CalendarImport::plan(body.calendar);
-    if (!plan.refusal.isEmpty()) {
-        version.alert = Refusal{plan.refusal};
+    const Refusable<CalendarImport::Plan> planned = CalendarImport::plan(body.calendar);
+    if (planned.refused()) {
+        version.alert = Refusal{planned.reason()};
         return version;
     }
+    const CalendarImport::Plan& plan = *planned;
     if (plan.entries.size() != 1) {
         version.alert =
             Refusal{plan.entries.isEmpty()
@@ -99,13 +100,14 @@ RemoteVersion versionOf(const DavBody& body) {
 
     // The record Ilvane wrote stands when the entry's own fields still tell the same alert; else they win.
     std::optional<AlertRecord> record;
-    if (entry.carried && entry.disagreement.isEmpty())
-        record = entry.carried;
+    if (entry.carried && *entry.carried && entry.agreement)
+        record = **entry.carried;
     else if (entry.standard)
-        record = entry.standard;
+        record = *entry.standard;
     if (!record) {
-        version.alert =
-            Refusal{!entry.standardRefusal.isEmpty() ? entry.standardRefusal : entry.carriedRefusal};
+        const QString carriedReason =
+            entry.carried && entry.carried->refused() ? entry.carried->reason() : QString();
+        version.alert = Refusal{!entry.standard.reason().isEmpty() ? entry.standard.reason() : carriedReason};
         return version;
     }
     if (MessageContent::decode(record->MessageField).isLaunch()) {

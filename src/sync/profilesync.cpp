@@ -258,9 +258,10 @@ void ProfileSync::decide() {
     // The profile is changed only as it was when the plan was made: a writer that came in between makes
     // the plan start again from the profile as it is then.
     for (int attempt = 0;; ++attempt) {
-        const ProfileContents read = profile.readIfPresent();
-        if (read.error)
-            return fail(ProfileFile::unreadable(setup_.profilePath, *read.error));
+        const Refusable<ProfileContents> reading = profile.readIfPresent();
+        if (reading.refused())
+            return fail(ProfileFile::unreadable(setup_.profilePath, reading.refusal()));
+        const ProfileContents& read = *reading;
         if (read.header.tooMany)
             return fail(Refusal{ProfileFile::tooManyAlertsText(setup_.profilePath)});
         run.plan = Reconciliation::plan(read.records, run.state, remote, options);
@@ -286,18 +287,19 @@ void ProfileSync::decide() {
         const Refusable<ProfileLock> held = ProfileLock::take(setup_.files, setup_.profilePath);
         if (held.refused())
             return fail(held.refusal());
-        const ProfileContents now = profile.readIfPresent();
-        if (now.error)
-            return fail(ProfileFile::unreadable(setup_.profilePath, *now.error));
-        if (now.version != read.version && attempt < 3)
+        const Refusable<ProfileContents> now = profile.readIfPresent();
+        if (now.refused())
+            return fail(ProfileFile::unreadable(setup_.profilePath, now.refusal()));
+        if (now->version != read.version && attempt < 3)
             continue;
-        if (now.version != read.version)
+        if (now->version != read.version)
             return fail(Refusal{
                 QStringLiteral("Le profil change sans cesse : la synchronisation reprendra plus tard."),
                 Refusal::Cause::Temporary});
-        if (const FileError error = profile.RewriteProfileFromList(*held, rowsOf(run.plan.profile)))
-            return fail(
-                Refusal{QStringLiteral("Une erreur est survenue :\r\n") + *error, Refusal::Cause::File});
+        if (const Done rewritten = profile.RewriteProfileFromList(*held, rowsOf(run.plan.profile));
+            rewritten.refused())
+            return fail(Refusal{QStringLiteral("Une erreur est survenue :\r\n") + rewritten.reason(),
+                                Refusal::Cause::File});
         break;
     }
     run.stage = Stage::Applied;
@@ -461,10 +463,10 @@ void ProfileSync::settle412s() {
         if (held.refused())
             return fail(held.refusal());
         const ProfileFile profile(setup_.files, setup_.profilePath);
-        const ProfileContents now = profile.readIfPresent();
-        if (now.error)
-            return fail(ProfileFile::unreadable(setup_.profilePath, *now.error));
-        QList<AlertRecord> records = now.records;
+        const Refusable<ProfileContents> now = profile.readIfPresent();
+        if (now.refused())
+            return fail(ProfileFile::unreadable(setup_.profilePath, now.refusal()));
+        QList<AlertRecord> records = now->records;
         for (int i = 0; i < replaced.size(); ++i) {
             const QByteArray ours = replaced[i].toBytes();
             const auto at = std::find_if(records.begin(), records.end(),
@@ -473,9 +475,10 @@ void ProfileSync::settle412s() {
                 *at = replacing[i];
         }
         records.append(restored);
-        if (const FileError error = profile.RewriteProfileFromList(*held, rowsOf(records)))
-            return fail(
-                Refusal{QStringLiteral("Une erreur est survenue :\r\n") + *error, Refusal::Cause::File});
+        if (const Done rewritten = profile.RewriteProfileFromList(*held, rowsOf(records));
+            rewritten.refused())
+            return fail(Refusal{QStringLiteral("Une erreur est survenue :\r\n") + rewritten.reason(),
+                                Refusal::Cause::File});
         confirmToken();
     });
 }

@@ -105,7 +105,7 @@ QString leftOutLine(const RemoteVersion& version, const QString& reason) {
 } // namespace
 
 bool travels(const AlertRecord& record) {
-    return !MessageContent::decode(record.MessageField).isLaunch() && !EditorRecord::refusal(record);
+    return !MessageContent::decode(record.MessageField).isLaunch() && EditorRecord::check(record);
 }
 
 SyncPlan plan(const QList<AlertRecord>& profile, const SyncState& state, const RemoteView& remote,

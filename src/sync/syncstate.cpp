@@ -96,12 +96,12 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
     const QString path = pathFor(profilePath);
     if (!files.exists(path))
         return std::optional<SyncState>();
-    const FileSystem::ReadResult read = files.readAll(path);
-    if (read.error)
+    const Refusable<QByteArray> read = files.readAll(path);
+    if (read.refused())
         return Refusal{QStringLiteral("L'état de la synchronisation « %1 » ne peut pas être lu :\r\n%2")
-                           .arg(path, *read.error),
+                           .arg(path, read.reason()),
                        Refusal::Cause::File};
-    const QJsonObject object = QJsonDocument::fromJson(read.data).object();
+    const QJsonObject object = QJsonDocument::fromJson(*read).object();
     SyncState state;
     state.address = object.value(QStringLiteral("address")).toString();
     state.user = object.value(QStringLiteral("user")).toString();
@@ -193,10 +193,11 @@ Done SyncState::save(FileSystem& files, const QString& profilePath) const {
                              {QStringLiteral("kept"), aside},
                              {QStringLiteral("last"), resultObject(last)}};
     const QString path = pathFor(profilePath);
-    if (const FileError error =
-            files.writeAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented)))
+    if (const Done written =
+            files.writeAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
+        written.refused())
         return Refusal{QStringLiteral("L'état de la synchronisation « %1 » ne peut pas être écrit :\r\n%2")
-                           .arg(path, *error),
+                           .arg(path, written.reason()),
                        Refusal::Cause::File};
     return {};
 }
@@ -205,9 +206,9 @@ Done SyncState::forget(FileSystem& files, const QString& profilePath) {
     const QString path = pathFor(profilePath);
     if (!files.exists(path))
         return {};
-    if (const FileError error = files.remove(path))
+    if (const Done removed = files.remove(path); removed.refused())
         return Refusal{QStringLiteral("L'état de la synchronisation « %1 » ne peut pas être effacé :\r\n%2")
-                           .arg(path, *error),
+                           .arg(path, removed.reason()),
                        Refusal::Cause::File};
     return {};
 }

@@ -71,9 +71,10 @@ QString TrayActions::reasonOf(Leaving way) {
 void TrayActions::leave(Leaving way) {
     tray_.unload();
     context_.state.OsFamily = context_.platform.system.osFamily();
-    // Only the 9x family of Windows needs its screen repainted after the icon is gone.
+    // Only the 9x family of Windows needs its screen repainted after the icon is gone; the program ends
+    // whether the repaint starts or not.
     if (way != Leaving::CloseBox && context_.state.OsFamily == QStringLiteral("9x"))
-        context_.platform.desktop.runCommandLine(
+        (void)context_.platform.desktop.runCommandLine(
             QStringLiteral("C:\\windows\\rundll32.exe user,repaintscreen"),
             Desktop::WindowMode::MinimisedWithFocus);
     emit programEndRequested(reasonOf(way));

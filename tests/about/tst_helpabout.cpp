@@ -99,7 +99,7 @@ private slots:
         OptionsFixture f;
         f.writeFile(QStringLiteral("Ilvane_Wizard.exe"), "assistant");
         f.fake.desktop.runner = [](const QString&) {
-            return FileError(systemErrorText(ENOEXEC));
+            return Done(fileRefusal(systemErrorText(ENOEXEC)));
         };
         f.start();
         frmHelp* help = openHelp(f);

@@ -23,7 +23,7 @@ class TestAlertCommands : public QObject {
     QString appFolder() const { return root.filePath(QStringLiteral("ilvane")); }
     QString configHome() const { return root.filePath(QStringLiteral("config")); }
     QString profilePath(const QString& name) const { return appFolder() + QLatin1Char('/') + name; }
-    QByteArray bytesOf(const QString& name) { return files.readAll(profilePath(name)).data; }
+    QByteArray bytesOf(const QString& name) { return files.readAll(profilePath(name)).value(); }
 
     void storeActiveProfile(const QString& name) {
         IniSettingsStore::Locations locations;
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(run({"--ajouter", "mercredis", "04:44", "--jouer", "/tmp/a b.ogg"}).exitCode, 0);
 
         const QList<AlertRecord> records =
-            ProfileFile(files, profilePath(QStringLiteral("essai.dvk"))).read().records;
+            ProfileFile(files, profilePath(QStringLiteral("essai.dvk"))).read()->records;
         QCOMPARE(records.size(), 3);
         QCOMPARE(records[0], AlertRecord::fromTexts(QStringLiteral("25/12/26"), QStringLiteral("08:30"),
                                                     QStringLiteral("Noël\r\nen famille")));
@@ -116,7 +116,7 @@ private slots:
         QByteArray profile = ProfileFile::headerRecord(2).toBytes();
         for (int i = 0; i < 2; ++i)
             profile += QByteArray("jours    08:00") + message;
-        QVERIFY(!files.writeAtomically(profilePath(QStringLiteral("essai.dvk")), profile));
+        QVERIFY(files.writeAtomically(profilePath(QStringLiteral("essai.dvk")), profile));
 
         const Run listed = run({"--liste"});
         QCOMPARE(listed.exitCode, 0);
@@ -154,8 +154,9 @@ private slots:
             expected.insert(QString::number(i));
         QCOMPARE(numbers, expected);
         QSet<QString> messages;
-        for (const AlertRecord& record :
-             ProfileFile(files, profilePath(QStringLiteral("essai.dvk"))).read().records)
+        const ProfileContents written =
+            ProfileFile(files, profilePath(QStringLiteral("essai.dvk"))).read().value();
+        for (const AlertRecord& record : written.records)
             messages.insert(record.MessageField.trimmed());
         QCOMPARE(messages.size(), 20);
     }

@@ -59,14 +59,14 @@ private slots:
 
     void importAddsToTheActiveProfile() {
         const QList<AlertRow> own{{"Tous", "Start", "Bonjour"}};
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
+        QVERIFY(ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
         const Run result = run({QStringLiteral("--importer"), fixture(QStringLiteral("phone-export.ics"))});
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.error, QString());
         QCOMPARE(result.output, QStringLiteral("  10/07/26 | 08:30 | Train pour Lyon\n"
                                                "  jours | 07:15 | Médicaments\n"
                                                "2 ilvane(s) importée(s) dans le profil « Marie.dvk ».\n"));
-        const ProfileContents contents = ProfileFile(files, home() + "Marie.dvk").read();
+        const ProfileContents contents = ProfileFile(files, home() + "Marie.dvk").read().value();
         QCOMPARE(contents.records.size(), 3);
         QCOMPARE(contents.records[2], AlertRecord::fromTexts("jours", "07:15", "Médicaments"));
     }
@@ -89,7 +89,7 @@ private slots:
                 "  - Événement n° 5 « Anniversaire de Paul » : répétition « FREQ=YEARLY » impossible à "
                 "représenter (seules « chaque semaine, un jour » et « chaque jour », sans fin, le sont)\n")
                 .arg(fixture(QStringLiteral("google-export.ics"))));
-        QCOMPARE(ProfileFile(files, home() + "Marie.dvk").read().records.size(), 3);
+        QCOMPARE(ProfileFile(files, home() + "Marie.dvk").read()->records.size(), 3);
     }
 
     void refusedCalendarsChangeNothing_data() {
@@ -121,10 +121,10 @@ private slots:
         QFETCH(QByteArray, calendar);
         QFETCH(QString, refusal);
         const QList<AlertRow> own{{"lundis", "08:30", "Réunion"}};
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
-        const QByteArray before = files.readAll(home() + "Marie.dvk").data;
+        QVERIFY(ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
+        const QByteArray before = files.readAll(home() + "Marie.dvk").value();
         const QString path = dir.path() + QStringLiteral("/refuse.ics");
-        QVERIFY(!files.writeAtomically(path, calendar));
+        QVERIFY(files.writeAtomically(path, calendar));
 
         const Run result = run({QStringLiteral("--importer"), path});
         QCOMPARE(result.exitCode, 2);
@@ -133,7 +133,7 @@ private slots:
                  qPrintable(result.error));
         QVERIFY2(result.error.contains(refusal.contains("%1") ? refusal.arg(path) : refusal),
                  qPrintable(result.error));
-        QCOMPARE(files.readAll(home() + "Marie.dvk").data, before);
+        QCOMPARE(files.readAll(home() + "Marie.dvk").value(), before);
     }
 
     // A calendar that would add launches is refused, each launch named, unless the user says to take them.
@@ -141,7 +141,7 @@ private slots:
         const QList<AlertRow> own{{"Tous", "Start", "Lancer:{:ShutDown:}"},
                                   {"16/12/26", "07:00", "Lancer:/usr/bin/firefox --private"},
                                   {"lundis", "09:00", "Café"}};
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
+        QVERIFY(ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
         const QString calendar = dir.path() + QStringLiteral("/actions.ics");
         QCOMPARE(run({QStringLiteral("--exporter"), calendar}).exitCode, 0);
         makeActive(QStringLiteral("Paul.dvk"));
@@ -163,14 +163,14 @@ private slots:
         const Run accepted =
             run({QStringLiteral("--importer"), calendar, QStringLiteral("--accepter-lancements")});
         QCOMPARE(accepted.exitCode, 0);
-        QCOMPARE(files.readAll(home() + "Paul.dvk").data, files.readAll(home() + "Marie.dvk").data);
+        QCOMPARE(files.readAll(home() + "Paul.dvk").value(), files.readAll(home() + "Marie.dvk").value());
     }
 
     // Whatever a calendar's texts hold, the terminal is shown visible escapes, never the characters
     // themselves: no line of the program's can be hidden or faked.
     void outsideTextsShowTheirControlCharacters() {
         const QString path = dir.path() + QStringLiteral("/piege.ics");
-        QVERIFY(!files.writeAtomically(
+        QVERIFY(files.writeAtomically(
             path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
                   "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20270301T090000\r\nSUMMARY:Un\\nDeux\r\nEND:VEVENT\r\n"
                   "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20270301T090000\r\nSUMMARY:Effacé\x1b[2K\rilvane : 0 "
@@ -192,13 +192,14 @@ private slots:
     // A profile that cannot take them all refuses the whole calendar.
     void aFullProfileRefusesTheCalendar() {
         QList<AlertRow> full(ProfileFile::MaxAlerts, AlertRow{"Tous", "Start", "Plein"});
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), full));
+        QVERIFY(ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), full));
         const Run result = run({QStringLiteral("--importer"), fixture(QStringLiteral("phone-export.ics"))});
         QCOMPARE(result.exitCode, 2);
-        QCOMPARE(result.error,
-                 QStringLiteral("ilvane : rien n'est importé : Le profil compte 32767 ilvane(s) : il ne "
-                                "peut pas en recevoir 2 de plus, au-delà des 32767 qu'il peut tenir. Rien n'a "
-                                "été ajouté.\n"));
+        QCOMPARE(
+            result.error,
+            QStringLiteral("ilvane : rien n'est importé : Le profil compte 32767 ilvane(s) : il ne "
+                           "peut pas en recevoir 2 de plus, au-delà des 32767 qu'il peut tenir. Rien n'a "
+                           "été ajouté.\n"));
     }
 
     // Exported by one command, imported by another into an empty profile: the same records, byte for byte.
@@ -207,24 +208,24 @@ private slots:
                                   {"25/12/26", "Start", "Noël"},
                                   {"mardis", "00:00", "Marché"},
                                   {"15/12/26", "14:30", "Dentiste\r\nCarte vitale"}};
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
+        QVERIFY(ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
         const Run exported = run({QStringLiteral("--exporter"), dir.path() + QStringLiteral("/marie.ics")});
         QCOMPARE(exported.exitCode, 0);
         QVERIFY2(
             exported.output.startsWith(QStringLiteral("4 ilvane(s) du profil « Marie.dvk » exportée(s)")),
             qPrintable(exported.output));
-        QVERIFY(files.readAll(dir.path() + "/marie.ics").data.startsWith("BEGIN:VCALENDAR\r\n"));
+        QVERIFY(files.readAll(dir.path() + "/marie.ics").value().startsWith("BEGIN:VCALENDAR\r\n"));
 
         makeActive(QStringLiteral("Vide.dvk"));
         const Run imported = run({QStringLiteral("--importer"), dir.path() + QStringLiteral("/marie.ics")});
         QCOMPARE(imported.exitCode, 0);
-        QCOMPARE(files.readAll(home() + "Vide.dvk").data, files.readAll(home() + "Marie.dvk").data);
+        QCOMPARE(files.readAll(home() + "Vide.dvk").value(), files.readAll(home() + "Marie.dvk").value());
     }
 
     // An alert no editor could have written is left out of the calendar and named; the exit code says so.
     void anExportThatLeavesOut() {
         const QList<AlertRow> own{{"31/02/04", "Start", "Jamais"}, {"lundis", "08:30", "Réunion"}};
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
+        QVERIFY(ProfileWrites::rows(ProfileFile(files, home() + "Marie.dvk"), own));
         const QString calendar = dir.path() + QStringLiteral("/marie.ics");
         const Run exported = run({QStringLiteral("--exporter"), calendar});
         QCOMPARE(exported.exitCode, 3);
@@ -249,7 +250,7 @@ private slots:
                                 "n'existe pas encore).\n")
                      .arg(calendar));
         QCOMPARE(exported.error, QString());
-        QVERIFY(files.readAll(calendar).data.startsWith("BEGIN:VCALENDAR\r\n"));
+        QVERIFY(files.readAll(calendar).value().startsWith("BEGIN:VCALENDAR\r\n"));
         QVERIFY(!QFileInfo::exists(home()));
     }
 

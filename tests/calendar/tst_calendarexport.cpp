@@ -8,6 +8,7 @@
 #include "store/blanks.h"
 #include "store/profilefile.h"
 #include "support/profilewrites.h"
+#include "support/refusals.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -74,7 +75,7 @@ private slots:
     void roundTripKeepsEveryByte() {
         QFETCH(QDateTime, exported);
         const QString profile = QStringLiteral("Marie-%1.dvk").arg(QTest::currentDataTag());
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, path(profile)), everyKind()));
+        QVERIFY(ProfileWrites::rows(ProfileFile(files, path(profile)), everyKind()));
 
         const Refusable<CalendarTransfer::ExportReport> written =
             CalendarTransfer::exportProfile(files, path(profile), path("marie.ics"), exported);
@@ -89,7 +90,7 @@ private slots:
         const QString empty = QStringLiteral("Vide-%1.dvk").arg(QTest::currentDataTag());
         const FakeClock clock;
         QVERIFY(ScriptedAlerts(files, path(empty), clock).addRecords(planned->records()));
-        QCOMPARE(files.readAll(path(empty)).data, files.readAll(path(profile)).data);
+        QCOMPARE(files.readAll(path(empty)).value(), files.readAll(path(profile)).value());
     }
 
     // A record the editor could not have written would be refused on its way back: it is left out and
@@ -131,7 +132,7 @@ private slots:
         QCOMPARE(calendar.written, 2);
         QCOMPARE(calendar.leftOut.size(), 1);
         QVERIFY2(calendar.leftOut[0].contains(leftOut), qPrintable(calendar.leftOut[0]));
-        QCOMPARE(CalendarImport::plan(calendar.text).records(), (QList<AlertRecord>{fine, fine}));
+        QCOMPARE(CalendarImport::plan(calendar.text)->records(), (QList<AlertRecord>{fine, fine}));
     }
 
     // What calendar programs see: each alert in the form they know, at floating local times.
@@ -179,7 +180,7 @@ private slots:
         QString text =
             QString::fromUtf8(CalendarExport::write(records, now()).text).remove(QStringLiteral("\r\n "));
         text.remove(QRegularExpression(QStringLiteral("X-ILVANE-RECORD:[^\r]*\r\n")));
-        const CalendarImport::Plan plan = CalendarImport::plan(text.toUtf8());
+        const CalendarImport::Plan plan = CalendarImport::plan(text.toUtf8()).value();
         QCOMPARE(plan.leftOut(), QStringList());
         QCOMPARE(plan.records().size(), records.size());
         for (int i = 0; i < records.size(); ++i) {
@@ -195,9 +196,10 @@ private slots:
         QVERIFY(outcome);
         QVERIFY(outcome->noProfile);
         QCOMPARE(outcome->exported, 0);
-        const CalendarImport::Plan plan = CalendarImport::plan(files.readAll(path("absent.ics")).data);
-        QCOMPARE(plan.refusal, QString());
-        QVERIFY(plan.entries.isEmpty());
+        const Refusable<CalendarImport::Plan> plan =
+            CalendarImport::plan(files.readAll(path("absent.ics")).value());
+        QVERIFY2(plan, qPrintable(reasonOf(plan)));
+        QVERIFY(plan->entries.isEmpty());
         QVERIFY(!files.exists(path("Absent.dvk")));
     }
 };

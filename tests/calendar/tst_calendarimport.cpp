@@ -1,6 +1,7 @@
 #include "calendar/calendarexport.h"
 #include "calendar/calendarimport.h"
 #include "store/blanks.h"
+#include "support/refusals.h"
 
 #include <QFile>
 #include <QTest>
@@ -113,8 +114,9 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, alerts);
         QFETCH(QStringList, leftOut);
-        const CalendarImport::Plan plan = CalendarImport::plan(fixture(file));
-        QCOMPARE(plan.refusal, QString());
+        const Refusable<CalendarImport::Plan> planned = CalendarImport::plan(fixture(file));
+        QVERIFY2(planned, qPrintable(reasonOf(planned)));
+        const CalendarImport::Plan& plan = *planned;
         QCOMPARE(texts(plan.records()), alerts);
         QCOMPARE(plan.leftOut(), leftOut);
         QVERIFY(plan.launches().isEmpty());
@@ -260,7 +262,7 @@ private slots:
         QFETCH(QByteArray, components);
         QFETCH(QString, alert);
         QFETCH(QString, leftOut);
-        const CalendarImport::Plan plan = CalendarImport::plan(calendar(components));
+        const CalendarImport::Plan plan = CalendarImport::plan(calendar(components)).value();
         QCOMPARE(plan.entries.size(), 1);
         if (alert.isEmpty()) {
             QCOMPARE(plan.leftOut().size(), 1);
@@ -294,8 +296,10 @@ private slots:
     void parserWarnings() {
         QFETCH(QByteArray, lines);
         QFETCH(QString, leftOut);
-        const CalendarImport::Plan plan = CalendarImport::plan(calendar(
-            "BEGIN:VEVENT\nUID:a\nDTSTART:20270301T093000\nSUMMARY:Café\n" + lines + "END:VEVENT\n"));
+        const CalendarImport::Plan plan =
+            CalendarImport::plan(calendar("BEGIN:VEVENT\nUID:a\nDTSTART:20270301T093000\nSUMMARY:Café\n" +
+                                          lines + "END:VEVENT\n"))
+                .value();
         if (leftOut.isEmpty()) {
             QCOMPARE(plan.leftOut(), QStringList());
             QCOMPARE(texts(plan.records()), QStringList{"01/03/27|09:30|Café"});
@@ -396,9 +400,9 @@ private slots:
         QFETCH(QString, alert);
         QFETCH(QString, leftOut);
         QFETCH(QStringList, launches);
-        const CalendarImport::Plan plan = CalendarImport::plan(calendar(component));
+        const CalendarImport::Plan plan = CalendarImport::plan(calendar(component)).value();
         QCOMPARE(plan.entries.size(), 1);
-        QVERIFY(plan.entries[0].carriesRecord);
+        QVERIFY(plan.entries[0].carried);
         if (alert.isEmpty()) {
             QCOMPARE(plan.leftOut().size(), 1);
             QVERIFY2(plan.leftOut()[0].contains(leftOut), qPrintable(plan.leftOut()[0]));
@@ -417,31 +421,37 @@ private slots:
     // carries, the record its own fields give and whether they agree.
     void oneResourceTellsBothReadings() {
         const AlertRecord record = AlertRecord::fromTexts("15/12/26", "14:30", "Dentiste");
-        const CalendarExport::Resource resource =
+        const Refusable<QByteArray> resource =
             CalendarExport::resource(record, "dentiste@exemple", QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
-        QCOMPARE(resource.refusal, QString());
-        const CalendarImport::Plan unchanged = CalendarImport::plan(resource.text);
+        QVERIFY2(resource, qPrintable(reasonOf(resource)));
+        const CalendarImport::Plan unchanged = CalendarImport::plan(*resource).value();
         QCOMPARE(unchanged.entries.size(), 1);
         const CalendarImport::Entry& entry = unchanged.entries[0];
         QCOMPARE(entry.uid, QString("dentiste@exemple"));
-        QCOMPARE(entry.carried, record);
-        QCOMPARE(entry.standard, record);
-        QCOMPARE(entry.disagreement, QString());
-        QCOMPARE(entry.record, record);
+        QVERIFY(entry.carried && *entry.carried);
+        QCOMPARE(**entry.carried, record);
+        QVERIFY(entry.standard);
+        QCOMPARE(*entry.standard, record);
+        QVERIFY2(entry.agreement, qPrintable(reasonOf(entry.agreement)));
+        QVERIFY(entry.record);
+        QCOMPARE(*entry.record, record);
 
         // Another client moved the appointment: both readings stay at hand.
-        QByteArray moved = resource.text;
+        QByteArray moved = *resource;
         moved.replace("DTSTART:20261215T143000", "DTSTART:20261216T100000");
         moved.replace("TRIGGER:PT0S", "TRIGGER:-PT15M");
-        const CalendarImport::Entry changed = CalendarImport::plan(moved).entries.value(0);
-        QCOMPARE(changed.carried, record);
-        QCOMPARE(changed.standard, AlertRecord::fromTexts("16/12/26", "09:45", "Dentiste"));
-        QVERIFY2(changed.disagreement.contains("ses dates donnent « 16/12/26 | 09:45 »"),
-                 qPrintable(changed.disagreement));
-        QVERIFY(!changed.record);
+        const Refusable<CalendarImport::Plan> movedPlan = CalendarImport::plan(moved);
+        QVERIFY(movedPlan && movedPlan->entries.size() == 1);
+        const CalendarImport::Entry& changed = movedPlan->entries[0];
+        QVERIFY(changed.carried && *changed.carried);
+        QCOMPARE(**changed.carried, record);
+        QVERIFY(changed.standard);
+        QCOMPARE(*changed.standard, AlertRecord::fromTexts("16/12/26", "09:45", "Dentiste"));
+        QVERIFY2(reasonOf(changed.agreement).contains("ses dates donnent « 16/12/26 | 09:45 »"),
+                 qPrintable(reasonOf(changed.agreement)));
+        QVERIFY(changed.record.refused());
 
-        QCOMPARE(CalendarExport::resource(AlertRecord::fromTexts("jours", "00:00", "x"), "u", {}).text,
-                 QByteArray());
+        QVERIFY(CalendarExport::resource(AlertRecord::fromTexts("jours", "00:00", "x"), "u", {}).refused());
     }
 
     void notACalendar_data() {
@@ -454,9 +464,9 @@ private slots:
     void notACalendar() {
         QFETCH(QByteArray, text);
         QFETCH(QString, refusal);
-        const CalendarImport::Plan plan = CalendarImport::plan(text);
-        QVERIFY(plan.entries.isEmpty());
-        QVERIFY2(plan.refusal.contains(refusal), qPrintable(plan.refusal));
+        const Refusable<CalendarImport::Plan> plan = CalendarImport::plan(text);
+        QVERIFY(plan.refused());
+        QVERIFY2(plan.reason().contains(refusal), qPrintable(plan.reason()));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "calendar/calendarimport.h"
 #include "calendar/calendarprescan.h"
 #include "calendar/icalcomponentptr.h"
+#include "support/refusals.h"
 
 #include <QTest>
 
@@ -113,18 +114,17 @@ private slots:
         QFETCH(QByteArray, end);
         const QByteArray text = nested(60000, begin, end);
         QVERIFY(text.size() > 700000);
-        const CalendarImport::Plan plan = CalendarImport::plan(text);
+        const Refusable<CalendarImport::Plan> plan = CalendarImport::plan(text);
         QCOMPARE(
-            plan.refusal,
+            reasonOf(plan),
             QString(
                 "le fichier imbrique des éléments sur plus de 8 niveaux, ce qu'aucun calendrier ne fait"));
-        QVERIFY(plan.entries.isEmpty());
     }
 
     void theDeepestAcceptedNesting() {
         QCOMPARE(CalendarPrescan::depth(nested(CalendarPrescan::MaxDepth)), CalendarPrescan::MaxDepth);
-        QCOMPARE(CalendarImport::plan(nested(CalendarPrescan::MaxDepth)).refusal, QString());
-        QVERIFY(!CalendarImport::plan(nested(CalendarPrescan::MaxDepth + 1)).refusal.isEmpty());
+        QVERIFY(CalendarImport::plan(nested(CalendarPrescan::MaxDepth)));
+        QVERIFY(CalendarImport::plan(nested(CalendarPrescan::MaxDepth + 1)).refused());
     }
 };
 

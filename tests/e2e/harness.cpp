@@ -91,7 +91,7 @@ IlvaneSandbox::~IlvaneSandbox() {
 
 void IlvaneSandbox::writeProfile(const QString& fileName, const QList<AlertRow>& rows) const {
     LinuxFileSystem files;
-    QCOMPARE(ProfileWrites::rows(ProfileFile(files, appFolder() + fileName), rows), std::nullopt);
+    QVERIFY(ProfileWrites::rows(ProfileFile(files, appFolder() + fileName), rows));
 }
 
 void IlvaneSandbox::writeSetting(const QString& path, const QString& value) const {
@@ -106,7 +106,7 @@ std::optional<QString> IlvaneSandbox::readSetting(const QString& path) const {
 
 QByteArray IlvaneSandbox::readFile(const QString& path) const {
     LinuxFileSystem files;
-    return files.readAll(path).data;
+    return files.readAll(path).value();
 }
 
 bool IlvaneSandbox::start(const QStringList& arguments) {

@@ -32,7 +32,7 @@ private slots:
             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonne journée ")},
             {QStringLiteral("25/12/04"), QStringLiteral("14:30"), QStringLiteral("Rendez-vous")},
         };
-        QCOMPARE(ProfileWrites::rows(profile(), stored), std::nullopt);
+        QVERIFY(ProfileWrites::rows(profile(), stored));
     }
     void cleanup() {
         bed->window.reset();
@@ -52,7 +52,7 @@ private slots:
             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonne journée")},
             {QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Déjeuner")},
         };
-        QCOMPARE(ProfileWrites::rows(profile(), changed), std::nullopt);
+        QVERIFY(ProfileWrites::rows(profile(), changed));
         auto* refresh = bed->window->findChild<QPushButton*>(QStringLiteral("CmdActualiser"));
         QVERIFY(refresh);
         QCOMPARE(refresh->text(), QStringLiteral("&Actualiser"));

@@ -269,7 +269,7 @@ private slots:
         // A file whose deletion left a third record after its count of one.
         QByteArray left = headerBytes(1) + recordBytes("Tous", "Start", "gardée") +
                           recordBytes("jours", "12:00", "ancienne");
-        QVERIFY(f->fake.files.writeAtomically(f->profilePath(), left) == std::nullopt);
+        QVERIFY(f->fake.files.writeAtomically(f->profilePath(), left));
         f->start();
         f->typeMessage(QStringLiteral("nouvelle"));
         f->saveButton()->click();

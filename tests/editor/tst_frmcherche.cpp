@@ -99,7 +99,7 @@ private slots:
     void theTwoKindsOfFiles() {
         frmCherche chooser(f->context, nullptr, true);
         QVERIFY(child<QRadioButton>(&chooser, "OptProgr")->isChecked());
-        QCOMPARE(chooser.showFolder(files), std::nullopt);
+        QVERIFY(chooser.showFolder(files));
         QCOMPARE(listed(&chooser), (QStringList{".cache.exe", "outil.exe", "script.sh"}));
         child<QRadioButton>(&chooser, "OptMusic")->click();
         QCOMPARE(listed(&chooser), (QStringList{"chanson.mp3", "FILM.AVI"}));
@@ -120,7 +120,7 @@ private slots:
 
     void aClickedProgramIsHandedOver() {
         browse([&](frmCherche* chooser) {
-            QCOMPARE(chooser->showFolder(files), std::nullopt);
+            QVERIFY(chooser->showFolder(files));
             clickFile(chooser, QStringLiteral("script.sh"));
             QCOMPARE(child<QLineEdit>(chooser, "Text1")->text(), files + QStringLiteral("/script.sh"));
             child<QPushButton>(chooser, "Command1")->click();
@@ -134,7 +134,7 @@ private slots:
     void aDoubleClickChoosesTheFile() {
         f->state.ChooserMode = QStringLiteral("Exe");
         browse([&](frmCherche* chooser) {
-            QCOMPARE(chooser->showFolder(files), std::nullopt);
+            QVERIFY(chooser->showFolder(files));
             child<QRadioButton>(chooser, "OptMusic")->click();
             clickFile(chooser, QStringLiteral("chanson.mp3"), true);
         });
@@ -172,7 +172,7 @@ private slots:
         f->editor().setPathText(QStringLiteral("/usr/bin/xclock"));
         f->state.ChooserMode = QStringLiteral("Exe");
         browse([&](frmCherche* chooser) {
-            QCOMPARE(chooser->showFolder(files), std::nullopt);
+            QVERIFY(chooser->showFolder(files));
             clickFile(chooser, QStringLiteral("outil.exe"));
             child<QPushButton>(chooser, "Command2")->click();
         });
@@ -269,7 +269,7 @@ private slots:
         const auto name = [&](const QByteArray& folder) {
             return "XDG_" + kind + "_DIR=\"$HOME/" + folder + "\"\n";
         };
-        QVERIFY(!f->fake.files.writeAtomically(userDirs, name("avant")));
+        QVERIFY(f->fake.files.writeAtomically(userDirs, name("avant")));
 
         const QByteArray savedHome = qgetenv("HOME");
         const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
@@ -285,7 +285,7 @@ private slots:
 
         frmCherche chooser(context, nullptr, true);
         chooser.show();
-        QVERIFY(!f->fake.files.writeAtomically(userDirs, name("après")));
+        QVERIFY(f->fake.files.writeAtomically(userDirs, name("après")));
         QTest::mouseClick(child<QLabel>(&chooser, shortcut.toLatin1()), Qt::LeftButton);
         QVERIFY(f->fake.dialogs.messages.isEmpty());
         QCOMPARE(chooser.folder(), home + QStringLiteral("/après"));
@@ -293,7 +293,7 @@ private slots:
 
     void aFolderThatCannotBeOpenedIsReported() {
         frmCherche chooser(f->context, nullptr, true);
-        QCOMPARE(chooser.showFolder(files), std::nullopt);
+        QVERIFY(chooser.showFolder(files));
         QDir(files + QStringLiteral("/sous-dossier")).removeRecursively();
         auto* folders = child<QTreeWidget>(&chooser, "Dir1");
         QTreeWidgetItem* gone =

@@ -124,7 +124,8 @@ private slots:
         QCOMPARE(f->fake.dialogs.messages.size(), 1);
         const QList<AlertRow> read = [&] {
             QList<AlertRow> rows;
-            for (const AlertRecord& record : f->activeProfile().read().records)
+            const ProfileContents contents = f->activeProfile().read().value();
+            for (const AlertRecord& record : contents.records)
                 rows.append(AlertRow::atStartup(record));
             return rows;
         }();
@@ -155,12 +156,12 @@ private slots:
         IniSettingsStore store(f->fake.files, locations);
         const QString profil = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Dorvak\\Ilvane\\Profil");
         QVERIFY(store.write(profil, QStringLiteral("Marie.dvk")));
-        const QByteArray before = f->fake.files.readAll(locations.userFile).data;
+        const QByteArray before = f->fake.files.readAll(locations.userFile).value();
         QVERIFY(fillUp(folder()));
 
         QVERIFY(!store.write(profil, QStringLiteral("bureau.dvk")));
         QCOMPARE(store.read(profil), QStringLiteral("Marie.dvk"));
-        QCOMPARE(f->fake.files.readAll(locations.userFile).data, before);
+        QCOMPARE(f->fake.files.readAll(locations.userFile).value(), before);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "editorfixture.h"
 #include "support/folderlockholder.h"
 #include "support/profilewrites.h"
+#include "support/refusals.h"
 
 #include "editor/frmkill.h"
 #include "store/profilefollower.h"
@@ -301,8 +302,8 @@ private slots:
     }
 
     void theRewriteItselfRefusesTheFile() {
-        const FileError error = ProfileWrites::rows(f->activeProfile(), {{"Tous", "Start", "trois"}});
-        QCOMPARE(error, std::optional<QString>(expectedText()));
+        const Done rewritten = ProfileWrites::rows(f->activeProfile(), {{"Tous", "Start", "trois"}});
+        QCOMPARE(reasonOf(rewritten), expectedText());
         QCOMPARE(f->profileBytes(), original);
     }
 };

@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(f.state.ProfileFileName, profile);
         QVERIFY(QFile::exists(f.file(profile)));
         QVERIFY(f.window->scheduler().isActive());
-        QCOMPARE(files.readAll(f.dir.filePath(QStringLiteral("../dehors.dvk"))).data, outside);
+        QCOMPARE(files.readAll(f.dir.filePath(QStringLiteral("../dehors.dvk"))).value(), outside);
         QFile::remove(f.dir.filePath(QStringLiteral("../dehors.dvk")));
 
         f.openOptions();
@@ -154,7 +154,7 @@ private slots:
                 store.read(IlvaneSettings::DemPath) == QStringLiteral("1"));
         QCOMPARE(store.read(IlvaneSettings::ProfilPath), profile);
         if (user.startsWith("garbage"))
-            QVERIFY(files.readAll(locations.userFile).data.contains("this line means nothing"));
+            QVERIFY(files.readAll(locations.userFile).value().contains("this line means nothing"));
     }
 };
 

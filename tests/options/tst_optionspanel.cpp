@@ -4,6 +4,7 @@
 #include "options/startatlogin.h"
 #include "platform/autostartentry.h"
 #include "platform/inisettingsstore.h"
+#include "scheduler/scheduler.h"
 #include "store/ilvanesettings.h"
 
 #include <QAction>
@@ -202,7 +203,7 @@ private slots:
         QVERIFY(!f.window->optionsOpen());
         QCOMPARE(f.fake.settings.writes, writesBefore);
         QVERIFY(!f.panel()->dorClockChecked()); // the scheduler stops the clock now
-        QVERIFY(!f.state.ClockOn);
+        QVERIFY(!f.window->scheduler().clockOn());
 
         // The next opening shows what is stored, on the first page.
         f.openOptions();
@@ -220,9 +221,9 @@ private slots:
         f.panel()->setDorClockChecked(false);
         QVERIFY(!f.panel()->dorClockChecked());
         QVERIFY(!f.control<QGroupBox>("frameF")->isEnabled());
-        QVERIFY(!f.state.ClockOn);
+        QVERIFY(!f.window->scheduler().clockOn());
         f.panel()->setDorClockChecked(true);
-        QVERIFY(f.state.ClockOn);
+        QVERIFY(f.window->scheduler().clockOn());
         QVERIFY(f.control<QGroupBox>("frameF")->isEnabled());
         QCOMPARE(trayEntry.size(), 2);
     }
@@ -233,7 +234,7 @@ private slots:
         f.fake.settings.write(Settings::DorClockPath, QStringLiteral("030"));
         f.panel()->loadClockChoice();
         QVERIFY(!f.panel()->dorClockChecked());
-        QVERIFY(!f.state.ClockOn);
+        QVERIFY(!f.window->scheduler().clockOn());
         QCOMPARE(f.state.ClockMinute, QStringLiteral("30"));
         QVERIFY(!f.window->optionsOpen());
     }

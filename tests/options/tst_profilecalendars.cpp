@@ -87,7 +87,8 @@ private slots:
                  qPrintable(f.fake.dialogs.fileQuestions[0]));
         QVERIFY(f.fake.dialogs.fileQuestions[0].endsWith(
             QStringLiteral("/Travail.ics|Calendriers iCalendar (*.ics)")));
-        const CalendarImport::Plan read = CalendarImport::plan(f.fake.files.readAll(calendar).data);
+        const CalendarImport::Plan read =
+            CalendarImport::plan(f.fake.files.readAll(calendar).value()).value();
         QCOMPARE(read.leftOut(), QStringList());
         QCOMPARE(read.records(), (QList<AlertRecord>{workAlerts[0].toRecord(), workAlerts[1].toRecord()}));
         QCOMPARE(f.fake.dialogs.messages.size(), 1);
@@ -119,7 +120,7 @@ private slots:
                      "- Ilvane n° 1 « 31/02/04 | 25:00 | Jamais » : L'heure « 25:00 » n'est pas reconnue : "
                      "écrivez-la hh:mm (08:30), ou « Start » pour le démarrage.")
                      .arg(calendar));
-        QCOMPARE(CalendarImport::plan(f.fake.files.readAll(calendar).data).records(),
+        QCOMPARE(CalendarImport::plan(f.fake.files.readAll(calendar).value())->records(),
                  QList<AlertRecord>{workAlerts[0].toRecord()});
     }
 
@@ -134,7 +135,7 @@ private slots:
         QVERIFY(f.fake.dialogs.fileQuestions.value(0).startsWith(
             QStringLiteral("open|Importer un calendrier dans « Marie.dvk »|")));
         QCOMPARE(f.window->alertList().rowCount(), 3);
-        const ProfileContents contents = ProfileFile(f.fake.files, f.file("Marie.dvk")).read();
+        const ProfileContents contents = ProfileFile(f.fake.files, f.file("Marie.dvk")).read().value();
         QCOMPARE(contents.records.size(), 3);
         QCOMPARE(contents.records[1], AlertRecord::fromTexts("10/07/26", "08:30", "Train pour Lyon"));
         QCOMPARE(f.fake.dialogs.messages.size(), 1);
@@ -162,7 +163,7 @@ private slots:
         f.fake.dialogs.onMessage = [&](const Dialogs::Message&) {
             if (f.fake.dialogs.messages.size() == 1)
                 writtenWhileAsked =
-                    ProfileFile(f.fake.files, f.file("Travail.dvk")).read().records.size() != 2;
+                    ProfileFile(f.fake.files, f.file("Travail.dvk")).read()->records.size() != 2;
         };
         f.click(QStringLiteral("cmdImporter"));
 
@@ -181,7 +182,7 @@ private slots:
                      "à représenter (seules « chaque semaine, un jour » et « chaque jour », sans fin, le "
                      "sont)"
                      "\r\n\r\nImporter les 3 autre(s) dans le profil « Travail.dvk » ?"));
-        QCOMPARE(ProfileFile(f.fake.files, f.file("Travail.dvk")).read().records.size(), alerts);
+        QCOMPARE(ProfileFile(f.fake.files, f.file("Travail.dvk")).read()->records.size(), alerts);
         if (answer == Dialogs::Answer::Import)
             QCOMPARE(f.fake.dialogs.messages.value(1).text,
                      QStringLiteral("3 ilvane(s) importée(s) dans le profil « Travail.dvk ».\r\n"
@@ -196,17 +197,17 @@ private slots:
         OptionsFixture f;
         startOnProfilesPage(f);
         profileList(f)->selectFileName(QStringLiteral("Travail.dvk"));
-        const QByteArray before = f.fake.files.readAll(f.file("Travail.dvk")).data;
+        const QByteArray before = f.fake.files.readAll(f.file("Travail.dvk")).value();
         QByteArray calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
         for (int i = 1; i <= 15; ++i)
             calendar += "BEGIN:VTODO\r\nUID:" + QByteArray::number(i) + "\r\nSUMMARY:Tâche " +
                         QByteArray::number(i) + "\r\nEND:VTODO\r\n";
         calendar += "END:VCALENDAR\r\n";
-        QVERIFY(!f.fake.files.writeAtomically(f.file("taches.ics"), calendar));
+        QVERIFY(f.fake.files.writeAtomically(f.file("taches.ics"), calendar));
         f.fake.dialogs.fileNames.push_back(f.file("taches.ics"));
         f.click(QStringLiteral("cmdImporter"));
 
-        QCOMPARE(f.fake.files.readAll(f.file("Travail.dvk")).data, before);
+        QCOMPARE(f.fake.files.readAll(f.file("Travail.dvk")).value(), before);
         QCOMPARE(f.fake.dialogs.messages.size(), 1);
         QCOMPARE(f.fake.dialogs.messages[0].title, QStringLiteral("Importation impossible"));
         QCOMPARE(f.fake.dialogs.messages[0].icon, Dialogs::Icon::Warning);
@@ -224,13 +225,13 @@ private slots:
     void aCalendarRefusedWholeChangesNothing() {
         OptionsFixture f;
         startOnProfilesPage(f);
-        const QByteArray before = f.fake.files.readAll(f.file("Marie.dvk")).data;
-        QVERIFY(!f.fake.files.writeAtomically(
+        const QByteArray before = f.fake.files.readAll(f.file("Marie.dvk")).value();
+        QVERIFY(f.fake.files.writeAtomically(
             f.file("profond.ics"), "BEGIN:VCALENDAR\r\n" + QByteArray("BEGIN:VEVENT\r\n").repeated(60000)));
         f.fake.dialogs.fileNames.push_back(f.file("profond.ics"));
         f.click(QStringLiteral("cmdImporter"));
 
-        QCOMPARE(f.fake.files.readAll(f.file("Marie.dvk")).data, before);
+        QCOMPARE(f.fake.files.readAll(f.file("Marie.dvk")).value(), before);
         QCOMPARE(f.fake.dialogs.messages.size(), 1);
         QCOMPARE(f.fake.dialogs.messages[0].text,
                  QStringLiteral(
@@ -281,7 +282,7 @@ private slots:
                            "\r\n- lundis | 08:00 : Lecture de /tmp/<b>a</b>.ogg"
                            "\r\n\r\nN'acceptez que si ce calendrier vient de votre propre exportation. "
                            "Importer ces lancements ?"));
-        QCOMPARE(ProfileFile(f.fake.files, f.file("Travail.dvk")).read().records.size(), alerts);
+        QCOMPARE(ProfileFile(f.fake.files, f.file("Travail.dvk")).read()->records.size(), alerts);
         QCOMPARE(f.fake.dialogs.messages.size(), alerts == 5 ? 2 : 1);
         // Another profile than the one in use: the list keeps showing the profile in use.
         QCOMPARE(f.window->alertList().rowCount(), 1);
@@ -290,12 +291,12 @@ private slots:
     void cancellingTheDialogDoesNothing() {
         OptionsFixture f;
         startOnProfilesPage(f);
-        const QByteArray before = f.fake.files.readAll(f.file("Marie.dvk")).data;
+        const QByteArray before = f.fake.files.readAll(f.file("Marie.dvk")).value();
         f.click(QStringLiteral("cmdImporter"));
         f.click(QStringLiteral("cmdExporter"));
         QCOMPARE(f.fake.dialogs.fileQuestions.size(), 2);
         QVERIFY(f.fake.dialogs.messages.isEmpty());
-        QCOMPARE(f.fake.files.readAll(f.file("Marie.dvk")).data, before);
+        QCOMPARE(f.fake.files.readAll(f.file("Marie.dvk")).value(), before);
     }
 };
 

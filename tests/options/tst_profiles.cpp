@@ -100,7 +100,7 @@ private slots:
         f.start();
         f.openOptions();
         const QStringList before = QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        const QByteArray activeProfile = f.fake.files.readAll(f.file("Marie.dvk")).data;
+        const QByteArray activeProfile = f.fake.files.readAll(f.file("Marie.dvk")).value();
         f.fake.dialogs.inputs.push_back(answer);
 
         f.click(QStringLiteral("cmdNewSession"));
@@ -110,7 +110,7 @@ private slots:
                      QStringLiteral("Nouveau Profil Ilvane Premium|Tapez le nom de votre profil Ilvane :")});
         QStringList expected = before;
         if (!createdFile.isEmpty()) {
-            QCOMPARE(f.fake.files.readAll(f.file(createdFile)).data, QByteArray("0\r\n"));
+            QCOMPARE(f.fake.files.readAll(f.file(createdFile)).value(), QByteArray("0\r\n"));
             QVERIFY(listed(f).contains(createdFile));
             expected << createdFile;
         }
@@ -119,7 +119,7 @@ private slots:
         expected.sort();
         QCOMPARE(after, expected);
         QVERIFY(!QFile::exists(f.dir.path() + "/../dehors.dvk"));
-        QCOMPARE(f.fake.files.readAll(f.file("Marie.dvk")).data, activeProfile);
+        QCOMPARE(f.fake.files.readAll(f.file("Marie.dvk")).value(), activeProfile);
 
         if (message.isEmpty()) {
             QVERIFY(f.fake.dialogs.messages.isEmpty());
@@ -175,7 +175,7 @@ private slots:
         OptionsFixture f;
         startWithTwoProfiles(f);
         const QStringList before = listed(f);
-        const QByteArray work = f.fake.files.readAll(f.file("Travail.dvk")).data;
+        const QByteArray work = f.fake.files.readAll(f.file("Travail.dvk")).value();
         f.fake.dialogs.inputs.push_back(answer);
         if (folderMode) {
             // Permissions do not hold back the superuser: the folder's refusal is then the file system's.
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(f.fake.dialogs.messages[0].title, title);
         QCOMPARE(f.fake.dialogs.messages[0].icon, Dialogs::Icon::Critical);
         QCOMPARE(listed(f), before);
-        QCOMPARE(f.fake.files.readAll(f.file("Travail.dvk")).data, work);
+        QCOMPARE(f.fake.files.readAll(f.file("Travail.dvk")).value(), work);
         QVERIFY(!QFile::exists(f.file(answer) + ".dvk") || answer == QStringLiteral("Travail"));
     }
 

@@ -264,7 +264,7 @@ private slots:
         f.writeFile(QStringLiteral("skinner/IlvaneSkinner.exe"), "editor");
         f.fake.settings.write(IlvaneSettings::SkinnerFolderPath, f.file("skinner/"));
         f.fake.desktop.runner = [](const QString&) {
-            return FileError(systemErrorText(EACCES));
+            return Done(fileRefusal(systemErrorText(EACCES)));
         };
         startOnTheSkinPage(f);
         f.click(QStringLiteral("CmdIlvaneSkinner"));

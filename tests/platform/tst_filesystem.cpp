@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "support/folderlockholder.h"
+#include "support/refusals.h"
 #include "support/writesteps.h"
 
 #include <fcntl.h>
@@ -36,18 +37,18 @@ private slots:
     void writeReplacesTheContent() {
         LinuxFileSystem files;
         const QString path = dir.filePath(QStringLiteral("a.dvk"));
-        QCOMPARE(files.writeAtomically(path, "old content"), std::nullopt);
-        QCOMPARE(files.writeAtomically(path, "new"), std::nullopt);
-        QCOMPARE(files.readAll(path).data, QByteArray("new"));
+        QVERIFY(files.writeAtomically(path, "old content"));
+        QVERIFY(files.writeAtomically(path, "new"));
+        QCOMPARE(files.readAll(path).value(), QByteArray("new"));
         QCOMPARE(folderEntries(), QStringList{QStringLiteral("a.dvk")});
     }
 
     void writeKeepsThePermissions() {
         LinuxFileSystem files;
         const QString path = dir.filePath(QStringLiteral("a.dvk"));
-        QCOMPARE(files.writeAtomically(path, "x"), std::nullopt);
+        QVERIFY(files.writeAtomically(path, "x"));
         ::chmod(QFile::encodeName(path).constData(), 0600);
-        QCOMPARE(files.writeAtomically(path, "y"), std::nullopt);
+        QVERIFY(files.writeAtomically(path, "y"));
         struct stat info {};
         ::stat(QFile::encodeName(path).constData(), &info);
         QCOMPARE(int(info.st_mode & 0777), 0600);
@@ -59,11 +60,11 @@ private slots:
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ailleurs"))));
         const QString real = dir.filePath(QStringLiteral("ailleurs/a.dvk"));
         const QString link = dir.filePath(QStringLiteral("a.dvk"));
-        QCOMPARE(files.writeAtomically(real, "old"), std::nullopt);
+        QVERIFY(files.writeAtomically(real, "old"));
         QVERIFY(QFile::link(QStringLiteral("ailleurs/a.dvk"), link));
-        QCOMPARE(files.writeAtomically(link, "new"), std::nullopt);
+        QVERIFY(files.writeAtomically(link, "new"));
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(files.readAll(real).data, QByteArray("new"));
+        QCOMPARE(files.readAll(real).value(), QByteArray("new"));
         QCOMPARE(QDir(dir.filePath(QStringLiteral("ailleurs")))
                      .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("a.dvk")});
@@ -74,11 +75,11 @@ private slots:
         QFETCH(Step, step);
         FailingFileSystem files;
         const QString path = dir.filePath(QStringLiteral("a.dvk"));
-        QCOMPARE(files.writeAtomically(path, "the old list"), std::nullopt);
+        QVERIFY(files.writeAtomically(path, "the old list"));
         files.failAt = step;
-        const FileError error = files.writeAtomically(path, "the new list");
-        QCOMPARE(error, QStringLiteral("No space left on device"));
-        QCOMPARE(files.readAll(path).data, QByteArray("the old list"));
+        const Done written = files.writeAtomically(path, "the new list");
+        QCOMPARE(reasonOf(written), QStringLiteral("No space left on device"));
+        QCOMPARE(files.readAll(path).value(), QByteArray("the old list"));
         QCOMPARE(folderEntries(), QStringList{QStringLiteral("a.dvk")}); // no temporary file left behind
     }
 
@@ -116,15 +117,15 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, removed);
         LinuxFileSystem files;
-        QCOMPARE(files.writeAtomically(dir.filePath(QStringLiteral("bureau.dvk")), "0\r\n"), std::nullopt);
-        QCOMPARE(files.writeAtomically(dir.filePath(QStringLiteral("notes.txt")), "mes notes"), std::nullopt);
+        QVERIFY(files.writeAtomically(dir.filePath(QStringLiteral("bureau.dvk")), "0\r\n"));
+        QVERIFY(files.writeAtomically(dir.filePath(QStringLiteral("notes.txt")), "mes notes"));
         const QString path = dir.filePath(name);
         if (kind == QStringLiteral("folder"))
             QVERIFY(QDir().mkpath(path));
         else if (kind == QStringLiteral("link"))
             QVERIFY(QFile::link(QStringLiteral("notes.txt"), path));
         else
-            QCOMPARE(files.writeAtomically(path, "left behind"), std::nullopt);
+            QVERIFY(files.writeAtomically(path, "left behind"));
         const QStringList before = folderEntries();
 
         const auto isProfile = [](const QString& file) {
@@ -158,10 +159,10 @@ private slots:
 
     void readingReportsWhatIsWrong() {
         LinuxFileSystem files;
-        QCOMPARE(files.readAll(dir.filePath(QStringLiteral("missing"))).error,
+        QCOMPARE(reasonOf(files.readAll(dir.filePath(QStringLiteral("missing")))),
                  QStringLiteral("No such file or directory"));
-        QCOMPARE(files.readAll(dir.path()).error, QStringLiteral("Is a directory"));
-        QVERIFY(files.writeAtomically(dir.path(), "x").has_value());
+        QCOMPARE(reasonOf(files.readAll(dir.path())), QStringLiteral("Is a directory"));
+        QVERIFY(files.writeAtomically(dir.path(), "x").refused());
     }
 
     // A pipe would block the reading until some program writes into it, and a device may never end.
@@ -183,8 +184,8 @@ private slots:
         else
             QVERIFY(QDir().mkpath(path));
         LinuxFileSystem files;
-        QCOMPARE(files.readAll(path).error, error);
-        QCOMPARE(files.readStart(path, 314).error, error);
+        QCOMPARE(reasonOf(files.readAll(path)), error);
+        QCOMPARE(reasonOf(files.readStart(path, 314)), error);
         QVERIFY(!files.isFile(path));
     }
 
@@ -198,11 +199,11 @@ private slots:
             QSKIP("this file system holds no file of a terabyte");
         file.close();
         LinuxFileSystem files;
-        QCOMPARE(files.readAll(path).error, QStringLiteral("File too large"));
-        const auto start = files.readStart(path, 314);
-        QCOMPARE(start.error, std::nullopt);
-        QCOMPARE(start.data.size(), 314);
-        QVERIFY(start.data.startsWith("12       "));
+        QCOMPARE(reasonOf(files.readAll(path)), QStringLiteral("File too large"));
+        const Refusable<QByteArray> start = files.readStart(path, 314);
+        QVERIFY(start);
+        QCOMPARE(start->size(), 314);
+        QVERIFY(start->startsWith("12       "));
     }
 
     void aFileOfTheLimitIsReadWhole() {
@@ -212,11 +213,11 @@ private slots:
         QVERIFY(file.resize(FileSystem::MaxReadBytes));
         file.close();
         LinuxFileSystem files;
-        const auto whole = files.readAll(path);
-        QCOMPARE(whole.error, std::nullopt);
-        QCOMPARE(whole.data.size(), FileSystem::MaxReadBytes);
+        const Refusable<QByteArray> whole = files.readAll(path);
+        QVERIFY(whole);
+        QCOMPARE(whole->size(), FileSystem::MaxReadBytes);
         QVERIFY(file.resize(FileSystem::MaxReadBytes + 1));
-        QCOMPARE(files.readAll(path).error, QStringLiteral("File too large"));
+        QCOMPARE(reasonOf(files.readAll(path)), QStringLiteral("File too large"));
     }
 
     // One writer at a time, whatever the program: another program's hold makes the writer wait, then give
@@ -267,7 +268,7 @@ private slots:
         files.writerLockWaitMs = 100;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("ailleurs"))));
         const QString real = dir.filePath(QStringLiteral("ailleurs/a.dvk"));
-        QCOMPARE(files.writeAtomically(real, "0\r\n"), std::nullopt);
+        QVERIFY(files.writeAtomically(real, "0\r\n"));
         const QString link = dir.filePath(QStringLiteral("a.dvk"));
         QVERIFY(QFile::link(real, link));
         {
@@ -286,11 +287,11 @@ private slots:
     void createIfMissingLeavesAnExistingFileAlone() {
         LinuxFileSystem files;
         const QString path = dir.filePath(QStringLiteral("a.dvk"));
-        QCOMPARE(files.createIfMissing(path), std::nullopt);
-        QCOMPARE(files.readAll(path).data, QByteArray());
-        QCOMPARE(files.writeAtomically(path, "0\r\n"), std::nullopt);
-        QCOMPARE(files.createIfMissing(path), std::nullopt);
-        QCOMPARE(files.readAll(path).data, QByteArray("0\r\n"));
+        QVERIFY(files.createIfMissing(path));
+        QCOMPARE(files.readAll(path).value(), QByteArray());
+        QVERIFY(files.writeAtomically(path, "0\r\n"));
+        QVERIFY(files.createIfMissing(path));
+        QCOMPARE(files.readAll(path).value(), QByteArray("0\r\n"));
     }
 };
 

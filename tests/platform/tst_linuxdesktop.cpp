@@ -38,7 +38,7 @@ private slots:
     void aProgramWithBlanksInItsPathRunsAsAWhole() {
         const QString program = makeProgram(QStringLiteral("mon programme"));
         LinuxDesktop desktop;
-        QCOMPARE(desktop.runCommandLine(program, Desktop::WindowMode::NormalWithFocus), std::nullopt);
+        QVERIFY(desktop.runCommandLine(program, Desktop::WindowMode::NormalWithFocus));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("mark"))), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(readMark(), QByteArray("|"),
                                   5000); // printf repeats its format once without arguments
@@ -48,7 +48,7 @@ private slots:
         const QString program = makeProgram(QStringLiteral("prog"));
         LinuxDesktop desktop;
         const QString line = program + QStringLiteral(" \"a b\" $HOME ;touch x");
-        QCOMPARE(desktop.runCommandLine(line, Desktop::WindowMode::NormalWithFocus), std::nullopt);
+        QVERIFY(desktop.runCommandLine(line, Desktop::WindowMode::NormalWithFocus));
         QTRY_VERIFY_WITH_TIMEOUT(markWritten(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(readMark(), QByteArray("a b|$HOME|;touch|x|"), 5000);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x"))));
@@ -56,12 +56,13 @@ private slots:
 
     void aMissingProgramIsDescribed() {
         LinuxDesktop desktop;
-        const FileError error = desktop.runCommandLine(dir.filePath(QStringLiteral("absent/jeu")),
-                                                       Desktop::WindowMode::NormalWithFocus);
-        QVERIFY(error.has_value());
-        QVERIFY2(error->contains(QStringLiteral("No such file or directory")), qPrintable(*error));
+        const Done started = desktop.runCommandLine(dir.filePath(QStringLiteral("absent/jeu")),
+                                                    Desktop::WindowMode::NormalWithFocus);
+        QVERIFY(started.refused());
+        QVERIFY2(started.reason().contains(QStringLiteral("No such file or directory")),
+                 qPrintable(started.reason()));
         QVERIFY(
-            desktop.runCommandLine(QStringLiteral("   "), Desktop::WindowMode::NormalWithFocus).has_value());
+            desktop.runCommandLine(QStringLiteral("   "), Desktop::WindowMode::NormalWithFocus).refused());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/logindpoweractions.h"
+#include "support/refusals.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -153,38 +154,33 @@ private slots:
         QFETCH(QString, request);
         QFETCH(QStringList, received);
         LogindPowerActions power = actions();
-        std::optional<QString> failure;
-        if (request == QLatin1String("powerOff"))
-            failure = power.powerOff();
-        else if (request == QLatin1String("reboot"))
-            failure = power.reboot();
-        else if (request == QLatin1String("suspend"))
-            failure = power.suspend();
-        else
-            failure = power.logOff();
-        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        const Done accepted = request == QLatin1String("powerOff")  ? power.powerOff()
+                              : request == QLatin1String("reboot")  ? power.reboot()
+                              : request == QLatin1String("suspend") ? power.suspend()
+                                                                    : power.logOff();
+        QVERIFY2(accepted, qPrintable(reasonOf(accepted)));
         QCOMPARE(log.taken(), received);
     }
 
     void logOffOutsideAKnownSessionUsesTheSessionId() {
         manager->knowsThisProcess = false;
         qputenv("XDG_SESSION_ID", "c7");
-        QVERIFY(!actions().logOff());
+        QVERIFY(actions().logOff());
         QCOMPARE(log.taken(), (QStringList{QStringLiteral("GetSessionByPID ") + QString::number(::getpid()),
                                            QStringLiteral("TerminateSession c7")}));
     }
 
     void logOffWithoutAnySessionFails() {
         manager->knowsThisProcess = false;
-        const auto failure = actions().logOff();
-        QVERIFY(failure);
-        QVERIFY2(failure->contains(QStringLiteral("PID does not belong")), qPrintable(*failure));
+        const Done accepted = actions().logOff();
+        QVERIFY(accepted.refused());
+        QVERIFY2(accepted.reason().contains(QStringLiteral("PID does not belong")),
+                 qPrintable(accepted.reason()));
     }
 
     void aRefusalIsReported() {
         manager->refusePowerOff = true;
-        QCOMPARE(actions().powerOff(),
-                 std::optional<QString>(QStringLiteral("Interactive authentication required.")));
+        QCOMPARE(reasonOf(actions().powerOff()), QStringLiteral("Interactive authentication required."));
     }
 };
 

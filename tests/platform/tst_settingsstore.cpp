@@ -45,9 +45,9 @@ private slots:
         // A second write under another spelling replaces the value instead of adding one.
         QVERIFY(store.write(userValue(QStringLiteral("PROFIL")), QStringLiteral("bureau.dvk")));
         QCOMPARE(store.read(userValue(QStringLiteral("profil"))), QStringLiteral("bureau.dvk"));
-        QCOMPARE(
-            QString::fromUtf8(files.readAll(locations().userFile).data).count(QStringLiteral("bureau.dvk")),
-            1);
+        QCOMPARE(QString::fromUtf8(files.readAll(locations().userFile).value())
+                     .count(QStringLiteral("bureau.dvk")),
+                 1);
     }
 
     void absentValuesReadAsNothing() {
@@ -123,7 +123,7 @@ private slots:
             QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Ilvane");
         QCOMPARE(store.read(run), std::nullopt);
         QVERIFY(store.write(run, program));
-        const QByteArray entry = files.readAll(locations().autostartFile).data;
+        const QByteArray entry = files.readAll(locations().autostartFile).value();
         QVERIFY(entry.startsWith("[Desktop Entry]\n"));
         QVERIFY(entry.contains("\nType=Application\n"));
         QVERIFY(entry.contains("\nExec="));
@@ -135,8 +135,7 @@ private slots:
     void shellFoldersAreTheDesktopsOwn() {
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Bureau"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config"))));
-        QCOMPARE(files.writeAtomically(locations().userDirsFile, "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"),
-                 std::nullopt);
+        QVERIFY(files.writeAtomically(locations().userDirsFile, "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"));
         IniSettingsStore store(files, locations());
         const QString desktop =
             QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\shell "
@@ -150,9 +149,8 @@ private slots:
 
         // The user moves the desktop folder while the program runs: the next look-up finds it.
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Nouveau bureau"))));
-        QCOMPARE(
-            files.writeAtomically(locations().userDirsFile, "XDG_DESKTOP_DIR=\"$HOME/Nouveau bureau\"\n"),
-            std::nullopt);
+        QVERIFY(
+            files.writeAtomically(locations().userDirsFile, "XDG_DESKTOP_DIR=\"$HOME/Nouveau bureau\"\n"));
         QCOMPARE(store.read(desktop), dir.filePath(QStringLiteral("home/Nouveau bureau")));
         // Without a line of its own the documents folder is "Documents" in the home, once it exists.
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/Documents"))));
@@ -222,7 +220,7 @@ private slots:
         QCOMPARE(original.count(before), 1);
         QVERIFY(original.contains("skin=caf\xe9.drs"));
         QVERIFY(QDir().mkpath(QFileInfo(locations().userFile).absolutePath()));
-        QCOMPARE(files.writeAtomically(locations().userFile, original), std::nullopt);
+        QVERIFY(files.writeAtomically(locations().userFile, original));
 
         IniSettingsStore store(files, locations());
         const auto skin = store.read(userValue(QStringLiteral("skin")));
@@ -230,7 +228,7 @@ private slots:
 
         QByteArray expected = original;
         expected.replace(before, after);
-        QCOMPARE(files.readAll(locations().userFile).data, expected);
+        QCOMPARE(files.readAll(locations().userFile).value(), expected);
         QCOMPARE(store.read(path), value);
         QCOMPARE(store.read(userValue(QStringLiteral("skin"))), skin);
     }

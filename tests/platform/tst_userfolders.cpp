@@ -168,8 +168,8 @@ private slots:
                          QStringLiteral("/usr/bin/ilvane")));
         QCOMPARE(AppFolder::withSeparator(QString()), QString());
         const QStringList before = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
-        QVERIFY(files.writeAtomically(QStringLiteral("Marie.dvk"), "0\r\n").has_value());
-        QVERIFY(files.createIfMissing(QStringLiteral("Marie.dvk")).has_value());
+        QVERIFY(files.writeAtomically(QStringLiteral("Marie.dvk"), "0\r\n").refused());
+        QVERIFY(files.createIfMissing(QStringLiteral("Marie.dvk")).refused());
         QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), before);
     }
 };

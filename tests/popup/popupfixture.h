@@ -13,21 +13,23 @@
 // Power requests that record themselves and let the test look at the popup at the moment of the call.
 class WatchingPower final : public PowerActions {
 public:
-    [[nodiscard]] std::optional<QString> powerOff() override { return call(QStringLiteral("PowerOff")); }
-    [[nodiscard]] std::optional<QString> reboot() override { return call(QStringLiteral("Reboot")); }
-    [[nodiscard]] std::optional<QString> suspend() override { return call(QStringLiteral("Suspend")); }
-    [[nodiscard]] std::optional<QString> logOff() override { return call(QStringLiteral("LogOff")); }
+    Done powerOff() override { return call(QStringLiteral("PowerOff")); }
+    Done reboot() override { return call(QStringLiteral("Reboot")); }
+    Done suspend() override { return call(QStringLiteral("Suspend")); }
+    Done logOff() override { return call(QStringLiteral("LogOff")); }
 
     QStringList calls;
     std::function<void()> duringCall;
-    std::optional<QString> failure;
+    std::optional<QString> failure; // the system's reason for refusing every request; none: accepted
 
 private:
-    std::optional<QString> call(const QString& name) {
+    Done call(const QString& name) {
         calls << name;
         if (duringCall)
             duringCall();
-        return failure;
+        if (failure)
+            return Refusal{*failure};
+        return {};
     }
 };
 

@@ -315,7 +315,7 @@ private slots:
     void aFileThatCannotStartIsReportedInRed() {
         PopupFixture f;
         f.fake.desktop.runner = [](const QString&) {
-            return QStringLiteral("Aucun fichier ou dossier de ce type");
+            return Done(fileRefusal(QStringLiteral("Aucun fichier ou dossier de ce type")));
         };
         const auto popup =
             f.open(QStringLiteral("25/12/04"), QStringLiteral("14:30"),

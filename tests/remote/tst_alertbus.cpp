@@ -1,6 +1,6 @@
-#include "support/profilewrites.h"
 #include "remote/alertbus.h"
 #include "remote/singleinstance.h"
+#include "support/profilewrites.h"
 
 #include "support/testbed.h"
 
@@ -20,7 +20,7 @@ class TestAlertBus : public QObject {
     const QDBusMessage call; // not from the bus: a refusal goes nowhere
 
     QByteArray bytesOnDisk() const {
-        return bed->fake.files.readAll(bed->file(QStringLiteral("essai.dvk"))).data;
+        return bed->fake.files.readAll(bed->file(QStringLiteral("essai.dvk"))).value();
     }
     void serve() { adaptor->serveAlerts(bed->context); }
 
@@ -29,10 +29,9 @@ private slots:
         bed = std::make_unique<TestBed>();
         bed->state.AppFolder = bed->folder() + QLatin1Char('/');
         bed->state.ProfileFileName = QStringLiteral("essai.dvk");
-        QCOMPARE(
+        QVERIFY(
             ProfileWrites::rows(bed->profile(QStringLiteral("essai.dvk")),
-                                {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("un")}}),
-            std::nullopt);
+                                {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("un")}}));
         guard = std::make_unique<SingleInstance>(bed->folder());
         adaptor = &guard->bus();
         changes = 0;

@@ -37,11 +37,11 @@ class TestScriptedAlerts : public QObject {
 
     QString path() const { return dir.filePath(QStringLiteral("essai.dvk")); }
     ScriptedAlerts alerts() { return ScriptedAlerts(files, path(), clock); }
-    QByteArray bytesOnDisk() const { return files.readAll(path()).data; }
+    QByteArray bytesOnDisk() const { return files.readAll(path()).value(); }
     void writeRows(const QList<AlertRow>& rows) {
-        QCOMPARE(ProfileWrites::rows(ProfileFile(files, path()), rows), std::nullopt);
+        QVERIFY(ProfileWrites::rows(ProfileFile(files, path()), rows));
     }
-    QList<AlertRecord> records() const { return ProfileFile(files, path()).read().records; }
+    QList<AlertRecord> records() const { return ProfileFile(files, path()).read()->records; }
 
 private slots:
     void init() {
@@ -153,7 +153,7 @@ private slots:
     void aProfileCountingTooManyIsLeftAlone() {
         QByteArray bytes = QByteArrayLiteral("40000");
         bytes.resize(AlertRecord::Size, ' ');
-        QCOMPARE(files.writeAtomically(path(), bytes), std::nullopt);
+        QVERIFY(files.writeAtomically(path(), bytes));
         const Refusable<int> added =
             alerts().add(QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("x"));
         QCOMPARE(added.reason(), ProfileFile::tooManyAlertsText(path()));

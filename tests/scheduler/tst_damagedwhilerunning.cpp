@@ -89,7 +89,7 @@ class TestDamagedWhileRunning : public QObject {
     QStringList fired;
 
     QString profilePath() const { return bed->file(QStringLiteral("abime.dvk")); }
-    QByteArray onDisk() const { return bed->fake.files.readStart(profilePath(), 4096).data; }
+    QByteArray onDisk() const { return bed->fake.files.readStart(profilePath(), 4096).value(); }
 
     void start() {
         putBytes(profilePath(), goodProfile());

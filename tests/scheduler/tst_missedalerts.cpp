@@ -42,7 +42,7 @@ struct Run {
         auto manual = std::make_unique<ManualWakeTimer>();
         timer = manual.get();
         scheduler = std::make_unique<Scheduler>(context, firing, std::move(manual));
-        context.state.ClockOn = false;
+        scheduler->setClockOn(false);
         if (const auto previous = IlvaneSettings(settings).derniereSeconde())
             scheduler->setPreviousRunEnd(*previous);
         QObject::connect(scheduler.get(), &Scheduler::keepEvaluated, [&settings](const QDateTime& reading) {
@@ -76,7 +76,7 @@ class TestMissedAlerts : public QObject {
     std::unique_ptr<Run> run;
 
     void writeProfile(const QList<AlertRow>& rows) {
-        QVERIFY(!ProfileWrites::rows(ProfileFile(bed->fake.files, bed->state.profilePath()), rows));
+        QVERIFY(ProfileWrites::rows(ProfileFile(bed->fake.files, bed->state.profilePath()), rows));
     }
     // The program starts (a new run, which reads what the previous one kept) and becomes active.
     void startProgramAt(const QDateTime& time) {

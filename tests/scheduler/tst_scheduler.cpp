@@ -113,7 +113,7 @@ class TestScheduler : public QObject {
         return bed->dir.filePath(name);
     }
     void writeProfile(const QList<AlertRow>& rows, const QString& name = QStringLiteral("Marie.dvk")) {
-        QVERIFY(!ProfileWrites::rows(ProfileFile(bed->fake.files, profilePath(name)), rows));
+        QVERIFY(ProfileWrites::rows(ProfileFile(bed->fake.files, profilePath(name)), rows));
     }
     // Sets the clock and lets the scheduler wake, as its timer would.
     void wakeAt(const QDateTime& time) {
@@ -156,7 +156,7 @@ private slots:
         timer = manual.get();
         scheduler = std::make_unique<Scheduler>(bed->context, *firing, std::move(manual));
         bed->fake.clock.steadyLag = 0;
-        bed->state.ClockOn = false;
+        scheduler->setClockOn(false);
     }
 
     void cleanup() { scheduler.reset(); }
@@ -284,7 +284,7 @@ private slots:
 
     void clockComesUpWhileAnAlertPopupIsOpen() {
         writeProfile({{QStringLiteral("jours"), QStringLiteral("08:59"), QStringLiteral("Bientôt l'heure")}});
-        bed->state.ClockOn = true;
+        scheduler->setClockOn(true);
         startAt(at(8, 58, 30));
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         int clockWhileOpen = -1;
@@ -319,7 +319,7 @@ private slots:
         QFETCH(bool, comesUp);
         writeProfile({});
         bed->state.ClockMinute = clockMinute;
-        bed->state.ClockOn = switchedOn;
+        scheduler->setClockOn(switchedOn);
         startAt(time.addMSecs(-500));
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         if (comesUp)
@@ -374,7 +374,7 @@ private slots:
                                        .toBytes();
         if (renamedOver) {
             LinuxFileSystem other;
-            QVERIFY(!other.writeAtomically(profilePath(), content));
+            QVERIFY(other.writeAtomically(profilePath(), content));
         } else {
             QFile file(profilePath());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -431,7 +431,7 @@ private slots:
         writeProfile(
             {{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Pendant la pause")},
              {QStringLiteral("25/12/04"), QStringLiteral("08:31"), QStringLiteral("Après")}});
-        bed->state.ClockOn = true;
+        scheduler->setClockOn(true);
         QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
         startAt(at(8, 29, 50));
         scheduler->stop();
@@ -660,7 +660,7 @@ private slots:
         }
         writeProfile(rows);
         bed->state.ClockMinute = clockMinute.isEmpty() ? QStringLiteral("00") : clockMinute;
-        bed->state.ClockOn = !clockMinute.isEmpty();
+        scheduler->setClockOn(!clockMinute.isEmpty());
         QStringList happened;
         shower->whileOpen = [&](int index) {
             happened << shower->shown[index].alert.record.MessageField.trimmed() + QLatin1Char(' ') +

@@ -57,7 +57,7 @@ class TestSnoozes : public QObject {
         QList<AlertRow> rows;
         for (const AlertRecord& r : records)
             rows.append({r.DateField, r.TimeField, r.MessageField});
-        QVERIFY(!ProfileWrites::rows(ProfileFile(bed->fake.files, profilePath()), rows));
+        QVERIFY(ProfileWrites::rows(ProfileFile(bed->fake.files, profilePath()), rows));
     }
     QByteArray fileBytes(const QString& path) const {
         QFile file(path);

@@ -61,7 +61,7 @@ private slots:
             {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")},
             {QStringLiteral("25/12/04"), QStringLiteral("14:31"), QStringLiteral("Appel")},
         };
-        QCOMPARE(ProfileWrites::rows(ProfileFile(fake.files, path), stored), std::nullopt);
+        QVERIFY(ProfileWrites::rows(ProfileFile(fake.files, path), stored));
 
         const QList<AlertRecord> today = BuildTodayList(fake.files, path, fake.clock);
 
@@ -87,7 +87,7 @@ private slots:
         // A record whose date is followed by a zero byte, then one cut short inside its time.
         bytes += QByteArray("25/12/04") + '\0' + "19:00" + QByteArray(300, ' ');
         bytes += QByteArray("25/12/04 16:");
-        QVERIFY(!fake.files.writeAtomically(path, bytes));
+        QVERIFY(fake.files.writeAtomically(path, bytes));
 
         QList<AlertRecord> expected;
         for (const AlertRecord& record : ProfileFile::decode(bytes).records)

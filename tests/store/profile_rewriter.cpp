@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     std::puts("ready");
     std::fflush(stdout);
     for (int i = 0;; ++i) {
-        if (ProfileWrites::rows(profile, lists[i % 2]))
+        if (ProfileWrites::rows(profile, lists[i % 2]).refused())
             return 1;
     }
 }

@@ -37,10 +37,10 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("ilvanes.dvk"));
         LinuxFileSystem files;
         const ProfileFile profile(files, path);
-        QVERIFY(!ProfileWrites::rows(profile, alternatingList(0)));
-        const QByteArray listA = files.readAll(path).data;
-        QVERIFY(!ProfileWrites::rows(profile, alternatingList(1)));
-        const QByteArray listB = files.readAll(path).data;
+        QVERIFY(ProfileWrites::rows(profile, alternatingList(0)));
+        const QByteArray listA = files.readAll(path).value();
+        QVERIFY(ProfileWrites::rows(profile, alternatingList(1)));
+        const QByteArray listB = files.readAll(path).value();
         QCOMPARE(listA.size(), listB.size());
 
         int sawA = 0, sawB = 0;
@@ -49,7 +49,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
 
-            const QByteArray onDisk = files.readAll(path).data;
+            const QByteArray onDisk = files.readAll(path).value();
             if (onDisk == listA)
                 ++sawA;
             else if (onDisk == listB)
@@ -69,11 +69,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ilvanes.dvk"));
         LinuxFileSystem files;
-        QVERIFY(!ProfileWrites::rows(ProfileFile(files, path), alternatingList(0)));
+        QVERIFY(ProfileWrites::rows(ProfileFile(files, path), alternatingList(0)));
         const QStringList own{QStringLiteral(".ilvanes.dvk.backup"), QStringLiteral("notes.txt"),
                               QStringLiteral("ilvanes.dvk")};
         for (const QString& name : own.mid(0, 2))
-            QVERIFY(!files.writeAtomically(dir.filePath(name), "à moi"));
+            QVERIFY(files.writeAtomically(dir.filePath(name), "à moi"));
         const auto entries = [&] {
             QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
             names.sort();

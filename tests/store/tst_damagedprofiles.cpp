@@ -2,6 +2,7 @@
 #include "store/ilvanesettings.h"
 #include "support/mainwindowtest.h"
 #include "support/profilewrites.h"
+#include "support/refusals.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +88,7 @@ private slots:
         QCOMPARE(bed->fake.dialogs.messages.size(), told);
         for (const Dialogs::Message& message : bed->fake.dialogs.messages)
             QCOMPARE(message.text, ProfileFile::tooManyAlertsText(profilePath()));
-        QCOMPARE(bed->fake.files.readAll(profilePath()).data, bytes); // never rewritten by reading
+        QCOMPARE(bed->fake.files.readAll(profilePath()).value(), bytes); // never rewritten by reading
     }
 
     void aFolderInPlaceOfTheProfileIsReported() {
@@ -146,12 +147,12 @@ private slots:
         QCOMPARE(window->alertList().rows()[0].message, QStringLiteral("Midi"));
         QVERIFY(bed->fake.dialogs.messages.isEmpty());
 
-        const FileError refused = ProfileWrites::rows(
+        const Done rewritten = ProfileWrites::rows(
             bed->profile(QStringLiteral("abime.dvk")),
             {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Nouvelle")}});
-        QCOMPARE(refused, QStringLiteral("File too large"));
+        QCOMPARE(reasonOf(rewritten), QStringLiteral("File too large"));
         QCOMPARE(QFileInfo(profilePath()).size(), qint64(1) << 40);
-        QCOMPARE(bed->fake.files.readStart(profilePath(), start.size()).data, start);
+        QCOMPARE(bed->fake.files.readStart(profilePath(), start.size()).value(), start);
     }
 
     void anUnreadableProfileIsReported() {

@@ -1,6 +1,7 @@
 #include "platform/fake/fakeplatform.h"
 #include "store/profilefile.h"
 #include "support/profilewrites.h"
+#include "support/refusals.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -38,8 +39,8 @@ class TestProfileFile : public QObject {
 
     QString path() const { return dir.filePath(QStringLiteral("ilvanes.dvk")); }
     ProfileFile profile() { return ProfileFile(files, path()); }
-    void writeBytes(const QByteArray& bytes) { QCOMPARE(files.writeAtomically(path(), bytes), std::nullopt); }
-    QByteArray bytesOnDisk() const { return files.readAll(path()).data; }
+    void writeBytes(const QByteArray& bytes) { QVERIFY(files.writeAtomically(path(), bytes)); }
+    QByteArray bytesOnDisk() const { return files.readAll(path()).value(); }
 
 private slots:
     void init() {
@@ -85,23 +86,23 @@ private slots:
 
     void theThreeFileStates() {
         // New: the line "0".
-        QCOMPARE(ProfileWrites::empty(profile()), std::nullopt);
+        QVERIFY(ProfileWrites::empty(profile()));
         QCOMPARE(bytesOnDisk(), QByteArray("0\r\n"));
-        ProfileContents contents = profile().read();
+        ProfileContents contents = profile().read().value();
         QVERIFY(!contents.header.headerEmpty);
         QCOMPARE(contents.header.count, 0);
         QVERIFY(contents.records.isEmpty());
 
         // Empty: 0 bytes.
         writeBytes({});
-        contents = profile().read();
+        contents = profile().read().value();
         QVERIFY(contents.header.headerEmpty);
         QVERIFY(contents.records.isEmpty());
 
         // Written: a header and records.
         writeBytes(header("2") + record("Tous", "Start", "Bonjour") +
                    record("lundis", "08:30", "R\xE9union"));
-        contents = profile().read();
+        contents = profile().read().value();
         QCOMPARE(contents.header.count, 2);
         QCOMPARE(contents.records.size(), 2);
         QCOMPARE(contents.records[1].DateField, QStringLiteral("lundis   "));
@@ -109,32 +110,30 @@ private slots:
     }
 
     void aMissingFileIsCreatedEmptyByAReader() {
-        const ProfileContents contents = profile().read();
-        QCOMPARE(contents.error, std::nullopt);
-        QVERIFY(contents.header.headerEmpty);
+        const Refusable<ProfileContents> contents = profile().read();
+        QVERIFY(contents);
+        QVERIFY(contents->header.headerEmpty);
         QVERIFY(files.exists(path()));
         QCOMPARE(bytesOnDisk(), QByteArray());
     }
 
     void aFolderInPlaceOfTheFileIsAnError() {
         QDir().mkpath(path());
-        const ProfileContents contents = profile().read();
-        QVERIFY(contents.error.has_value());
-        QVERIFY(contents.records.isEmpty());
-        QVERIFY(ProfileWrites::rows(profile(), {row("Tous", "Start", "x")}).has_value());
+        QVERIFY(profile().read().refused());
+        QVERIFY(ProfileWrites::rows(profile(), {row("Tous", "Start", "x")}).refused());
     }
 
     void countLargerThanTheRecordsReadsZeroBytes() {
         writeBytes(header("3") + record("Tous", "Start", "Un") + QByteArray("jours"));
-        const ProfileContents contents = profile().read();
+        const ProfileContents contents = profile().read().value();
         QCOMPARE(contents.records.size(), 3);
         QCOMPARE(contents.records[1].DateField, QStringLiteral("jours") + QString(4, QChar(0)));
         QCOMPARE(contents.records[2].DateField, QString(9, QChar(0)));
     }
 
     void savingOneAlertIntoANewProfile() {
-        QCOMPARE(ProfileWrites::empty(profile()), std::nullopt);
-        QCOMPARE(ProfileWrites::rows(profile(), {row("Tous", "Start", "Bonjour")}), std::nullopt);
+        QVERIFY(ProfileWrites::empty(profile()));
+        QVERIFY(ProfileWrites::rows(profile(), {row("Tous", "Start", "Bonjour")}));
         QCOMPARE(bytesOnDisk(), header("1") + record("Tous", "Start", "Bonjour"));
         QCOMPARE(bytesOnDisk().size(), 628);
     }
@@ -145,13 +144,12 @@ private slots:
                                   record("jours", "12:00", "Deux") + record("25/12/04", "14:30", "Trois") +
                                   QByteArray("tail");
         writeBytes(before);
-        QCOMPARE(
-            ProfileWrites::rows(profile(), {row("Tous", "Start", "Un"), row("25/12/04", "14:30", "Trois")}),
-            std::nullopt);
+        QVERIFY(
+            ProfileWrites::rows(profile(), {row("Tous", "Start", "Un"), row("25/12/04", "14:30", "Trois")}));
         QCOMPARE(bytesOnDisk(), header("2") + record("Tous", "Start", "Un") +
                                     record("25/12/04", "14:30", "Trois") +
                                     record("25/12/04", "14:30", "Trois") + QByteArray("tail"));
-        const ProfileContents contents = profile().read();
+        const ProfileContents contents = profile().read().value();
         QCOMPARE(contents.records.size(), 2);
     }
 
@@ -161,31 +159,30 @@ private slots:
         const QByteArray before = header("1") + record("Tous", "Start", "Un");
         writeBytes(before);
         files.failAt = step;
-        const FileError error =
+        const Done rewritten =
             ProfileWrites::rows(profile(), {row("jours", "09:00", "Deux"), row("Tous", "Start", "Un")});
-        QCOMPARE(error, QStringLiteral("No space left on device"));
+        QCOMPARE(reasonOf(rewritten), QStringLiteral("No space left on device"));
         QCOMPARE(bytesOnDisk(), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void moreThanTheLargestCountIsNeverWritten() {
-        QCOMPARE(ProfileWrites::empty(profile()), std::nullopt);
+        QVERIFY(ProfileWrites::empty(profile()));
         const QList<AlertRow> rows(ProfileFile::MaxAlerts + 1, row("Tous", "Start", "x"));
-        const FileError error = ProfileWrites::rows(profile(), rows);
-        QVERIFY(error.has_value());
-        QVERIFY(error->contains(QStringLiteral("32767")));
+        const Done rewritten = ProfileWrites::rows(profile(), rows);
+        QVERIFY(rewritten.refused());
+        QVERIFY(rewritten.reason().contains(QStringLiteral("32767")));
         QCOMPARE(bytesOnDisk(), QByteArray("0\r\n"));
 
-        QCOMPARE(ProfileWrites::rows(profile(), rows.mid(1)), std::nullopt);
-        QCOMPARE(profile().read().records.size(), ProfileFile::MaxAlerts);
+        QVERIFY(ProfileWrites::rows(profile(), rows.mid(1)));
+        QCOMPARE(profile().read()->records.size(), ProfileFile::MaxAlerts);
     }
 
     void rowsBecomeRecordsAsTheFieldsAllow() {
         const QString longPath = QStringLiteral("Lancer:/") + QString(300, QLatin1Char('p'));
-        QCOMPARE(
+        QVERIFY(
             ProfileWrites::rows(profile(), {{QStringLiteral("Tous"), QStringLiteral("Start"), longPath},
-                                            {QString(), QStringLiteral("08:00"), QStringLiteral("  é")}}),
-            std::nullopt);
+                                            {QString(), QStringLiteral("08:00"), QStringLiteral("  é")}}));
         const QByteArray bytes = bytesOnDisk();
         QCOMPARE(bytes.size(), 3 * 314);
         QCOMPARE(bytes.mid(314 + 14, 300), longPath.left(300).toLatin1());

@@ -78,7 +78,7 @@ class TestStartupSequence : public QObject {
     QString folder() const { return dir.path() + QStringLiteral("/ilvane"); }
     // A profile of the program folder holding these alerts.
     void writeProfile(const QString& slashName, const QList<AlertRow>& rows) {
-        QCOMPARE(ProfileWrites::rows(ProfileFile(fake->files, folder() + slashName), rows), std::nullopt);
+        QVERIFY(ProfileWrites::rows(ProfileFile(fake->files, folder() + slashName), rows));
     }
 
     StartupSequence::Outcome runStartup(const QString& programFolder = QStringLiteral("/usr/lib/ilvane")) {
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(state->AppFolder, folder() + QLatin1Char('/'));
         QCOMPARE(state->ProfileFileName, QStringLiteral("Marie.dvk"));
         QCOMPARE(fake->settings.read(profilPath.toLower()), QStringLiteral("Marie.dvk"));
-        QCOMPARE(fake->files.readAll(folder() + QStringLiteral("/Marie.dvk")).data, QByteArray("0\r\n"));
+        QCOMPARE(fake->files.readAll(folder() + QStringLiteral("/Marie.dvk")).value(), QByteArray("0\r\n"));
         QVERIFY(!state->SkipDeleteConfirm);
         QCOMPARE(state->ClockMinute, QStringLiteral("00"));
         QCOMPARE(host->calls, (QStringList{
@@ -146,10 +146,10 @@ private slots:
         sample.close();
 
         runStartup(prefix + QStringLiteral("/bin"));
-        QCOMPARE(fake->files.readAll(folder() + QStringLiteral("/skin/Nuit.drs")).data,
+        QCOMPARE(fake->files.readAll(folder() + QStringLiteral("/skin/Nuit.drs")).value(),
                  QByteArray("0,0,128\r\n"));
 
-        QVERIFY(fake->files.remove(folder() + QStringLiteral("/skin/Nuit.drs")) == std::nullopt);
+        QVERIFY(fake->files.remove(folder() + QStringLiteral("/skin/Nuit.drs")));
         runStartup(prefix + QStringLiteral("/bin"));
         QVERIFY(QDir(folder() + QStringLiteral("/skin")).isEmpty());
     }
@@ -171,7 +171,7 @@ private slots:
         QVERIFY(settings.write(
             QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Ilvane"),
             QStringLiteral("/usr/bin/ilvane")));
-        QVERIFY(!ProfileWrites::empty(ProfileFile(fake->files, folder() + QStringLiteral("/bureau.dvk"))));
+        QVERIFY(ProfileWrites::empty(ProfileFile(fake->files, folder() + QStringLiteral("/bureau.dvk"))));
 
         const QStringList leftovers{
             folder() + QStringLiteral("/.ilvane-tmp-Ab12cd"),
@@ -189,7 +189,7 @@ private slots:
             config + QStringLiteral("/autostart/autre.desktop"),
         };
         for (const QString& path : leftovers + kept)
-            QVERIFY(!fake->files.writeAtomically(path, "x"));
+            QVERIFY(fake->files.writeAtomically(path, "x"));
 
         StartupSequence startup(withFiles,
                                 {folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});

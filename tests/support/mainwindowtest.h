@@ -40,7 +40,7 @@ struct MainWindowTest : TestBed {
     }
     // A profile file holding these alerts (date, time, message); without a name, the one in use.
     void writeProfile(const QString& name, const QList<AlertRow>& rows) {
-        QCOMPARE(ProfileWrites::rows(profile(name), rows), std::nullopt);
+        QVERIFY(ProfileWrites::rows(profile(name), rows));
     }
     void writeProfile(const QList<AlertRow>& rows) { writeProfile(ProfileName, rows); }
     // Any file of the program folder, its folders made as needed.

@@ -7,25 +7,25 @@
 // A test's profile written as the program writes one: under the profile's lock.
 namespace ProfileWrites {
 
-[[nodiscard]] inline FileError rows(FileSystem& files, const QString& path, const QList<AlertRow>& rows) {
+inline Done rows(FileSystem& files, const QString& path, const QList<AlertRow>& rows) {
     const Refusable<ProfileLock> held = ProfileLock::take(files, path);
     if (held.refused())
-        return held.reason();
+        return held.refusal();
     return ProfileFile(files, path).RewriteProfileFromList(*held, rows);
 }
 
-[[nodiscard]] inline FileError empty(FileSystem& files, const QString& path) {
+inline Done empty(FileSystem& files, const QString& path) {
     const Refusable<ProfileLock> held = ProfileLock::take(files, path);
     if (held.refused())
-        return held.reason();
+        return held.refusal();
     return ProfileFile(files, path).CreateEmptyProfile(*held);
 }
 
-[[nodiscard]] inline FileError rows(const ProfileFile& profile, const QList<AlertRow>& list) {
+inline Done rows(const ProfileFile& profile, const QList<AlertRow>& list) {
     return rows(profile.files(), profile.path(), list);
 }
 
-[[nodiscard]] inline FileError empty(const ProfileFile& profile) {
+inline Done empty(const ProfileFile& profile) {
     return empty(profile.files(), profile.path());
 }
 

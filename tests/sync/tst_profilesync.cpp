@@ -29,11 +29,11 @@ struct Machine {
     FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
     QString profile() const { return folder.filePath(QStringLiteral("Marie.dvk")); }
 
-    void write(const QList<AlertRow>& rows) { QVERIFY(!ProfileWrites::rows(files, profile(), rows)); }
+    void write(const QList<AlertRow>& rows) { QVERIFY(ProfileWrites::rows(files, profile(), rows)); }
     QList<AlertRecord> records() const {
-        return ProfileFile(const_cast<LinuxFileSystem&>(files), profile()).read().records;
+        return ProfileFile(const_cast<LinuxFileSystem&>(files), profile()).read()->records;
     }
-    QByteArray bytes() const { return const_cast<LinuxFileSystem&>(files).readAll(profile()).data; }
+    QByteArray bytes() const { return const_cast<LinuxFileSystem&>(files).readAll(profile()).value(); }
     QStringList messages() const {
         QStringList messages;
         for (const AlertRecord& record : records())

@@ -207,7 +207,7 @@ private slots:
         start();
         t->fake.system.family = QStringLiteral("9x");
         t->fake.desktop.runner = [](const QString&) {
-            return FileError(QStringLiteral("No such file or directory"));
+            return Done(fileRefusal(QStringLiteral("No such file or directory")));
         };
         clickQuit();
         QCOMPARE(ended->size(), 1);

@@ -27,10 +27,12 @@ bool FakeSettingsStore::remove(const QString& path) {
     return values_.remove(path.toCaseFolded()) > 0;
 }
 
-FileError FakeDesktop::runCommandLine(const QString& commandLine, WindowMode mode) {
+Done FakeDesktop::runCommandLine(const QString& commandLine, WindowMode mode) {
     commands.append(commandLine);
     modes.append(mode);
-    return runner ? runner(commandLine) : std::nullopt;
+    if (runner)
+        return runner(commandLine);
+    return {};
 }
 
 Dialogs::Answer FakeDialogs::messageBox(const Message& message) {

@@ -67,7 +67,7 @@ public:
 class FakeDesktop final : public Desktop {
 public:
     void openDocument(const QString& target) override { opened.append(target); }
-    [[nodiscard]] FileError runCommandLine(const QString& commandLine, WindowMode mode) override;
+    Done runCommandLine(const QString& commandLine, WindowMode mode) override;
     void beep() override { ++beeps; }
 
     QStringList opened;
@@ -75,7 +75,7 @@ public:
     QList<WindowMode> modes;
     int beeps = 0;
     // The answer of runCommandLine; by default every command "starts".
-    std::function<FileError(const QString&)> runner;
+    std::function<Done(const QString&)> runner;
 };
 
 // Answers boxes from a queue that the test fills; records every box it was asked to show.
@@ -111,17 +111,19 @@ protected:
 
 class FakePowerActions final : public PowerActions {
 public:
-    [[nodiscard]] std::optional<QString> powerOff() override { return record(QStringLiteral("PowerOff")); }
-    [[nodiscard]] std::optional<QString> reboot() override { return record(QStringLiteral("Reboot")); }
-    [[nodiscard]] std::optional<QString> suspend() override { return record(QStringLiteral("Suspend")); }
-    [[nodiscard]] std::optional<QString> logOff() override { return record(QStringLiteral("LogOff")); }
+    Done powerOff() override { return record(QStringLiteral("PowerOff")); }
+    Done reboot() override { return record(QStringLiteral("Reboot")); }
+    Done suspend() override { return record(QStringLiteral("Suspend")); }
+    Done logOff() override { return record(QStringLiteral("LogOff")); }
     QStringList calls;
-    std::optional<QString> failure;
+    std::optional<QString> failure; // the system's reason for refusing every request; none: accepted
 
 private:
-    std::optional<QString> record(const QString& call) {
+    Done record(const QString& call) {
         calls.append(call);
-        return failure;
+        if (failure)
+            return Refusal{*failure};
+        return {};
     }
 };
 
