@@ -68,6 +68,21 @@ SyncResult resultOf(const QJsonObject& object) {
 
 } // namespace
 
+QString SyncResult::summary() const {
+    QString line =
+        QStringLiteral("%1 envoyée(s), %2 reçue(s), %3 supprimée(s), %4 laissée(s) de côté, %5 conflit(s)")
+            .arg(sent)
+            .arg(received)
+            .arg(deletedHere + deletedThere)
+            .arg(leftOut.size())
+            .arg(conflicts);
+    if (staysHere > 0)
+        line += QStringLiteral(
+                    " ; %1 ilvane(s) restent sur cet ordinateur (programmes, fichiers, actions système)")
+                    .arg(staysHere);
+    return line + QLatin1Char('.');
+}
+
 bool SyncedAlert::sortsBefore(const SyncedAlert& other) const {
     if (order.has_value() != other.order.has_value())
         return order.has_value();

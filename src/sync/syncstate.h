@@ -56,6 +56,9 @@ struct SyncResult {
     QStringList leftOut;  // entries of the calendar that stayed there, each with its reason
     QString error;        // why the last sync did not end; empty when it did
     bool awaitsConfirmation = false; // it would delete many alerts: the user is asked first
+
+    // "3 envoyée(s), 2 reçue(s), 1 supprimée(s), 0 laissée(s) de côté, 0 conflit(s)": the result in one line.
+    QString summary() const;
 };
 
 // A profile's sync with a calendar: what the user set (the calendar's address and the user name; the

@@ -51,30 +51,20 @@ public:
             return refuse(why, QStringLiteral("no temporary folder"));
         for (int attempt = 0; attempt < 3; ++attempt) {
             port_ = freePort();
-            process_ = std::make_unique<QProcess>();
-            process_->setProcessChannelMode(QProcess::MergedChannels);
-            QStringList arguments;
-            QString program;
-            if (kind_ == Kind::Radicale) {
-                if (!writeRadicaleConfig(why))
-                    return false;
-                program = QStringLiteral("/usr/bin/radicale");
-                arguments = {QStringLiteral("--config"), folder_.filePath(QStringLiteral("config"))};
-            } else {
-                program = QStringLiteral("/usr/bin/xandikos");
-                arguments = {QStringLiteral("-d"),          folder_.filePath(QStringLiteral("store")),
-                             QStringLiteral("-l"),          QStringLiteral("127.0.0.1"),
-                             QStringLiteral("-p"),          QString::number(port_),
-                             QStringLiteral("--autocreate")};
-            }
-            process_->start(program, arguments);
-            if (!process_->waitForStarted(10000))
-                return refuse(why, program + QStringLiteral(" does not start: ") + process_->errorString());
-            if (waitUntilListening())
+            if (launch(why))
                 return true;
-            stop();
         }
         return refuse(why, name(kind_) + QStringLiteral(" did not listen: ") + QString::fromUtf8(log_));
+    }
+
+    // Starts the server again after stop(), on the same port with the same calendars, as after a reboot.
+    bool restart(QString* why) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (launch(why))
+                return true;
+            QThread::msleep(100); // the port may still be held for a moment
+        }
+        return refuse(why, name(kind_) + QStringLiteral(" did not listen again: ") + QString::fromUtf8(log_));
     }
 
     void stop() {
@@ -152,6 +142,33 @@ public:
     };
 
 private:
+    // Runs the server on port_; true once it takes connections.
+    bool launch(QString* why) {
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessChannelMode(QProcess::MergedChannels);
+        QStringList arguments;
+        QString program;
+        if (kind_ == Kind::Radicale) {
+            if (!writeRadicaleConfig(why))
+                return false;
+            program = QStringLiteral("/usr/bin/radicale");
+            arguments = {QStringLiteral("--config"), folder_.filePath(QStringLiteral("config"))};
+        } else {
+            program = QStringLiteral("/usr/bin/xandikos");
+            arguments = {QStringLiteral("-d"),          folder_.filePath(QStringLiteral("store")),
+                         QStringLiteral("-l"),          QStringLiteral("127.0.0.1"),
+                         QStringLiteral("-p"),          QString::number(port_),
+                         QStringLiteral("--autocreate")};
+        }
+        process_->start(program, arguments);
+        if (!process_->waitForStarted(10000))
+            return refuse(why, program + QStringLiteral(" does not start: ") + process_->errorString());
+        if (waitUntilListening())
+            return true;
+        stop();
+        return false;
+    }
+
     // One request, waited for; its status, 0 without an answer.
     static int request(const QByteArray& method, const QUrl& url, const QString& user,
                        const QString& password, const QByteArray& body) {

@@ -1,0 +1,195 @@
+#include "sync/syncservice.h"
+
+#include "platform/clock.h"
+#include "platform/heldlockfile.h"
+#include "scheduler/waketimer.h"
+#include "scheduler/wallclockwatch.h"
+#include "store/profilewatch.h"
+#include "sync/davtransport.h"
+#include "sync/profilesync.h"
+#include "sync/secretstore.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+SyncService::SyncService(Parts parts, std::unique_ptr<WakeTimer> timer, QObject* parent)
+    : QObject(parent), parts_(std::move(parts)), timer_(std::move(timer)) {
+    if (!timer_)
+        timer_ = std::make_unique<PreciseWakeTimer>();
+    connect(timer_.get(), &WakeTimer::timeout, this, [this] {
+        const QDateTime now = parts_.clock.now();
+        // A wake for a change of the profile, the poll, or the end of a wait the server asked for.
+        if ((soon_.isValid() && soon_ <= now) || (nextPoll_.isValid() && nextPoll_ <= now) ||
+            (retryAt_.isValid() && retryAt_ <= now))
+            syncNow();
+        else
+            plan();
+    });
+    watch_ = new ProfileWatch(this);
+    connect(watch_, &ProfileWatch::touched, this, &SyncService::profileTouched);
+    // After a sleep the poll is late, and the calendar may have changed meanwhile.
+    wallClock_ = new WallClockWatch(this);
+    connect(wallClock_, &WallClockWatch::jumped, this, [this] {
+        if (set_)
+            syncNow();
+    });
+}
+
+SyncService::~SyncService() {
+    *alive_ = false;
+}
+
+QString SyncService::accountOf(const QString& user, const QString& address) {
+    return user + QLatin1Char('@') + address;
+}
+
+void SyncService::follow(const QString& profilePath, Start start) {
+    profile_ = profilePath;
+    if (!profile_.isEmpty()) {
+        watch_->setPath(profile_);
+        (void)watch_->changedSinceLastLook();
+    }
+    if (start == Start::Now)
+        settingsChanged();
+}
+
+void SyncService::settingsChanged() {
+    const Refusable<std::optional<SyncState>> state =
+        profile_.isEmpty() ? Refusable<std::optional<SyncState>>(std::optional<SyncState>())
+                           : SyncState::load(parts_.files, profile_);
+    set_ = state && state->has_value();
+    retryAt_ = set_ ? (*state)->retryAt : QDateTime();
+    soon_ = QDateTime();
+    nextPoll_ = QDateTime();
+    if (!set_) {
+        timer_->stop();
+        return;
+    }
+    syncNow();
+}
+
+void SyncService::profileTouched() {
+    if (!set_ || !watch_->changedSinceLastLook())
+        return;
+    soon_ = parts_.clock.now().addMSecs(SoonMs);
+    plan();
+}
+
+void SyncService::syncNow(Done done, bool allowManyDeletions) {
+    if (running_) {
+        again_ = true;
+        againAllowsMany_ = againAllowsMany_ || allowManyDeletions;
+        if (done)
+            next_.append(std::move(done));
+        return;
+    }
+    if (done)
+        waiting_.append(std::move(done));
+    begin(allowManyDeletions);
+}
+
+void SyncService::begin(bool allowManyDeletions) {
+    soon_ = QDateTime();
+    timer_->stop();
+    const Refusable<std::optional<SyncState>> loaded =
+        profile_.isEmpty() ? Refusable<std::optional<SyncState>>(std::optional<SyncState>())
+                           : SyncState::load(parts_.files, profile_);
+    if (loaded.refused())
+        return end(loaded.refusal());
+    set_ = loaded->has_value();
+    if (!set_)
+        return end(Refusal{QStringLiteral("Ce profil n'est relié à aucun agenda.")});
+    const SyncState state = **loaded;
+    emit started();
+    if (state.user.isEmpty())
+        return run(state, {}, allowManyDeletions);
+    // The password is the secret store's; the sync waits for it.
+    std::weak_ptr<bool> alive = alive_;
+    parts_.secrets.read(
+        accountOf(state.user, state.address),
+        [this, alive, state, allowManyDeletions](const Refusable<SecretStore::Password>& password) {
+            if (alive.expired())
+                return;
+            if (password.refused())
+                return end(password.refusal());
+            if (!*password)
+                return end(Refusal{QStringLiteral("Aucun mot de passe n'est gardé pour %1 : "
+                                                  "redonnez-le dans la fenêtre « Synchronisation… ».")
+                                       .arg(state.user)});
+            run(state, **password, allowManyDeletions);
+        });
+}
+
+void SyncService::run(const SyncState& state, const QString& password, bool allowManyDeletions) {
+    Q_UNUSED(state);
+    // Two syncs of one profile never run at once, whichever program starts them.
+    const QString lockName =
+        QStringLiteral(".ilvane-sync-") +
+        QString::fromLatin1(QCryptographicHash::hash(QFileInfo(profile_).absoluteFilePath().toUtf8(),
+                                                     QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(16)) +
+        QStringLiteral(".lock");
+    auto held = std::make_shared<Refusable<HeldLockFile>>(
+        parts_.lockFolder.isEmpty()
+            ? Refusable<HeldLockFile>(Refusal{QStringLiteral("aucun dossier pour le verrou")})
+            : HeldLockFile::hold(parts_.lockFolder + QLatin1Char('/') + lockName));
+    if (held->refused() && held->refusal().temporary())
+        return end(Refusal{QStringLiteral("Une autre synchronisation de ce profil est en cours."),
+                           Refusal::Cause::Temporary});
+    transport_ = parts_.transports(state.user, password);
+    running_ = std::make_unique<ProfileSync>(
+        ProfileSync::Setup{parts_.files, parts_.clock, *transport_, profile_, allowManyDeletions, {}});
+    connect(running_.get(), &ProfileSync::finished, this,
+            [this, held](const Refusable<SyncResult>& result) { end(result); });
+    running_->start();
+}
+
+void SyncService::end(const Refusable<SyncResult>& result) {
+    // The sync's own writes are not a change to sync again.
+    if (!profile_.isEmpty())
+        (void)watch_->changedSinceLastLook();
+    if (running_) {
+        running_.release()->deleteLater();
+        transport_.reset();
+    }
+    const QList<Done> waiting = std::exchange(waiting_, {});
+    for (const Done& done : waiting)
+        done(result);
+    emit finished(result);
+
+    const QDateTime now = parts_.clock.now();
+    const Refusable<std::optional<SyncState>> state =
+        profile_.isEmpty() ? Refusable<std::optional<SyncState>>(std::optional<SyncState>())
+                           : SyncState::load(parts_.files, profile_);
+    set_ = state && state->has_value();
+    retryAt_ = set_ ? (*state)->retryAt : QDateTime();
+    nextPoll_ = set_ ? now.addMSecs(PollMs) : QDateTime();
+    if (again_) {
+        again_ = false;
+        const bool allowMany = std::exchange(againAllowsMany_, false);
+        waiting_ = std::exchange(next_, {});
+        begin(allowMany);
+        return;
+    }
+    plan();
+}
+
+void SyncService::plan() {
+    if (!set_ || running_) {
+        timer_->stop();
+        return;
+    }
+    QDateTime next = nextPoll_;
+    for (const QDateTime& candidate : {soon_, retryAt_})
+        if (candidate.isValid() && (!next.isValid() || candidate < next))
+            next = candidate;
+    // A server that asked to wait, or is away, is not asked before its time, whatever else comes.
+    if (retryAt_.isValid() && next < retryAt_)
+        next = retryAt_;
+    if (!next.isValid()) {
+        timer_->stop();
+        return;
+    }
+    timer_->startIn(qMax<qint64>(0, parts_.clock.now().msecsTo(next)));
+}
