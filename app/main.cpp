@@ -16,6 +16,7 @@
 #include "store/appfolder.h"
 #include "store/appstate.h"
 #include "store/profilefollower.h"
+#include "sync/syncservice.h"
 #include "tray/programend.h"
 #include "tray/stopsignals.h"
 #include "tray/trayicons.h"
@@ -123,6 +124,8 @@ int main(int argc, char* argv[]) {
             follower->followNow();
     });
     instance.bus().serveAlerts(context);
+    if (SyncService* sync = window.syncService())
+        instance.bus().serveSync(*sync);
     if (!window.wentToTray())
         window.show();
     const int code = app.exec();

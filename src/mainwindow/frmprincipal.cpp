@@ -12,6 +12,8 @@
 #include "editor/listtitlesorting.h"
 #include "look/pictures.h"
 #include "options/frameoptions.h"
+#include "options/frmsynchro.h"
+#include "options/syncactions.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/frenchdates.h"
@@ -20,6 +22,7 @@
 #include "popup/alertpopuppresenter.h"
 #include "popup/frmilvane.h"
 #include "popup/missedalertswindow.h"
+#include "remote/lockplace.h"
 #include "scheduler/alertfiring.h"
 #include "scheduler/duerules.h"
 #include "scheduler/scheduler.h"
@@ -30,6 +33,9 @@
 #include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "store/profilefollower.h"
+#include "sync/keychainsecretstore.h"
+#include "sync/networkdavtransport.h"
+#include "sync/syncservice.h"
 #include "tray/clockpopup.h"
 #include "tray/frmsmall.h"
 #include "tray/trayactions.h"
@@ -44,6 +50,8 @@
 #include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 namespace {
 
@@ -209,6 +217,7 @@ void frmPrincipal::buildWindow() {
     connect(optionsHost_, &OptionsHost::alertListReloadRequested, this, &frmPrincipal::ReloadAlertList);
     connect(optionsHost_, &OptionsHost::captionChanged, this, &frmPrincipal::setCaption);
     connect(optionsHost_, &OptionsHost::trayRequested, this, &frmPrincipal::leaveToTray);
+    connect(optionsHost_, &OptionsHost::syncWindowRequested, this, &frmPrincipal::openSyncWindow);
     optionsPanel_ = new frameOptions(context_, *optionsHost_, this);
     optionsPanel_->setVisible(false);
     root->addWidget(optionsPanel_, 1);
@@ -274,7 +283,39 @@ StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environ
     // The clock follows the user's stored choice from the start, not only once the options were opened:
     // a clock switched off stays off, and a half-hour clock keeps its minute.
     optionsPanel_->loadClockChoice();
+    followSync();
     return outcome;
+}
+
+// --- The sync with a calendar server ---
+
+namespace {
+
+std::unique_ptr<DavTransport> networkTransport(const QString& user, const QString& password) {
+    return std::make_unique<NetworkDavTransport>(NetworkDavTransport::Credentials{user, password});
+}
+
+} // namespace
+
+void frmPrincipal::followSync() {
+    if (!sync_) {
+        secrets_ = std::make_unique<KeychainSecretStore>();
+        sync_ = std::make_unique<SyncService>(
+            SyncService::Parts{context_.platform.files, context_.platform.clock, *secrets_, networkTransport,
+                               LockPlace::forUser(::geteuid(), context_.state.AppFolder)});
+        connect(optionsHost_, &OptionsHost::profileSwitched, this, &frmPrincipal::followSync);
+    }
+    sync_->follow(context_.state.ProfileFileName.isEmpty() ? QString() : context_.state.profilePath());
+}
+
+void frmPrincipal::openSyncWindow(const QString& profileName) {
+    const QString name = profileName.isEmpty() ? context_.state.ProfileFileName : profileName;
+    if (name.isEmpty() || !sync_)
+        return;
+    SyncActions actions(context_, *sync_, *secrets_, networkTransport,
+                        LockPlace::forUser(::geteuid(), context_.state.AppFolder), name);
+    frmSynchro window(actions, context_.platform.dialogs, this);
+    window.exec();
 }
 
 void frmPrincipal::ReloadAlertList() {

@@ -31,6 +31,8 @@ class MissedAlertsWindow;
 class QFrame;
 class QLabel;
 class QPushButton;
+class SecretStore;
+class SyncService;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
 // and date. It is the program's start object: its start-up loads the active profile.
@@ -72,6 +74,8 @@ public:
     bool optionsOpen() const;
     // What the options and help ask of the main window, the popup, the scheduler and the tray.
     OptionsHost& optionsRequests() { return *optionsHost_; }
+    // The sync of the active profile with its calendar, made by the start-up; none before.
+    SyncService* syncService() const { return sync_.get(); }
 
     // The tray window with the icon and its menu, and the clock popup.
     frmSmall& trayWindow() { return *tray_; }
@@ -168,4 +172,9 @@ private:
     TrayActions* trayActions_ = nullptr;
     bool inTray_ = false; // the start-up hid the window behind the tray icon
     bool placed_ = false; // placed at the centre of the screen when first shown
+    // The sync of the profile in use with its calendar, and the window of a profile's sync.
+    void followSync();
+    void openSyncWindow(const QString& profileName);
+    std::unique_ptr<SecretStore> secrets_;
+    std::unique_ptr<SyncService> sync_;
 };

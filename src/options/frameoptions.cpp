@@ -55,7 +55,7 @@ frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* pare
     pages_->addWidget(buildDorClockPage());
     skinPage_ = new SkinPage(skins_, pages_);
     pages_->addWidget(skinPage_);
-    profilePage_ = new ProfilePage(profiles_, calendars_, pages_);
+    profilePage_ = new ProfilePage(profiles_, calendars_, host, pages_);
     pages_->addWidget(profilePage_);
 
     skinnerButton_ = new PictureButton(QString(), Pictures::skinner(32), this);

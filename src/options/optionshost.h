@@ -16,6 +16,7 @@ public:
     void showAlertPopupModally() { emit alertPopupRequested(); }
     void profileChanged() { emit profileSwitched(); }
     void leaveToTray() { emit trayRequested(); }
+    void showSyncWindow(const QString& profileName) { emit syncWindowRequested(profileName); }
 
 signals:
     // The alert list is to be cleared and filled again from the active profile.
@@ -30,4 +31,7 @@ signals:
     // Another program of the maker has been started: the main window is to go away and the program to go
     // on from its tray icon, the tray window shown so that the icon exists.
     void trayRequested();
+    // The window of a profile's sync with a calendar server is to open (the selected profile; empty: the
+    // one in use).
+    void syncWindowRequested(const QString& profileName);
 };

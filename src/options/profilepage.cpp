@@ -5,6 +5,7 @@
 #include "look/pictures.h"
 #include "options/calendaractions.h"
 #include "options/filelistbox.h"
+#include "options/optionshost.h"
 #include "options/pagebutton.h"
 #include "options/profileactions.h"
 
@@ -13,7 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ProfilePage::ProfilePage(ProfileActions& actions, CalendarActions& calendars, QWidget* parent)
+ProfilePage::ProfilePage(ProfileActions& actions, CalendarActions& calendars, OptionsHost& host,
+                         QWidget* parent)
     : QGroupBox(QStringLiteral("Profils"), parent), actions_(actions), calendars_(calendars) {
     setObjectName(QStringLiteral("FrameSession"));
 
@@ -68,6 +70,11 @@ ProfilePage::ProfilePage(ProfileActions& actions, CalendarActions& calendars, QW
         QStringLiteral("Enregistre les ilvanes du profil choisi (ou du profil actuel) dans "
                        "un calendrier iCalendar (.ics)"));
 
+    auto* cmdSynchro = pageButton(QStringLiteral("cmdSynchro"), QStringLiteral("S&ynchronisation…"), this);
+    cmdSynchro->setToolTip(
+        QStringLiteral("Garde le profil choisi (ou le profil actuel) en accord avec un agenda "
+                       "partagé (CalDAV)"));
+
     auto* right = new QVBoxLayout;
     right->addWidget(CmdAssocier);
     right->addWidget(cmdNewSession);
@@ -75,6 +82,7 @@ ProfilePage::ProfilePage(ProfileActions& actions, CalendarActions& calendars, QW
     right->addStretch(1);
     right->addWidget(cmdImporter);
     right->addWidget(cmdExporter);
+    right->addWidget(cmdSynchro);
     right->addWidget(cmdActuSessions);
 
     auto* lists = new QHBoxLayout;
@@ -96,6 +104,8 @@ ProfilePage::ProfilePage(ProfileActions& actions, CalendarActions& calendars, QW
             [this] { calendars_.importCalendar(profileList_->fileName()); });
     connect(cmdExporter, &QPushButton::clicked, this,
             [this] { calendars_.exportProfile(profileList_->fileName()); });
+    connect(cmdSynchro, &QPushButton::clicked, this,
+            [this, &host] { host.showSyncWindow(profileList_->fileName()); });
 }
 
 void ProfilePage::showFolder(const QString& folder) {

@@ -1,0 +1,113 @@
+#include "options/syncactions.h"
+
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "remote/scriptedalerts.h"
+#include "store/alertrow.h"
+#include "store/appcontext.h"
+#include "store/appstate.h"
+#include "sync/syncsettings.h"
+
+SyncActions::SyncActions(AppContext& context, SyncService& active, SecretStore& secrets,
+                         SyncService::TransportMaker transports, QString lockFolder,
+                         const QString& profileName, QObject* parent)
+    : QObject(parent), context_(context), active_(active), secrets_(secrets),
+      transports_(std::move(transports)), lockFolder_(std::move(lockFolder)), name_(profileName),
+      path_(context.state.AppFolder + profileName) {}
+
+bool SyncActions::isActiveProfile() const {
+    return name_ == context_.state.ProfileFileName;
+}
+
+SyncService& SyncActions::service() {
+    if (isActiveProfile())
+        return active_;
+    if (!own_) {
+        own_ = std::make_unique<SyncService>(SyncService::Parts{
+            context_.platform.files, context_.platform.clock, secrets_, transports_, lockFolder_});
+        own_->follow(path_, SyncService::Start::WhenAsked);
+    }
+    return *own_;
+}
+
+std::optional<SyncState> SyncActions::state() const {
+    const Refusable<std::optional<SyncState>> loaded = SyncState::load(context_.platform.files, path_);
+    return loaded ? *loaded : std::nullopt;
+}
+
+void SyncActions::apply(const QString& address, const QString& user, const QString& password, Answer answer) {
+    SyncSettings::set(context_.platform.files, secrets_, path_, address, user, password,
+                      [this, answer](const Done& set) {
+                          if (set && isActiveProfile())
+                              active_.follow(path_, SyncService::Start::WhenAsked);
+                          answer(set);
+                      });
+}
+
+void SyncActions::syncNow(SyncService::Done done, bool allowManyDeletions) {
+    service().syncNow(std::move(done), allowManyDeletions);
+}
+
+void SyncActions::stop(Answer answer) {
+    SyncSettings::stop(context_.platform.files, secrets_, path_, [this, answer](const Done& stopped) {
+        if (isActiveProfile())
+            active_.settingsChanged();
+        answer(stopped);
+    });
+}
+
+Done SyncActions::restoreSetAside() {
+    const Refusable<std::optional<SyncState>> loaded = SyncState::load(context_.platform.files, path_);
+    if (loaded.refused())
+        return loaded.refusal();
+    if (!*loaded || (*loaded)->kept.isEmpty())
+        return {};
+    SyncState state = **loaded;
+    QList<AlertRecord> records;
+    for (const KeptVersion& version : state.kept)
+        records.append(version.record);
+    ScriptedAlerts profile(context_.platform.files, path_, context_.platform.clock);
+    if (const Refusable<int> added = profile.addRecords(records); added.refused())
+        return added.refusal();
+    state.kept.clear();
+    return state.save(context_.platform.files, path_);
+}
+
+QString SyncActions::describe(const std::optional<SyncState>& state) {
+    if (!state)
+        return QStringLiteral("Ce profil n'est synchronisé avec aucun agenda.");
+    const SyncResult& last = state->last;
+    QStringList lines;
+    if (!last.when.isValid()) {
+        lines << QStringLiteral("Aucune synchronisation encore.");
+    } else {
+        lines << QStringLiteral("Dernière synchronisation : le %1 à %2.")
+                     .arg(last.when.toString(QStringLiteral("dd/MM/yy")),
+                          last.when.toString(QStringLiteral("HH:mm:ss")));
+        if (last.error.isEmpty())
+            lines << last.summary();
+        else
+            lines << QStringLiteral("Elle n'a pas abouti : %1").arg(last.error);
+    }
+    if (!state->calendar.isEmpty())
+        lines << QStringLiteral("Agenda : %1").arg(state->calendar.toDisplayString());
+    if (!last.leftOut.isEmpty()) {
+        lines << QStringLiteral("Laissé(s) sur le serveur :");
+        for (const QString& line : last.leftOut)
+            lines << QStringLiteral("  - ") + line;
+    }
+    if (!state->kept.isEmpty()) {
+        lines << QStringLiteral(
+            "Version(s) de cet ordinateur écartée(s) par un conflit (celle du serveur a été "
+            "gardée) :");
+        for (const KeptVersion& version : state->kept)
+            lines << QStringLiteral("  - %1 (le %2)")
+                         .arg(AlertRow::onReload(version.record).tooltip(),
+                              version.when.toString(QStringLiteral("dd/MM/yy HH:mm")));
+    }
+    if (state->retryAt.isValid())
+        lines << QStringLiteral("Prochain essai : le %1 à %2.")
+                     .arg(state->retryAt.toString(QStringLiteral("dd/MM/yy")),
+                          state->retryAt.toString(QStringLiteral("HH:mm")));
+    return lines.join(QStringLiteral("\n"));
+}
