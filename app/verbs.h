@@ -14,6 +14,8 @@ const Verb& list();
 const Verb& remove();
 const Verb& exportCalendar();
 const Verb& importCalendar();
+const Verb& calendar();
+const Verb& synchronize();
 
 const QList<const Verb*>& all();
 

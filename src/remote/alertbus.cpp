@@ -5,6 +5,7 @@
 #include "remote/singleinstance.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
+#include "sync/syncservice.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -81,6 +82,33 @@ AlertBusAdaptor::AlertBusAdaptor(SingleInstance& guard, QString programFolder)
 
 void AlertBusAdaptor::serveAlerts(AppContext& context) {
     context_ = &context;
+}
+
+void AlertBusAdaptor::serveSync(SyncService& sync) {
+    sync_ = &sync;
+}
+
+QString AlertBusAdaptor::Synchronize(const QDBusMessage& call) {
+    if (!sync_) {
+        refuse(call, {QStringLiteral("Ilvane démarre encore : réessayez dans un instant."),
+                      Refusal::Cause::Temporary});
+        return {};
+    }
+    // The answer comes when the sync has ended.
+    call.setDelayedReply(true);
+    sync_->syncNow([call](const Refusable<SyncResult>& result) {
+        if (result.refused()) {
+            refuse(call, result.refusal());
+            return;
+        }
+        QDBusConnection::sessionBus().send(call.createReply(result->summary()));
+    });
+    return {};
+}
+
+void AlertBusAdaptor::CalendarChanged() {
+    if (sync_)
+        sync_->settingsChanged();
 }
 
 void AlertBusAdaptor::ShowMainWindow() {
@@ -265,6 +293,24 @@ Refusable<QList<AlertCarrier::Listed>> AlertBusClient::list() {
     for (const AlertBus::Listed& alert : alerts)
         listing.append({alert.index, {alert.date, alert.time, alert.message}});
     return listing;
+}
+
+Refusable<QString> AlertBusClient::synchronize() {
+    AlertBus::registerTypes();
+    QDBusMessage message = QDBusMessage::createMethodCall(AlertBus::Service, AlertBus::ObjectPath,
+                                                          AlertBus::Interface, QStringLiteral("Synchronize"));
+    // A first sync of a large profile may take a while.
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 15 * 60 * 1000);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        return reply.arguments().constFirst().toString();
+    return refusalOf(reply);
+}
+
+void AlertBusClient::calendarChanged() {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        AlertBus::Service, AlertBus::ObjectPath, AlertBus::Interface, QStringLiteral("CalendarChanged"));
+    message.setAutoStartService(false);
+    QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
 }
 
 Done AlertBusClient::remove(int index, const AlertRow& expected) {

@@ -14,6 +14,7 @@
 
 struct AppContext;
 class ScriptedAlerts;
+class SyncService;
 class SingleInstance;
 
 // The running program on the session bus: one fixed name, one object, one interface, so that scripts
@@ -73,6 +74,8 @@ public:
     // From now on the alerts of the context's active profile are served; the guard tells of each change
     // (SingleInstance::alertsChanged) so that the program's list follows at once.
     void serveAlerts(AppContext& context);
+    // From now on the sync of the active profile with its calendar is served too.
+    void serveSync(SyncService& sync);
 
 public slots:
     void ShowMainWindow();
@@ -87,6 +90,11 @@ public slots:
     // Records of 314 bytes each, added at the end of the profile in one change (a calendar's import):
     // gives the place of the first. Each must be a record that the editor could have written.
     int AddRecords(const QList<QByteArray>& records, const QDBusMessage& call);
+    // Syncs the active profile with its calendar now (after the sync that runs, if one does): answers the
+    // result in one line once it ended, or the refusal.
+    QString Synchronize(const QDBusMessage& call);
+    // The calendar of the active profile was given or taken away: the program follows it at once.
+    void CalendarChanged();
 
 private:
     // The alerts of the active profile, or nothing (and the refusal sent) when none can be served.
@@ -96,6 +104,7 @@ private:
     SingleInstance& guard_;
     QString programFolder_;
     AppContext* context_ = nullptr;
+    SyncService* sync_ = nullptr;
 };
 
 // A script's side: the program that serves a folder of profiles, reached over the session bus. Its
@@ -111,4 +120,9 @@ public:
     Refusable<QList<Listed>> list() override;
     Done remove(int index, const AlertRow& expected) override;
     Refusable<int> addRecords(const QList<AlertRecord>& records) override;
+
+    // The program's sync of its active profile, waited for; the result in one line.
+    static Refusable<QString> synchronize();
+    // Tells the program that the active profile's calendar was given or taken away.
+    static void calendarChanged();
 };
