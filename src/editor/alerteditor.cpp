@@ -42,10 +42,10 @@ struct KindTexts {
 const std::array<KindTexts, 5>& kindTexts() {
     static const std::array<KindTexts, 5> texts{{
         {"Option1", QStringLiteral("A tous les démarrages"),
-         QStringLiteral(" Créer un message qui s'affichera tous les jours, au démarrage de Windows "), false},
+         QStringLiteral(" Créer un message qui s'affichera tous les jours, au démarrage de la session "), false},
         {"Option2", QStringLiteral("A une date précise"),
          QStringLiteral(
-             " Créer un message qui s'affichera au démarrage de Windows, à la date que vous voulez."),
+             " Créer un message qui s'affichera au démarrage de la session, à la date que vous voulez."),
          true},
         {"Option3", QStringLiteral("A une date et une heure précises"),
          QStringLiteral(" Créer un message qui s'affichera le jour et à l'heure prévus."), false},
@@ -54,7 +54,7 @@ const std::array<KindTexts, 5>& kindTexts() {
         {"Option5", QStringLiteral("Tous les"),
          QStringLiteral(
              " Créer un message qui s'affichera  les jours voulus à une heure précise ou au démarrage de "
-             "Windows pour heure = 00:00 "),
+             "la session pour heure = 00:00 "),
          false},
     }};
     return texts;
@@ -86,10 +86,10 @@ KindLayout layoutOf(ScheduleKind kind) {
 QString hintOf(ScheduleKind kind, const QString& weekdayWord) {
     switch (kind) {
     case ScheduleKind::AtEveryStart:
-        return QStringLiteral("Créer un message qui s'affichera tous les jours, au démarrage de Windows.");
+        return QStringLiteral("Créer un message qui s'affichera tous les jours, au démarrage de la session.");
     case ScheduleKind::OnDate:
         return QStringLiteral(
-            "Créer un message qui s'affichera au démarrage de Windows, à la date que vous voulez.");
+            "Créer un message qui s'affichera au démarrage de la session, à la date que vous voulez.");
     case ScheduleKind::OnDateAndTime:
         return QStringLiteral("Créer un message qui s'affichera le jour et à l'heure prévus.");
     case ScheduleKind::TodayAt:
@@ -97,7 +97,7 @@ QString hintOf(ScheduleKind kind, const QString& weekdayWord) {
     case ScheduleKind::EveryWeekday:
         return QStringLiteral("Créer un message qui s'affichera tous les ") + weekdayWord +
                QStringLiteral(
-                   " à une heure précise ou au démarrage de Windows si vous paramétrez l' heure à 00:00.");
+                   " à une heure précise ou au démarrage de la session si vous paramétrez l' heure à 00:00.");
     }
     return {};
 }

@@ -81,7 +81,7 @@ public:
     static inline const QString AfterDeletionSaveCaption = QStringLiteral("Enregistrer");
     static inline const QString InactiveNotice = QStringLiteral(
         "Ilvane est inactif\r\nPour le réactiver, cliquez droit sur l'icone d'Ilvane à côté de "
-        "l'heure Windows,\r\nCochez en suite \"Activer Ilvane\"");
+        "l'heure,\r\nCochez en suite \"Activer Ilvane\"");
 
 private:
     QWidget* buildKindFrame();

@@ -68,7 +68,7 @@ frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* pare
     connect(skinnerButton_, &QPushButton::clicked, this, &frameOptions::startSkinner);
 
     auto* lnlInfoParam =
-        new QLabel(QStringLiteral("Tout ces paramètres n'affecteront que cette session Windows"), this);
+        new QLabel(QStringLiteral("Tout ces paramètres n'affecteront que cette session"), this);
     lnlInfoParam->setObjectName(QStringLiteral("lnlInfoParam"));
     ControlLook::setColour(lnlInfoParam, QPalette::WindowText, QColor(255, 0, 0));
     QFont boldPage = pageFont;

@@ -25,7 +25,7 @@ ProfilePage::ProfilePage(ProfileActions& actions, CalendarActions& calendars, Op
     picture->setPixmap(Pictures::person(24));
     title->addWidget(picture);
     auto* lnlProfil = new QLabel(
-        QStringLiteral("Sélectionnez le profil Ilvane qui sera associé cette session Windows :"), this);
+        QStringLiteral("Sélectionnez le profil Ilvane qui sera associé cette session :"), this);
     lnlProfil->setObjectName(QStringLiteral("lnlProfil"));
     title->addWidget(lnlProfil);
     title->addStretch(1);

@@ -8,8 +8,9 @@ public:
     virtual ~SystemInfo() = default;
     // The logged-in account's login name; empty when the system gives none.
     virtual QString userName() const = 0;
-    // "NT" or "9x" on the Windows families the alerts' system actions were first made for; empty
-    // elsewhere, which leaves every system action available.
+    // The family token the alerts' system actions depend on: "NT" makes the editor refuse the system
+    // actions, "9x" has the screen repainted when the program leaves. This system gives an empty token:
+    // every system action is offered and nothing is repainted.
     virtual QString osFamily() const = 0;
 };
 

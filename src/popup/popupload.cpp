@@ -49,7 +49,7 @@ QString PopupLoad::messageType(const AlertRecord& record, const QDate& today) {
     if (d9 == tous && t5 == start)
         type = QStringLiteral("A tous les démarrages");
     if (d9 == FrenchDates::shortDate(today) + QLatin1Char(' ') && t5 == start)
-        type = QStringLiteral("A une date précise , au démarrage de Windows");
+        type = QStringLiteral("A une date précise , au démarrage de la session");
     if (d9 != tous && t5 != start)
         type = QStringLiteral("A une date et a une heure précises");
     if (d9 == tous && t5 != start)

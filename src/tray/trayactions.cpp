@@ -23,7 +23,7 @@ TrayActions::TrayActions(AppContext& context, frmSmall& tray, ClockPopup& clock,
 QString TrayActions::inactiveNotice() {
     return QStringLiteral(
         "Ilvane est inactif\r\n"
-        "Pour le réactiver, cliquez droit sur l'icone d'Ilvane à côté de l'heure Windows,\r\n"
+        "Pour le réactiver, cliquez droit sur l'icone d'Ilvane à côté de l'heure,\r\n"
         "Cochez en suite \"Activer Ilvane\"");
 }
 
@@ -71,8 +71,8 @@ QString TrayActions::reasonOf(Leaving way) {
 void TrayActions::leave(Leaving way) {
     tray_.unload();
     context_.state.OsFamily = context_.platform.system.osFamily();
-    // Only the 9x family of Windows needs its screen repainted after the icon is gone; the program ends
-    // whether the repaint starts or not.
+    // The "9x" family token asks for the screen to be repainted after the icon is gone (this system never
+    // gives it); the program ends whether the repaint starts or not.
     if (way != Leaving::CloseBox && context_.state.OsFamily == QStringLiteral("9x"))
         (void)context_.platform.desktop.runCommandLine(
             QStringLiteral("C:\\windows\\rundll32.exe user,repaintscreen"),

@@ -27,7 +27,7 @@ private slots:
         QCOMPARE(f->editor().timeText(), QStringLiteral("__:__"));
         QCOMPARE(frame("FrmMessage")->title(), QStringLiteral("2]"));
         QCOMPARE(hint(),
-                 QStringLiteral("Créer un message qui s'affichera tous les jours, au démarrage de Windows."));
+                 QStringLiteral("Créer un message qui s'affichera tous les jours, au démarrage de la session."));
         QVERIFY(f->control<QPushButton>("optMessage")->isChecked());
         QVERIFY(f->messageBox()->isVisible());
         for (const char* name : {"txtExecuteProg", "lblChemin", "cmdParcour", "chkSDown", "chkRedemarrer",
@@ -65,16 +65,16 @@ private slots:
         // clang-format off
         //                                         option date shown, time shown  date box     time box  step
         QTest::newRow("every start")              << 1 << false << false << "__/__/__" << "__:__" << "2]"
-            << "Créer un message qui s'affichera tous les jours, au démarrage de Windows.";
+            << "Créer un message qui s'affichera tous les jours, au démarrage de la session.";
         QTest::newRow("on a date")                << 2 << true  << false << "25/12/04" << "__:__" << "3]"
-            << "Créer un message qui s'affichera au démarrage de Windows, à la date que vous voulez.";
+            << "Créer un message qui s'affichera au démarrage de la session, à la date que vous voulez.";
         QTest::newRow("on a date and time")       << 3 << true  << true  << "25/12/04" << "14:30" << "3]"
             << "Créer un message qui s'affichera le jour et à l'heure prévus.";
         QTest::newRow("today")                    << 4 << false << true  << "__/__/__" << "14:30" << "3]"
             << "Créer un message qui s'affichera dans la journée à l'heure voulue.";
         // No word chosen: two blanks stand where the word would be.
         QTest::newRow("every ... without a word") << 5 << false << true  << "__/__/__" << "14:30" << "3]"
-            << "Créer un message qui s'affichera tous les  à une heure précise ou au démarrage de Windows si vous paramétrez l' heure à 00:00.";
+            << "Créer un message qui s'affichera tous les  à une heure précise ou au démarrage de la session si vous paramétrez l' heure à 00:00.";
         // clang-format on
     }
 
@@ -312,7 +312,7 @@ private slots:
         QTRY_COMPARE(notices.count, 1);
         QCOMPARE(text,
                  QStringLiteral("Ilvane est inactif\nPour le réactiver, cliquez droit sur l'icone d'Ilvane à "
-                                "côté de l'heure Windows,\nCochez en suite \"Activer Ilvane\""));
+                                "côté de l'heure,\nCochez en suite \"Activer Ilvane\""));
         QCOMPARE(fontSize, 10.0);
         QCOMPARE(top, 30);
         QCOMPARE(interval, 2000);

@@ -123,7 +123,7 @@ private slots:
         row("today at a time", "Tous", "08:30", "Rendez-vous", "", "Rendez-vous",
             "Aujourd'hui, à une heure précise", "");
         row("at start today", "25/12/04", "Start", "Noël", "", "Noël",
-            "A une date précise , au démarrage de Windows", "");
+            "A une date précise , au démarrage de la session", "");
         row("at start another day", "24/12/04", "Start", "Réveillon", "", "Réveillon", "Inconnu", "");
         row("date and time", "25/12/04", "14:30", "Dentiste", "", "Dentiste",
             "A une date et a une heure précises", "");

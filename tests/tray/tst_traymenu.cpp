@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(message.text,
                  QStringLiteral(
                      "Ilvane est inactif\r\n"
-                     "Pour le réactiver, cliquez droit sur l'icone d'Ilvane à côté de l'heure Windows,\r\n"
+                     "Pour le réactiver, cliquez droit sur l'icone d'Ilvane à côté de l'heure,\r\n"
                      "Cochez en suite \"Activer Ilvane\""));
         QCOMPARE(message.icon, Dialogs::Icon::Information);
         QCOMPARE(message.title, QStringLiteral("Ilvane"));
