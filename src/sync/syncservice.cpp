@@ -130,22 +130,22 @@ void SyncService::run(const SyncState& state, const QString& password, bool allo
                                 .toHex()
                                 .left(16)) +
         QStringLiteral(".lock");
-    auto held = std::make_shared<Refusable<HeldLockFile>>(
-        parts_.lockFolder.isEmpty()
-            ? Refusable<HeldLockFile>(Refusal{QStringLiteral("aucun dossier pour le verrou")})
-            : HeldLockFile::hold(parts_.lockFolder + QLatin1Char('/') + lockName));
-    if (held->refused() && held->refusal().temporary())
+    lock_.emplace(parts_.lockFolder.isEmpty()
+                      ? Refusable<HeldLockFile>(Refusal{QStringLiteral("aucun dossier pour le verrou")})
+                      : HeldLockFile::hold(parts_.lockFolder + QLatin1Char('/') + lockName));
+    if (lock_->refused() && lock_->refusal().temporary())
         return end(Refusal{QStringLiteral("Une autre synchronisation de ce profil est en cours."),
                            Refusal::Cause::Temporary});
     transport_ = parts_.transports(state.user, password);
     running_ = std::make_unique<ProfileSync>(
         ProfileSync::Setup{parts_.files, parts_.clock, *transport_, profile_, allowManyDeletions, {}});
     connect(running_.get(), &ProfileSync::finished, this,
-            [this, held](const Refusable<SyncResult>& result) { end(result); });
+            [this](const Refusable<SyncResult>& result) { end(result); });
     running_->start();
 }
 
 void SyncService::end(const Refusable<SyncResult>& result) {
+    lock_.reset();
     // The sync's own writes are not a change to sync again.
     if (!profile_.isEmpty())
         (void)watch_->changedSinceLastLook();

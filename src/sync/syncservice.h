@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/heldlockfile.h"
+
 #include "platform/refusable.h"
 #include "scheduler/waketimer.h"
 #include "sync/syncstate.h"
@@ -87,6 +89,8 @@ private:
     QDateTime retryAt_;
     std::unique_ptr<ProfileSync> running_;
     std::unique_ptr<DavTransport> transport_;
+    // The lock of the sync that runs, let go as soon as it ends: the next may begin at once.
+    std::optional<Refusable<HeldLockFile>> lock_;
     bool again_ = false; // asked while a sync ran: another follows it
     bool againAllowsMany_ = false;
     QList<Done> waiting_; // callers of the sync that runs now

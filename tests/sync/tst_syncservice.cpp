@@ -74,7 +74,7 @@ class TestSyncService : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(!ProfileWrites::rows(files, profile(), {}));
+        QVERIFY(ProfileWrites::rows(files, profile(), {}));
         QFile::remove(SyncState::pathFor(profile()));
         transport.requests.clear();
         transport.script.clear();
@@ -118,7 +118,7 @@ private slots:
         QSignalSpy finished(sync.get(), &SyncService::finished);
         sync->follow(profile());
         QVERIFY(finished.wait());
-        QVERIFY(!ProfileWrites::rows(files, profile(), {{"jours", "08:00", "Café"}}));
+        QVERIFY(ProfileWrites::rows(files, profile(), {{"jours", "08:00", "Café"}}));
         QTRY_COMPARE(timer->requested, qint64(SyncService::SoonMs));
     }
 
