@@ -5,6 +5,7 @@
     caldav_phone.py URL USER PASSWORD change UID       < event.ics
     caldav_phone.py URL USER PASSWORD delete UID
     caldav_phone.py URL USER PASSWORD list                           prints one JSON list of entries
+                                                                     (events and tasks)
 
 URL is the calendar's address. Exits with 1 and a message on standard error when the server refuses.
 """
@@ -32,11 +33,13 @@ def main():
         calendar.event_by_uid(args[0]).delete()
     elif command == "list":
         entries = []
-        for event in calendar.events():
+        for event in calendar.events() + calendar.todos(include_completed=True):
             event.load()
-            component = event.icalendar_instance.walk("VEVENT")[0]
+            component = (event.icalendar_instance.walk("VEVENT") or event.icalendar_instance.walk("VTODO"))[0]
+            start = component.get("DTSTART")
             entries.append({"href": str(event.url), "uid": str(component.get("UID")),
-                            "summary": str(component.get("SUMMARY", ""))})
+                            "summary": str(component.get("SUMMARY", "")),
+                            "start": start.to_ical().decode() if start is not None else ""})
         print(json.dumps(entries))
     else:
         sys.exit("unknown command " + command)
