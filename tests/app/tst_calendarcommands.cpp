@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -256,15 +257,11 @@ private slots:
 
     void theHelpNamesThem() {
         const QString help = run({QStringLiteral("--help")}).output;
-        QVERIFY2(
-            help.contains(QStringLiteral("\n  --exporter FICHIER.ics  Exporte les ilvanes du profil actif")),
-            qPrintable(help));
-        QVERIFY2(
-            help.contains(QStringLiteral("\n  --importer FICHIER.ics  Ajoute au profil actif les ilvanes")),
-            qPrintable(help));
-        QVERIFY2(help.contains(
-                     QStringLiteral("\n  --accepter-lancements   Avec --importer : accepte les lancements")),
-                 qPrintable(help));
+        // Each option on its line, its description in the column of the longest option.
+        for (const char* line : {R"(\n  --exporter FICHIER\.ics +Exporte les ilvanes du profil actif)",
+                                 R"(\n  --importer FICHIER\.ics +Ajoute au profil actif les ilvanes)",
+                                 R"(\n  --accepter-lancements +Avec --importer : accepte les lancements)"})
+            QVERIFY2(help.contains(QRegularExpression(QString::fromLatin1(line))), qPrintable(help));
         QVERIFY2(help.contains(
                      QStringLiteral("Codes de sortie : 0 tout est importé (exporté) ; 3 une partie l'est")),
                  qPrintable(help));

@@ -30,7 +30,7 @@ private slots:
             << QString();
         QTest::newRow("the help shows what options take")
             << QStringList{"--help"} << 0
-            << QStringLiteral("  --supprimer N           Supprime l'ilvane numéro N du profil actif.")
+            << QStringLiteral("  --supprimer N             Supprime l'ilvane numéro N du profil actif.")
             << QString();
         QTest::newRow("--version") << QStringList{"--version"} << 0 << version << QString();
         QTest::newRow("-v") << QStringList{"-v"} << 0 << version << QString();

@@ -50,17 +50,19 @@ class ProfileCalendarsTest : public QObject {
     }
 
 private slots:
-    // The two buttons take free room: with them or without them, every other control is where it was.
+    // The calendar buttons take free room: with them or without them, every other control is where it was.
     void theButtonsMoveNothing() {
         OptionsFixture f;
         startOnProfilesPage(f);
         QWidget* importer = f.control<QWidget>(QStringLiteral("cmdImporter"));
         QWidget* exporter = f.control<QWidget>(QStringLiteral("cmdExporter"));
-        QVERIFY(importer->isVisible() && exporter->isVisible());
+        QWidget* synchro = f.control<QWidget>(QStringLiteral("cmdSynchro"));
+        QVERIFY(importer->isVisible() && exporter->isVisible() && synchro->isVisible());
         QMap<QString, QRect> with = placesOnPage(f);
 
         importer->hide();
         exporter->hide();
+        synchro->hide();
         QWidget* page = f.control<QWidget>(QStringLiteral("FrameSession"));
         page->layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -68,6 +70,7 @@ private slots:
 
         with.remove(QStringLiteral("cmdImporter#QPushButton"));
         with.remove(QStringLiteral("cmdExporter#QPushButton"));
+        with.remove(QStringLiteral("cmdSynchro#QPushButton"));
         QCOMPARE(with, without);
         QCOMPARE(without.size(), 11); // nine controls, the page and the window
     }
