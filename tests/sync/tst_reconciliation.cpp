@@ -1,3 +1,4 @@
+#include "store/profilefile.h"
 #include "sync/orderkeys.h"
 #include "sync/reconciliation.h"
 
@@ -194,6 +195,26 @@ private slots:
         QCOMPARE(plan.result.staysHere, 1);
         QCOMPARE(plan.profile, (QList<AlertRecord>{Coffee, Launch, Meeting}));
         QVERIFY(!plan.profileChanges);
+    }
+
+    // A profile that can hold one alert more takes the first arrival; the others stay on the server, told.
+    void arrivalsBeyondTheProfileLimitStayOnTheServer() {
+        SyncState state;
+        state.address = QStringLiteral("https://dav.example.org/cal/");
+        const QList<AlertRecord> full(ProfileFile::MaxAlerts - 1, Launch);
+        RemoteView remote;
+        for (const QString& name : {QStringLiteral("un"), QStringLiteral("deux"), QStringLiteral("trois")})
+            remote.added.append(
+                version(synced(alert(QStringLiteral("jours"), QStringLiteral("08:00"), name), name, 0, 0),
+                        alert(QStringLiteral("jours"), QStringLiteral("08:00"), name)));
+        remote.serverCount = 3;
+        const SyncPlan plan = Reconciliation::plan(full, state, remote, options());
+        QCOMPARE(plan.profile.size(), ProfileFile::MaxAlerts);
+        QCOMPARE(plan.result.received, 1);
+        QCOMPARE(plan.result.leftOut.size(), 2);
+        QVERIFY2(plan.result.leftOut.first().contains(QStringLiteral("32767")),
+                 qPrintable(plan.result.leftOut.first()));
+        QVERIFY(plan.removals.isEmpty());
     }
 
     // Alerts that arrive take their place by their keys: two machines end with the same order.
