@@ -557,7 +557,14 @@ void ProfileSync::finish() {
 
 void ProfileSync::fail(const DavError& error) {
     const Refusal::Cause cause = error.mayRetryLater() ? Refusal::Cause::Temporary : Refusal::Cause::Remote;
-    fail(Refusal{error.text, cause}, RetryDelay::secondsBeforeRetry(error, run_->state.failuresInARow + 1));
+    // Asked for a password though none was given: some servers (Radicale) want a user name even when
+    // they check no password.
+    const QString reason =
+        error.status == 401 && run_->state.user.isEmpty()
+            ? QStringLiteral("le serveur demande un nom d'utilisateur : donnez-en un, avec son mot de passe "
+                             "(fenêtre « Synchronisation… » ou --utilisateur)")
+            : error.text;
+    fail(Refusal{reason, cause}, RetryDelay::secondsBeforeRetry(error, run_->state.failuresInARow + 1));
 }
 
 void ProfileSync::fail(const Refusal& refusal, int retryAfterSeconds) {

@@ -136,7 +136,14 @@ void SyncService::run(const SyncState& state, const QString& password, bool allo
     if (lock_->refused() && lock_->refusal().temporary())
         return end(Refusal{QStringLiteral("Une autre synchronisation de ce profil est en cours."),
                            Refusal::Cause::Temporary});
-    transport_ = parts_.transports(state.user, password);
+    // One transport while the account stays the same: it keeps its connection and the server's
+    // challenge, so that a sync with nothing to do is one request.
+    const QByteArray account = QCryptographicHash::hash(
+        (state.address + QChar() + state.user + QChar() + password).toUtf8(), QCryptographicHash::Sha256);
+    if (!transport_ || account != transportAccount_) {
+        transport_ = parts_.transports(state.user, password);
+        transportAccount_ = account;
+    }
     running_ = std::make_unique<ProfileSync>(
         ProfileSync::Setup{parts_.files, parts_.clock, *transport_, profile_, allowManyDeletions, {}});
     connect(running_.get(), &ProfileSync::finished, this,
@@ -149,10 +156,8 @@ void SyncService::end(const Refusable<SyncResult>& result) {
     // The sync's own writes are not a change to sync again.
     if (!profile_.isEmpty())
         (void)watch_->changedSinceLastLook();
-    if (running_) {
+    if (running_)
         running_.release()->deleteLater();
-        transport_.reset();
-    }
     const QList<Done> waiting = std::exchange(waiting_, {});
     for (const Done& done : waiting)
         done(result);

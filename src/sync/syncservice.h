@@ -89,6 +89,7 @@ private:
     QDateTime retryAt_;
     std::unique_ptr<ProfileSync> running_;
     std::unique_ptr<DavTransport> transport_;
+    QByteArray transportAccount_; // a digest of the address, user and password the transport was made for
     // The lock of the sync that runs, let go as soon as it ends: the next may begin at once.
     std::optional<Refusable<HeldLockFile>> lock_;
     bool again_ = false; // asked while a sync ran: another follows it

@@ -313,6 +313,19 @@ private slots:
     }
 
     // A busy server (503 with Retry-After): the sync stops, temporarily, and waits as long as asked.
+    // A server that wants a user name though none was given says so, not that a password was refused.
+    void aServerThatWantsAUserNameSaysSo() {
+        Machine machine;
+        inStep(machine, Coffee);
+        FakeDavTransport transport;
+        transport.answer(401, {});
+        const Refusable<SyncResult> result = machine.sync(transport);
+        QVERIFY(result.refused());
+        QCOMPARE(result.refusal().cause, Refusal::Cause::Remote);
+        QVERIFY2(result.reason().contains(QStringLiteral("demande un nom d'utilisateur")),
+                 qPrintable(result.reason()));
+    }
+
     void aBusyServerIsLeftAloneAsLongAsItAsks() {
         Machine machine;
         inStep(machine, Coffee);

@@ -107,7 +107,8 @@ private slots:
         timer->fire();
         QVERIFY(finished.wait());
         QCOMPARE(transport.requests.size(), 2);
-        QCOMPARE(credentials, (QStringList{":", ":"}));
+        // One transport for both: it keeps the server's challenge and its connection.
+        QCOMPARE(credentials, QStringList{":"});
     }
 
     // A change of the profile, whoever made it: a sync a few seconds later.
