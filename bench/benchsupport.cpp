@@ -1,5 +1,6 @@
 #include "benchsupport.h"
 
+#include "platform/frenchdates.h"
 #include "store/profilefile.h"
 
 namespace BenchSupport {
@@ -46,6 +47,18 @@ QList<AlertRow> quietRows(int count, const QDateTime& now, int quietMinutes) {
                            .arg(moved % 60, 2, 10, QLatin1Char('0'));
         }
     }
+    return rows;
+}
+
+QList<AlertRow> datedRows(int count, const QDate& today) {
+    QList<AlertRow> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.append({FrenchDates::shortDate(today.addDays(1 + i % 365)),
+                     QStringLiteral("%1:%2")
+                         .arg(7 + i % 14, 2, 10, QLatin1Char('0'))
+                         .arg(i % 60, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("Rendez-vous numéro %1 : penser à l'échéance").arg(i)});
     return rows;
 }
 

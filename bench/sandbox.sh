@@ -113,3 +113,30 @@ seconds_to_clock_second() {
 
 # The machine's load, for the record of a run.
 machine_load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# A Secret Service for the sandbox, where the program keeps a calendar's password: GNOME Keyring on the
+# session bus with a login keyring of its own under the sandbox's home, made and unlocked at its start.
+# Ended by sandbox_remove.
+sandbox_start_keyring() {
+  local runtime="$SANDBOX/keyring-runtime" _ owner
+  mkdir -m 700 "$runtime"
+  printf 'trousseau de mesure' |
+    XDG_RUNTIME_DIR="$runtime" gnome-keyring-daemon --foreground --components=secrets --unlock \
+      >"$SANDBOX/keyring.log" 2>&1 &
+  SANDBOX_PIDS+=($!)
+  # Ready once the login keyring is the default collection. The name is asked first: a call to a name
+  # that nobody holds would have the bus start the machine's own keyring.
+  for _ in $(seq 200); do
+    owner=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | awk '/boolean/ { print $2 }')
+    if [ "$owner" = true ] &&
+      dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
+        org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null | grep -q '/collection/login"'; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "no Secret Service in the sandbox:" >&2
+  cat "$SANDBOX/keyring.log" >&2
+  return 1
+}

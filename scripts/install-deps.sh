@@ -23,6 +23,7 @@ test=(
   lintian devscripts                                        # Debian's checks of the package, hardening-check
   at-spi2-core python3 python3-gi gir1.2-atspi-2.0          # a screen reader's view (accessibility bus)
   radicale xandikos python3-caldav                          # CalDAV servers and another client (a phone)
+  vdirsyncer                                                # another sync program, beside Ilvane in the bench
   python3-passlib python3-bcrypt openssl                    # Radicale's hashed passwords, a test certificate
   gnome-keyring libsecret-tools                             # a Secret Service of the test's own, looked into
 )

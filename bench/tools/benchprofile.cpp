@@ -4,8 +4,11 @@
 //
 //   ilvane-benchprofile quiet <profile> <count> <minutes>   a realistic profile of <count> alerts without
 //                                                           start alerts, none due in the coming <minutes>
+//   ilvane-benchprofile dated <profile> <count>             <count> message alerts at a date and time, from
+//                                                           tomorrow on (the alerts that go to a calendar)
 //   ilvane-benchprofile due <profile> <hh:mm>...            one message alert today at each of these times
 //   ilvane-benchprofile add <profile> <hh:mm>               adds one message alert today at that time
+//   ilvane-benchprofile change <profile> <n>                changes the message of the alert <n> (from 0)
 //   ilvane-benchprofile setting <path> <value>              writes a settings value
 #include "benchsupport.h"
 
@@ -56,13 +59,15 @@ int main(int argc, char* argv[]) {
             BenchSupport::quietRows(args[2].toInt(), SystemClock().now(), args[3].toInt());
         return write(args[1], rows);
     }
+    if (command == QStringLiteral("dated") && args.size() == 3)
+        return write(args[1], BenchSupport::datedRows(args[2].toInt(), SystemClock().now().date()));
     if (command == QStringLiteral("due") && args.size() >= 3) {
         QList<AlertRow> rows;
         for (int i = 2; i < args.size(); ++i)
             rows.append(alertToday(args[i], i - 1));
         return write(args[1], rows);
     }
-    if (command == QStringLiteral("add") && args.size() == 3) {
+    if ((command == QStringLiteral("add") || command == QStringLiteral("change")) && args.size() == 3) {
         LinuxFileSystem files;
         const Refusable<ProfileContents> contents = ProfileFile(files, args[1]).read();
         if (contents.refused())
@@ -70,7 +75,14 @@ int main(int argc, char* argv[]) {
         QList<AlertRow> rows;
         for (const AlertRecord& record : contents->records)
             rows.append(AlertRow::onReload(record));
-        rows.append(alertToday(args[2], int(rows.size()) + 1));
+        if (command == QStringLiteral("add")) {
+            rows.append(alertToday(args[2], int(rows.size()) + 1));
+        } else {
+            const int changed = args[2].toInt();
+            if (changed < 0 || changed >= rows.size())
+                return fail(QStringLiteral("no alert %1").arg(changed));
+            rows[changed].message = rows[changed].message.trimmed() + QStringLiteral(" (changé)");
+        }
         return write(args[1], rows);
     }
     if (command == QStringLiteral("setting") && args.size() == 3) {
@@ -80,6 +92,7 @@ int main(int argc, char* argv[]) {
             return fail(QStringLiteral("cannot write %1").arg(args[1]));
         return 0;
     }
-    return fail(QStringLiteral("usage: quiet <profile> <count> <minutes> | due <profile> <hh:mm>... | "
-                               "add <profile> <hh:mm> | setting <path> <value>"));
+    return fail(QStringLiteral("usage: quiet <profile> <count> <minutes> | dated <profile> <count> | "
+                               "due <profile> <hh:mm>... | "
+                               "add <profile> <hh:mm> | change <profile> <n> | setting <path> <value>"));
 }

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The sync with a calendar server: Debian's radicale started here on 127.0.0.1 (bench/caldav.sh), 1000
+# message alerts at a date and time, and beside Ilvane another client, Debian's vdirsyncer, uploading the
+# same 1000 events from a vdir (one .ics file each, the very entries Ilvane sends) to calendars of its own on
+# the same server:
+#   1. the first sync into an empty calendar;
+#   2. a sync with nothing changed;
+#   3. a sync after one alert (one event) changed.
+# Each is measured as whole processes (`ilvane --synchroniser`, its password in a keyring of the sandbox's,
+# and `vdirsyncer sync`), and Ilvane in process too (bench/tools/syncbench.cpp: ProfileSync alone, what it
+# asks of its transport counted). Every client gives the user name "bench" and a password, as to a real
+# server. Printed for each: the wall time (median, and the worst of several runs), the HTTP requests that
+# radicale took (from its log, its 401 challenges included), radicale's own time over them (the sum of
+# the times it logs), and the rest: the client's own time and the wire's. The targets are printed beside.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/sandbox.sh"
+source "$here/caldav.sh"
+build=${1:?build folder}
+COUNT=${SYNC_ALERTS:-1000}
+RUNS=${SYNC_RUNS:-10}  # syncs of each kind in process
+WHOLE=${SYNC_WHOLE_RUNS:-5} # syncs of each kind as whole processes
+SYNCBENCH=$(realpath "$build/bench/ilvane-syncbench")
+
+work=$(mktemp -d /tmp/ilvane-sync.XXXXXX)
+cleanup() {
+  radicale_stop
+  sandbox_remove
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+radicale_start "$work/radicale"
+
+# Runs a command; prints "<wall ms> <requests> <401 challenges> <radicale's ms>".
+timed() {
+  local from t0 t1
+  from=$(radicale_log_lines)
+  t0=$(date +%s%N)
+  "$@" >"$work/out" 2>&1 || { echo "failed: $*" >&2; cat "$work/out" >&2; return 1; }
+  t1=$(date +%s%N)
+  echo "$(((t1 - t0) / 1000)) $(radicale_seen_since "$from")" | awk '{ printf "%.1f %d %d %.1f\n", $1 / 1000, $2, $3, $4 }'
+}
+
+# Several runs of one kind, one "timed" line each on standard input: "<median ms> <worst ms> <requests>
+# <challenges> <radicale's median ms>", requests as "n" or "low-high".
+summary() {
+  sort -n | awk '
+    function middle(values, n) { return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2 }
+    {
+      ms[NR] = $1; r = $2; c += $3
+      low = (NR == 1 || r < low) ? r : low; high = r > high ? r : high
+      for (i = NR; i > 1 && server[i - 1] > $4; i--) server[i] = server[i - 1]
+      server[i] = $4
+    }
+    END {
+      printf "%.1f %.1f %s %g %.1f\n", middle(ms, NR), ms[NR], low == high ? low : low "-" high, c / NR,
+        middle(server, NR)
+    }'
+}
+
+# --- Ilvane in process, every kind of sync.
+"$SYNCBENCH" run "$(radicale_make_calendar bench/ilvane)" bench bench "$RADICALE_LOG" "$COUNT" "$RUNS" \
+  >"$work/inprocess"
+declare -A in
+while IFS='=' read -r name value; do in[$name]=${value//\'/}; done <"$work/inprocess"
+
+# --- Whole processes: the command line in a sandbox, and vdirsyncer with a vdir of the same events, each
+# kind of sync of one right after the other's. The first sync twice for each, in the order Ilvane,
+# vdirsyncer, vdirsyncer, Ilvane, each into a calendar of its own: what radicale takes for an upload grows
+# as its calendars fill, and the machine's load comes and goes.
+sandbox_create "$build"
+sandbox_use_profile
+sandbox_start_keyring
+"$BENCHPROFILE" dated "$(sandbox_profile)" "$COUNT"
+"$SYNCBENCH" vdir "$work/vdir" "$COUNT"
+
+# The profile kept in step with a new empty calendar: the next sync sends every alert.
+ilvane_link() {
+  echo bench | "$PROGRAM" --calendrier-distant "$(radicale_make_calendar "bench/$1")" --utilisateur bench >/dev/null
+}
+# vdirsyncer's pair of the vdir with a new empty calendar, discovered: the next sync uploads every event.
+vdirsyncer_pair() {
+  cat >"$work/vdirsyncer-$1.conf" <<EOF
+[general]
+status_path = "$work/vdirsyncer-status-$1/"
+
+[pair bench]
+a = "vdir"
+b = "radicale"
+collections = null
+conflict_resolution = "a wins"
+
+[storage vdir]
+type = "filesystem"
+path = "$work/vdir/"
+fileext = ".ics"
+
+[storage radicale]
+type = "caldav"
+url = "$(radicale_make_calendar "bench/vdirsyncer-$1")"
+username = "bench"
+password = "bench"
+EOF
+  vdirsyncer=(vdirsyncer --config "$work/vdirsyncer-$1.conf")
+  "${vdirsyncer[@]}" discover < <(yes) >"$work/discover" 2>&1 || { cat "$work/discover" >&2; return 1; }
+}
+
+ilvane_link cli-1
+timed "$PROGRAM" --synchroniser >>"$work/ilvane-first"
+vdirsyncer_pair 1
+timed "${vdirsyncer[@]}" sync >>"$work/vdir-first"
+vdirsyncer_pair 2
+timed "${vdirsyncer[@]}" sync >>"$work/vdir-first"
+ilvane_link cli-2
+timed "$PROGRAM" --synchroniser >>"$work/ilvane-first"
+for _ in $(seq "$WHOLE"); do
+  timed "$PROGRAM" --synchroniser >>"$work/ilvane-same"
+  timed "${vdirsyncer[@]}" sync >>"$work/vdir-same"
+done
+for i in $(seq "$WHOLE"); do
+  "$BENCHPROFILE" change "$(sandbox_profile)" $((i * 37 % COUNT))
+  timed "$PROGRAM" --synchroniser >>"$work/ilvane-one"
+  sed -i 's/^\(SUMMARY:.*\)\r$/\1 (changé)\r/' "$work/vdir/vdir-$((i * 37 % COUNT))@ilvane.ics"
+  timed "${vdirsyncer[@]}" sync >>"$work/vdir-one"
+done
+for kind in first same one; do
+  summary <"$work/ilvane-$kind" >"$work/ilvane-$kind.summary"
+  summary <"$work/vdir-$kind" >"$work/vdir-$kind.summary"
+done
+sandbox_remove
+
+# --- The figures: wall time (median, and the worst of several runs), HTTP requests that reached radicale,
+# radicale's time over them, and the rest, the client's own time and the wire's.
+at() { awk -v ms="$1" -v unit="$2" 'BEGIN { printf unit == "s" ? "%.1f s" : "%.1f ms", unit == "s" ? ms / 1000 : ms }'; }
+row() { # <label> <unit> <median ms> <worst ms> <requests> <challenges per sync> <radicale ms> [what was asked]
+  local worst=""
+  [ "$4" != "$3" ] && worst="($(at "$4" "$2" | sed 's/ .*//'))"
+  printf '  %-22s %10s %-8s %6s %-11s %10s  %10s  %s\n' "$1" "$(at "$3" "$2")" "$worst" "$5" \
+    "$(awk -v c="$6" 'BEGIN { if (c > 0) printf "(%g a 401)", c }')" "$(at "$7" "$2")" \
+    "$(at "$(awk -v a="$3" -v b="$7" 'BEGIN { print a - b }')" "$2")" "${8:+asked: $8}"
+}
+whole_row() { # <label> <unit> <summary file>
+  local median worst requests challenges server
+  read -r median worst requests challenges server <"$3"
+  row "$1" "$2" "$median" "$worst" "$requests" "$challenges" "$server"
+}
+in_row() { # <unit> <kind> [label]
+  local k=$2
+  row "${3:-ilvane, in process}" "$1" "${in[${k}_ms_median]}" "${in[${k}_ms_worst]}" "${in[${k}_server]}" \
+    "${in[${k}_challenges]}" "${in[${k}_server_ms_median]}" "${in[${k}_methods]} (${in[${k}_requests]})"
+}
+verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo "not met"; fi; }
+
+echo "radicale $(dpkg-query -W -f='${Version}' radicale) on 127.0.0.1, vdirsyncer $(dpkg-query -W -f='${Version}' vdirsyncer), $COUNT message alerts (load $(machine_load))"
+printf '  %-22s %10s %-8s %6s %-11s %10s  %10s\n' "" "wall time" "(worst)" "HTTP" "requests" "radicale" "the rest"
+echo "1. the first sync into an empty calendar (whole processes: mean of 2; in process: 1)"
+whole_row "ilvane --synchroniser" s "$work/ilvane-first.summary"
+whole_row "vdirsyncer sync" s "$work/vdir-first.summary"
+in_row s first
+read -r ilvane_first _ <"$work/ilvane-first.summary"
+read -r vdir_first _ <"$work/vdir-first.summary"
+echo "  target: ilvane no slower than vdirsyncer (whole processes): $(verdict "$ilvane_first <= $vdir_first")"
+
+echo "2. a sync with nothing changed (median of $WHOLE whole processes, of ${in[same_runs]} in process)"
+whole_row "ilvane --synchroniser" ms "$work/ilvane-same.summary"
+whole_row "vdirsyncer sync" ms "$work/vdir-same.summary"
+in_row ms same
+in_row ms kept "  transport kept"
+echo "  (in process, each sync makes its transport anew as the program does; \"transport kept\": one transport"
+echo "  for all, its connection open and its credentials taken)"
+echo "  ilvane's own work in it: its sync state (${in[state_kb]} kB) read ${in[state_load_ms]} ms and written ${in[state_save_ms]} ms, the profile read ${in[profile_read_ms]} ms"
+echo "  target: one request: $(verdict "\"${in[same_server]}\" == \"1\"") (${in[same_requests]} asked, ${in[same_server]} reached radicale); <= 20 ms in process: $(verdict "${in[same_ms_median]} <= 20")"
+
+echo "3. a sync after one alert changed among $COUNT (median of $WHOLE whole processes, of ${in[one_runs]} in process)"
+whole_row "ilvane --synchroniser" ms "$work/ilvane-one.summary"
+whole_row "vdirsyncer sync" ms "$work/vdir-one.summary"
+in_row ms one
+echo "  target: at most 3 requests: $(verdict "${in[one_server]##*-} <= 3") (${in[one_requests]} asked, ${in[one_server]} reached radicale)"
