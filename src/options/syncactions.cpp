@@ -38,8 +38,8 @@ std::optional<SyncState> SyncActions::state() const {
 void SyncActions::apply(const QString& address, const QString& user, const QString& password, Answer answer) {
     SyncSettings::set(context_.platform.files, secrets_, path_, address, user, password,
                       [this, answer](const Done& set) {
-                          if (set && isActiveProfile())
-                              active_.follow(path_, SyncService::Start::WhenAsked);
+                          if (set)
+                              service().follow(path_, SyncService::Start::WhenAsked);
                           answer(set);
                       });
 }
@@ -50,8 +50,7 @@ void SyncActions::syncNow(SyncService::Done done, bool allowManyDeletions) {
 
 void SyncActions::stop(Answer answer) {
     SyncSettings::stop(context_.platform.files, secrets_, path_, [this, answer](const Done& stopped) {
-        if (isActiveProfile())
-            active_.settingsChanged();
+        service().settingsChanged();
         answer(stopped);
     });
 }

@@ -65,6 +65,11 @@ ProfileSync::ProfileSync(Setup setup, QObject* parent) : QObject(parent), setup_
 
 ProfileSync::~ProfileSync() = default;
 
+const SyncState& ProfileSync::state() const {
+    static const SyncState none;
+    return run_ ? run_->state : none;
+}
+
 void ProfileSync::start() {
     run_ = std::make_unique<Run>();
     Refusable<std::optional<SyncState>> loaded = SyncState::load(setup_.files, setup_.profilePath);

@@ -49,6 +49,10 @@ public:
     // Runs the sync; finished() comes once, later.
     void start();
 
+    // The profile's state as this sync has it: as read at the start, then as it left it (empty before
+    // start(), or when the profile is not kept in step with a calendar).
+    const SyncState& state() const;
+
     // The number of requests made so far, for measures.
     int requests() const { return requests_; }
 

@@ -1,7 +1,6 @@
 #include "sync/syncservice.h"
 
 #include "platform/clock.h"
-#include "platform/heldlockfile.h"
 #include "scheduler/waketimer.h"
 #include "scheduler/wallclockwatch.h"
 #include "store/profilewatch.h"
@@ -11,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QLockFile>
 
 SyncService::SyncService(Parts parts, std::unique_ptr<WakeTimer> timer, QObject* parent)
     : QObject(parent), parts_(std::move(parts)), timer_(std::move(timer)) {
@@ -20,7 +20,7 @@ SyncService::SyncService(Parts parts, std::unique_ptr<WakeTimer> timer, QObject*
         const QDateTime now = parts_.clock.now();
         // A wake for a change of the profile, the poll, or the end of a wait the server asked for.
         if ((soon_.isValid() && soon_ <= now) || (nextPoll_.isValid() && nextPoll_ <= now) ||
-            (retryAt_.isValid() && retryAt_ <= now))
+            (link_ && link_->retryAt.isValid() && link_->retryAt <= now))
             syncNow();
         else
             plan();
@@ -30,7 +30,7 @@ SyncService::SyncService(Parts parts, std::unique_ptr<WakeTimer> timer, QObject*
     // After a sleep the poll is late, and the calendar may have changed meanwhile.
     wallClock_ = new WallClockWatch(this);
     connect(wallClock_, &WallClockWatch::jumped, this, [this] {
-        if (set_)
+        if (link_)
             syncNow();
     });
 }
@@ -51,25 +51,36 @@ void SyncService::follow(const QString& profilePath, Start start) {
     }
     if (start == Start::Now)
         settingsChanged();
+    else
+        readLink();
 }
 
 void SyncService::settingsChanged() {
-    const Refusable<std::optional<SyncState>> state =
-        profile_.isEmpty() ? Refusable<std::optional<SyncState>>(std::optional<SyncState>())
-                           : SyncState::load(parts_.files, profile_);
-    set_ = state && state->has_value();
-    retryAt_ = set_ ? (*state)->retryAt : QDateTime();
+    readLink();
     soon_ = QDateTime();
     nextPoll_ = QDateTime();
-    if (!set_) {
+    if (!link_) {
         timer_->stop();
         return;
     }
     syncNow();
 }
 
+void SyncService::readLink() {
+    const Refusable<std::optional<SyncState>> state =
+        profile_.isEmpty() ? Refusable<std::optional<SyncState>>(std::optional<SyncState>())
+                           : SyncState::load(parts_.files, profile_);
+    if (state.refused())
+        linkRefusal_ = state.refusal();
+    else
+        linkRefusal_.reset();
+    link_.reset();
+    if (state && *state)
+        link_ = Link{(*state)->address, (*state)->user, (*state)->retryAt};
+}
+
 void SyncService::profileTouched() {
-    if (!set_ || !watch_->changedSinceLastLook())
+    if (!link_ || !watch_->changedSinceLastLook())
         return;
     soon_ = parts_.clock.now().addMSecs(SoonMs);
     plan();
@@ -91,23 +102,19 @@ void SyncService::syncNow(Done done, bool allowManyDeletions) {
 void SyncService::begin(bool allowManyDeletions) {
     soon_ = QDateTime();
     timer_->stop();
-    const Refusable<std::optional<SyncState>> loaded =
-        profile_.isEmpty() ? Refusable<std::optional<SyncState>>(std::optional<SyncState>())
-                           : SyncState::load(parts_.files, profile_);
-    if (loaded.refused())
-        return end(loaded.refusal());
-    set_ = loaded->has_value();
-    if (!set_)
+    if (linkRefusal_)
+        return end(*linkRefusal_);
+    if (!link_)
         return end(Refusal{QStringLiteral("Ce profil n'est relié à aucun agenda.")});
-    const SyncState state = **loaded;
+    const Link link = *link_;
     emit started();
-    if (state.user.isEmpty())
-        return run(state, {}, allowManyDeletions);
+    if (link.user.isEmpty())
+        return run(link, {}, allowManyDeletions);
     // The password is the secret store's; the sync waits for it.
     std::weak_ptr<bool> alive = alive_;
     parts_.secrets.read(
-        accountOf(state.user, state.address),
-        [this, alive, state, allowManyDeletions](const Refusable<SecretStore::Password>& password) {
+        accountOf(link.user, link.address),
+        [this, alive, link, allowManyDeletions](const Refusable<SecretStore::Password>& password) {
             if (alive.expired())
                 return;
             if (password.refused())
@@ -115,33 +122,31 @@ void SyncService::begin(bool allowManyDeletions) {
             if (!*password)
                 return end(Refusal{QStringLiteral("Aucun mot de passe n'est gardé pour %1 : "
                                                   "redonnez-le dans la fenêtre « Synchronisation… ».")
-                                       .arg(state.user)});
-            run(state, **password, allowManyDeletions);
+                                       .arg(link.user)});
+            run(link, **password, allowManyDeletions);
         });
 }
 
-void SyncService::run(const SyncState& state, const QString& password, bool allowManyDeletions) {
-    Q_UNUSED(state);
-    // Two syncs of one profile never run at once, whichever program starts them.
-    const QString lockName =
-        QStringLiteral(".ilvane-sync-") +
-        QString::fromLatin1(QCryptographicHash::hash(QFileInfo(profile_).absoluteFilePath().toUtf8(),
-                                                     QCryptographicHash::Sha256)
-                                .toHex()
-                                .left(16)) +
-        QStringLiteral(".lock");
-    lock_.emplace(parts_.lockFolder.isEmpty()
-                      ? Refusable<HeldLockFile>(Refusal{QStringLiteral("aucun dossier pour le verrou")})
-                      : HeldLockFile::hold(parts_.lockFolder + QLatin1Char('/') + lockName));
-    if (lock_->refused() && lock_->refusal().temporary())
-        return end(Refusal{QStringLiteral("Une autre synchronisation de ce profil est en cours."),
-                           Refusal::Cause::Temporary});
+void SyncService::run(const Link& link, const QString& password, bool allowManyDeletions) {
+    // Two syncs of one profile never run at once, whichever program starts them. A lock left by a
+    // program that ended is taken over: QLockFile checks whether its owner still runs.
+    if (!parts_.lockFolder.isEmpty()) {
+        const QByteArray profileKey = QCryptographicHash::hash(
+            QFileInfo(profile_).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
+        lock_ = std::make_unique<QLockFile>(parts_.lockFolder + QStringLiteral("/.ilvane-sync-") +
+                                            QString::fromLatin1(profileKey.toHex().left(16)) +
+                                            QStringLiteral(".lock"));
+        lock_->setStaleLockTime(0);
+        if (!lock_->tryLock(0) && lock_->error() == QLockFile::LockFailedError)
+            return end(Refusal{QStringLiteral("Une autre synchronisation de ce profil est en cours."),
+                               Refusal::Cause::Temporary});
+    }
     // One transport while the account stays the same: it keeps its connection and the server's
     // challenge, so that a sync with nothing to do is one request.
     const QByteArray account = QCryptographicHash::hash(
-        (state.address + QChar() + state.user + QChar() + password).toUtf8(), QCryptographicHash::Sha256);
+        (link.address + QChar() + link.user + QChar() + password).toUtf8(), QCryptographicHash::Sha256);
     if (!transport_ || account != transportAccount_) {
-        transport_ = parts_.transports(state.user, password);
+        transport_ = parts_.transports(link.user, password);
         transportAccount_ = account;
     }
     running_ = std::make_unique<ProfileSync>(
@@ -156,20 +161,21 @@ void SyncService::end(const Refusable<SyncResult>& result) {
     // The sync's own writes are not a change to sync again.
     if (!profile_.isEmpty())
         (void)watch_->changedSinceLastLook();
-    if (running_)
+    // The state as the sync left it, without reading its file again.
+    if (running_) {
+        const SyncState& state = running_->state();
+        if (state.address.isEmpty())
+            link_.reset();
+        else
+            link_ = Link{state.address, state.user, state.retryAt};
         running_.release()->deleteLater();
+    }
     const QList<Done> waiting = std::exchange(waiting_, {});
     for (const Done& done : waiting)
         done(result);
     emit finished(result);
 
-    const QDateTime now = parts_.clock.now();
-    const Refusable<std::optional<SyncState>> state =
-        profile_.isEmpty() ? Refusable<std::optional<SyncState>>(std::optional<SyncState>())
-                           : SyncState::load(parts_.files, profile_);
-    set_ = state && state->has_value();
-    retryAt_ = set_ ? (*state)->retryAt : QDateTime();
-    nextPoll_ = set_ ? now.addMSecs(PollMs) : QDateTime();
+    nextPoll_ = link_ ? parts_.clock.now().addMSecs(PollMs) : QDateTime();
     if (again_) {
         again_ = false;
         const bool allowMany = std::exchange(againAllowsMany_, false);
@@ -181,17 +187,18 @@ void SyncService::end(const Refusable<SyncResult>& result) {
 }
 
 void SyncService::plan() {
-    if (!set_ || running_) {
+    if (!link_ || running_) {
         timer_->stop();
         return;
     }
     QDateTime next = nextPoll_;
-    for (const QDateTime& candidate : {soon_, retryAt_})
+    const QDateTime retryAt = link_->retryAt;
+    for (const QDateTime& candidate : {soon_, retryAt})
         if (candidate.isValid() && (!next.isValid() || candidate < next))
             next = candidate;
     // A server that asked to wait, or is away, is not asked before its time, whatever else comes.
-    if (retryAt_.isValid() && next < retryAt_)
-        next = retryAt_;
+    if (retryAt.isValid() && next < retryAt)
+        next = retryAt;
     if (!next.isValid()) {
         timer_->stop();
         return;

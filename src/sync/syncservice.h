@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/heldlockfile.h"
-
 #include "platform/refusable.h"
 #include "scheduler/waketimer.h"
 #include "sync/syncstate.h"
@@ -12,12 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
 class DavTransport;
 class FileSystem;
 class ProfileSync;
 class ProfileWatch;
+class QLockFile;
 class SecretStore;
 class WallClockWatch;
 
@@ -73,7 +73,14 @@ signals:
 
 private:
     void begin(bool allowManyDeletions);
-    void run(const SyncState& state, const QString& password, bool allowManyDeletions);
+    // What a sync needs of the profile's state before it starts, kept from its last reading.
+    struct Link {
+        QString address;
+        QString user;
+        QDateTime retryAt; // a server that asked to wait, or is away, is not asked before then
+    };
+    void readLink();
+    void run(const Link& link, const QString& password, bool allowManyDeletions);
     void end(const Refusable<SyncResult>& result);
     void plan();
     void profileTouched();
@@ -83,15 +90,15 @@ private:
     ProfileWatch* watch_ = nullptr;
     WallClockWatch* wallClock_ = nullptr;
     QString profile_;
-    bool set_ = false; // the profile is kept in step with a calendar
+    std::optional<Link> link_;           // nothing: the profile is not kept in step with a calendar
+    std::optional<Refusal> linkRefusal_; // the state could not be read
     QDateTime nextPoll_;
     QDateTime soon_; // a change of the profile asks for a sync then
-    QDateTime retryAt_;
     std::unique_ptr<ProfileSync> running_;
     std::unique_ptr<DavTransport> transport_;
     QByteArray transportAccount_; // a digest of the address, user and password the transport was made for
     // The lock of the sync that runs, let go as soon as it ends: the next may begin at once.
-    std::optional<Refusable<HeldLockFile>> lock_;
+    std::unique_ptr<QLockFile> lock_;
     bool again_ = false; // asked while a sync ran: another follows it
     bool againAllowsMany_ = false;
     QList<Done> waiting_; // callers of the sync that runs now
