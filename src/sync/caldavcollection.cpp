@@ -3,7 +3,6 @@
 #include "platform/clock.h"
 #include "sync/davaddress.h"
 #include "sync/davrequests.h"
-#include "sync/multistatus.h"
 
 #include <QSet>
 #include <QTimer>
@@ -14,14 +13,6 @@ using Kind = DavError::Kind;
 
 bool isSuccess(int status) {
     return status >= 200 && status < 300;
-}
-
-// The response that describes the collection itself: the one at its address, else the only one.
-const DavResource* collectionIn(const Multistatus& answer, const QUrl& collection) {
-    for (const DavResource& resource : answer.responses)
-        if (DavAddress::canonical(DavAddress::asCollection(resource.href)) == collection)
-            return &resource;
-    return answer.responses.size() == 1 ? &answer.responses.first() : nullptr;
 }
 
 bool isCalendarObject(const DavResource& resource) {
@@ -35,6 +26,15 @@ bool isCalendarObject(const DavResource& resource) {
 QString strongEtag(const QByteArray& header) {
     const QString etag = QString::fromLatin1(header.trimmed());
     return etag.startsWith(QLatin1String("W/")) ? QString() : etag;
+}
+
+QString unknownReason(int status) {
+    if (status == 404 || status == 410)
+        return QStringLiteral("le serveur ne la trouve plus (%1) : elle est peut-être en train de changer")
+            .arg(status);
+    if (status == 0)
+        return QStringLiteral("absente de la réponse du serveur");
+    return QStringLiteral("le serveur ne donne pas son contenu (%1)").arg(status);
 }
 
 } // namespace
@@ -56,14 +56,21 @@ void CalDavCollection::sendFor(const DavRequest& request, Done<T> done,
         });
 }
 
+template <class T> void CalDavCollection::answerLater(Done<T> done, const DavError& error) {
+    // Answered from the event loop, like every other operation.
+    QTimer::singleShot(0, this, [done, error] { done({error, {}}); });
+}
+
 DavError CalDavCollection::movedError(const DavResponse& response, const QUrl& asked) const {
-    // The collection's address is learnt by discovery, which follows redirects; here a redirect means
-    // that the calendar moved, and its members' addresses with it.
+    // The collection's address is learnt by discovery; here a redirect means that the calendar moved, and
+    // its members' addresses with it. It is told, never followed: the calendar's address changes only when
+    // the user gives it again.
     if (!response.answered() || DavAddress::canonical(response.url) == DavAddress::canonical(asked))
         return {};
     return DavError::of(Kind::Refused,
-                        QStringLiteral("l'agenda %1 a changé d'adresse (%2) : il faut le rechercher "
-                                       "de nouveau")
+                        QStringLiteral("l'agenda %1 annonce une nouvelle adresse (%2) : si c'est bien le "
+                                       "vôtre, donnez cette adresse dans la fenêtre « Synchronisation… » ou "
+                                       "avec --calendrier-distant")
                             .arg(collection_.toDisplayString(), response.url.toDisplayString()));
 }
 
@@ -81,6 +88,15 @@ DavError CalDavCollection::outsideError(const QUrl& member) const {
                                            .arg(member.toDisplayString(), collection_.toDisplayString()));
 }
 
+DavResult<MultistatusParse> CalDavCollection::multistatusOf(const DavResponse& response,
+                                                            const QString& unexpected) const {
+    if (!response.answered() || response.status != 207)
+        return {response.answered() && isSuccess(response.status) ? unreadable(unexpected)
+                                                                  : errorOf(response),
+                {}};
+    return {{}, MultistatusParser::parse(response.body, response.url)};
+}
+
 QUrl CalDavCollection::memberFor(const QString& uid) const {
     return DavAddress::memberFor(collection_, uid);
 }
@@ -93,15 +109,13 @@ void CalDavCollection::fetchState(Done<DavCollectionState> done) {
 }
 
 DavResult<DavCollectionState> CalDavCollection::readState(const DavResponse& response) const {
-    if (!response.answered() || response.status != 207) {
-        if (response.answered() && isSuccess(response.status))
-            return {unreadable(QStringLiteral("le serveur ne parle pas WebDAV à cette adresse")), {}};
-        return {errorOf(response), {}};
-    }
-    const MultistatusParse parsed = MultistatusParser::parse(response.body, response.url);
-    if (!parsed.result)
-        return {unreadable(parsed.error), {}};
-    const DavResource* self = collectionIn(*parsed.result, collection_);
+    const DavResult<MultistatusParse> answer =
+        multistatusOf(response, QStringLiteral("le serveur ne parle pas WebDAV à cette adresse"));
+    if (!answer.ok())
+        return {answer.error, {}};
+    if (!answer.value.result)
+        return {unreadable(answer.value.error), {}};
+    const DavResource* self = responseAbout(*answer.value.result, collection_);
     if (!self)
         return {unreadable(QStringLiteral("la réponse ne décrit pas l'agenda")), {}};
     if (!self->isCalendar)
@@ -144,22 +158,26 @@ DavResult<DavChanges> CalDavCollection::readChanges(const DavResponse& response,
                     QStringLiteral("le serveur n'offre pas la synchronisation par jeton (%1)").arg(status),
                     status),
                 {}};
-    if (status != 207) {
-        if (isSuccess(status))
-            return {unreadable(
-                        QStringLiteral("réponse inattendue au rapport de synchronisation (%1)").arg(status)),
-                    {}};
-        return {errorOf(response), {}};
-    }
-    const MultistatusParse parsed = MultistatusParser::parse(response.body, response.url);
-    if (!parsed.result)
+    const DavResult<MultistatusParse> answer = multistatusOf(
+        response, QStringLiteral("réponse inattendue au rapport de synchronisation (%1)").arg(status));
+    if (!answer.ok())
+        return {answer.error, {}};
+    // A report cut short, or one whose responses cannot all be named, says too little to go on: the caller
+    // lists the collection instead.
+    const MultistatusParse& parsed = answer.value;
+    const bool readOneByOne =
+        !parsed.result && parsed.partial && !parsed.partial->cutShort &&
+        std::all_of(parsed.partial->unreadable.cbegin(), parsed.partial->unreadable.cend(),
+                    [](const UnreadableResponse& one) { return !one.href.isEmpty(); });
+    if (!parsed.result && !readOneByOne)
         return {unreadable(parsed.error), {}};
-    if (!parsed.result->syncToken || parsed.result->syncToken->isEmpty())
+    const Multistatus& read = parsed.result ? *parsed.result : *parsed.partial;
+    if (!read.syncToken || read.syncToken->isEmpty())
         return {unreadable(QStringLiteral("le rapport de synchronisation ne donne pas de nouveau jeton")),
                 {}};
     DavChanges changes;
-    changes.syncToken = *parsed.result->syncToken;
-    for (const DavResource& resource : parsed.result->responses) {
+    changes.syncToken = *read.syncToken;
+    for (const DavResource& resource : read.responses) {
         if (DavAddress::canonical(DavAddress::asCollection(resource.href)) == collection_) {
             changes.truncated = changes.truncated || resource.status == 507;
             continue;
@@ -171,32 +189,39 @@ DavResult<DavChanges> CalDavCollection::readChanges(const DavResponse& response,
         else if (resource.status == 0 || isSuccess(resource.status)) {
             if (isCalendarObject(resource))
                 changes.changed.append({resource.href, resource.etag.value_or(QString())});
+        } else {
+            changes.unknown.append({resource.href, unknownReason(resource.status), false, {}});
         }
     }
+    for (const UnreadableResponse& one : read.unreadable)
+        if (DavAddress::isDirectMember(collection_, one.href))
+            changes.unknown.append({one.href, one.reason, false, {}});
     return {{}, changes};
 }
 
 // --- listing ---
 
-void CalDavCollection::listMembers(Done<QList<DavMember>> done) {
-    sendFor<QList<DavMember>>(DavRequests::memberListing(collection_), std::move(done),
-                              [this](const DavResponse& response) { return readListing(response); });
+void CalDavCollection::listMembers(Done<DavListing> done) {
+    sendFor<DavListing>(DavRequests::memberListing(collection_), std::move(done),
+                        [this](const DavResponse& response) { return readListing(response); });
 }
 
-DavResult<QList<DavMember>> CalDavCollection::readListing(const DavResponse& response) const {
-    if (!response.answered() || response.status != 207) {
-        if (response.answered() && isSuccess(response.status))
-            return {unreadable(QStringLiteral("le serveur ne parle pas WebDAV à cette adresse")), {}};
-        return {errorOf(response), {}};
-    }
-    const MultistatusParse parsed = MultistatusParser::parse(response.body, response.url);
-    if (!parsed.result)
+DavResult<DavListing> CalDavCollection::readListing(const DavResponse& response) const {
+    const DavResult<MultistatusParse> answer =
+        multistatusOf(response, QStringLiteral("le serveur ne parle pas WebDAV à cette adresse"));
+    if (!answer.ok())
+        return {answer.error, {}};
+    const MultistatusParse& parsed = answer.value;
+    if (!parsed.result && !parsed.partial)
         return {unreadable(parsed.error), {}};
+    const Multistatus& read = parsed.result ? *parsed.result : *parsed.partial;
     // A listing must describe the collection itself: an answer that does not is no proof that the
     // calendar is empty.
-    const DavResource* self = collectionIn(*parsed.result, collection_);
+    const DavResource* self = responseAbout(read, collection_);
     if (!self)
-        return {unreadable(QStringLiteral("la réponse ne décrit pas l'agenda")), {}};
+        return {
+            unreadable(parsed.result ? QStringLiteral("la réponse ne décrit pas l'agenda") : parsed.error),
+            {}};
     if (self->status == 404 || self->status == 410)
         return {DavError::of(Kind::Refused,
                              QStringLiteral("l'agenda %1 n'existe pas sur le serveur (%2)")
@@ -207,9 +232,13 @@ DavResult<QList<DavMember>> CalDavCollection::readListing(const DavResponse& res
         return {DavError::of(Kind::Refused, QStringLiteral("l'adresse %1 n'est pas un agenda CalDAV")
                                                 .arg(collection_.toDisplayString())),
                 {}};
-    QList<DavMember> members;
+    DavListing listing;
+    listing.complete = !read.cutShort;
     QSet<QUrl> seen;
-    for (const DavResource& resource : parsed.result->responses) {
+    for (const DavResource& resource : read.responses) {
+        if (resource.status == 507 &&
+            DavAddress::canonical(DavAddress::asCollection(resource.href)) == collection_)
+            listing.complete = false;
         if (!DavAddress::isDirectMember(collection_, resource.href) || !isCalendarObject(resource))
             continue;
         if (resource.status != 0 && !isSuccess(resource.status))
@@ -217,111 +246,180 @@ DavResult<QList<DavMember>> CalDavCollection::readListing(const DavResponse& res
         if (seen.contains(resource.href))
             continue;
         seen.insert(resource.href);
-        members.append({resource.href, resource.etag.value_or(QString())});
+        listing.members.append({resource.href, resource.etag.value_or(QString())});
     }
-    return {{}, members};
+    for (const UnreadableResponse& one : read.unreadable) {
+        // The response the answer stops in names nothing for sure.
+        if (one.href.isEmpty() || (read.cutShort && &one == &read.unreadable.last())) {
+            listing.complete = false;
+        } else if (DavAddress::isDirectMember(collection_, one.href) && !seen.contains(one.href)) {
+            seen.insert(one.href);
+            listing.members.append({one.href, QString()});
+        }
+    }
+    if (listing.members.size() > kMostMembers)
+        return {
+            DavError::of(Kind::BadAnswer,
+                         QStringLiteral("l'agenda %1 compte plus de %2 entrées : il n'est pas synchronisé")
+                             .arg(collection_.toDisplayString())
+                             .arg(kMostMembers)),
+            {}};
+    return {{}, listing};
 }
 
 // --- bodies ---
 
 void CalDavCollection::fetchBodies(const QList<QUrl>& members, Done<DavBodies> done) {
     QList<QUrl> wanted;
+    QSet<QUrl> seen;
     for (const QUrl& member : members) {
         const QUrl href = DavAddress::canonical(member);
-        if (!DavAddress::isDirectMember(collection_, href)) {
-            const DavError error = outsideError(member);
-            QTimer::singleShot(0, this, [done, error] { done({error, {}}); });
-            return;
-        }
-        if (!wanted.contains(href))
+        if (!DavAddress::isDirectMember(collection_, href))
+            return answerLater(done, outsideError(member));
+        if (!seen.contains(href)) {
+            seen.insert(href);
             wanted.append(href);
+        }
     }
     fetchBatch(wanted, {}, std::move(done));
 }
 
 void CalDavCollection::fetchBatch(QList<QUrl> remaining, DavBodies soFar, Done<DavBodies> done) {
     if (remaining.isEmpty()) {
-        // Answered from the event loop, like every other operation.
         QTimer::singleShot(0, this, [done, soFar] { done({{}, soFar}); });
         return;
     }
     const QList<QUrl> batch = remaining.mid(0, kMultigetBatch);
     remaining.remove(0, batch.size());
-    transport_.send(
-        DavRequests::calendarMultiget(collection_, batch), this,
-        [this, batch, remaining, soFar, done](const DavResponse& response) mutable {
-            if (const DavError moved = movedError(response, collection_)) {
-                done({moved, {}});
-                return;
-            }
-            if (!response.answered() || response.status != 207) {
-                done({response.answered() && isSuccess(response.status)
-                          ? unreadable(QStringLiteral("réponse inattendue à la lecture des entrées"))
-                          : errorOf(response),
-                      {}});
-                return;
-            }
-            const MultistatusParse parsed = MultistatusParser::parse(response.body, response.url);
-            if (!parsed.result) {
-                done({unreadable(parsed.error), {}});
-                return;
-            }
-            QSet<QUrl> answered;
-            for (const DavResource& resource : parsed.result->responses) {
-                if (!batch.contains(resource.href) || answered.contains(resource.href))
-                    continue;
-                answered.insert(resource.href);
-                if (resource.status == 404 || resource.status == 410) {
-                    soFar.gone.append(resource.href);
-                } else if (resource.calendarData) {
-                    soFar.found.append(
-                        {resource.href, resource.etag.value_or(QString()), *resource.calendarData});
-                } else {
-                    done({unreadable(
-                              QStringLiteral("le serveur ne donne pas le contenu de %1 (%2)")
-                                  .arg(resource.href.toDisplayString(), QString::number(resource.status))),
-                          {}});
-                    return;
-                }
-            }
-            for (const QUrl& href : batch)
-                if (!answered.contains(href))
-                    soFar.gone.append(href);
-            fetchBatch(remaining, soFar, done);
-        });
+    transport_.send(DavRequests::calendarMultiget(collection_, batch), this,
+                    [this, batch, remaining, soFar, done](const DavResponse& response) mutable {
+                        if (const DavError moved = movedError(response, collection_)) {
+                            done({moved, {}});
+                            return;
+                        }
+                        // SabreDAV 1.8 refuses a whole multiget (404) for one member it no longer has:
+                        // the batch is asked again member by member.
+                        if (response.answered() && response.status == 404 && batch.size() > 1) {
+                            for (const QUrl& href : batch)
+                                remaining.prepend(href);
+                            fetchOneByOne(remaining, batch.size(), soFar, done);
+                            return;
+                        }
+                        if (response.answered() && response.status == 404) {
+                            readBatch(response, batch, soFar);
+                            fetchBatch(remaining, soFar, done);
+                            return;
+                        }
+                        const DavResult<MultistatusParse> answer = multistatusOf(
+                            response, QStringLiteral("réponse inattendue à la lecture des entrées"));
+                        if (!answer.ok()) {
+                            done({answer.error, {}});
+                            return;
+                        }
+                        if (!answer.value.result && !answer.value.partial) {
+                            done({unreadable(answer.value.error), {}});
+                            return;
+                        }
+                        readBatch(response, batch, soFar);
+                        fetchBatch(remaining, soFar, done);
+                    });
+}
+
+void CalDavCollection::fetchOneByOne(QList<QUrl> remaining, int count, DavBodies soFar,
+                                     Done<DavBodies> done) {
+    if (count == 0)
+        return fetchBatch(remaining, soFar, done);
+    const QList<QUrl> one = remaining.mid(0, 1);
+    remaining.remove(0, 1);
+    transport_.send(DavRequests::calendarMultiget(collection_, one), this,
+                    [this, one, remaining, count, soFar, done](const DavResponse& response) mutable {
+                        if (const DavError moved = movedError(response, collection_)) {
+                            done({moved, {}});
+                            return;
+                        }
+                        if (!response.answered() || (response.status != 207 && response.status != 404)) {
+                            done(
+                                {multistatusOf(response, QStringLiteral("réponse inattendue à la lecture des "
+                                                                        "entrées"))
+                                     .error,
+                                 {}});
+                            return;
+                        }
+                        readBatch(response, one, soFar);
+                        fetchOneByOne(remaining, count - 1, soFar, done);
+                    });
+}
+
+void CalDavCollection::readBatch(const DavResponse& response, const QList<QUrl>& batch,
+                                 DavBodies& soFar) const {
+    if (response.status == 404) {
+        for (const QUrl& href : batch)
+            soFar.unknown.append({href, unknownReason(404), false, {}});
+        return;
+    }
+    const MultistatusParse parsed = MultistatusParser::parse(response.body, response.url);
+    if (!parsed.result && !parsed.partial) {
+        for (const QUrl& href : batch)
+            soFar.unknown.append({href, parsed.error, false, {}});
+        return;
+    }
+    const Multistatus& read = parsed.result ? *parsed.result : *parsed.partial;
+    const QSet<QUrl> asked(batch.cbegin(), batch.cend());
+    QSet<QUrl> answered;
+    for (const DavResource& resource : read.responses) {
+        if (!asked.contains(resource.href) || answered.contains(resource.href))
+            continue;
+        answered.insert(resource.href);
+        if (resource.calendarData && (resource.status == 0 || isSuccess(resource.status)))
+            soFar.found.append({resource.href, resource.etag.value_or(QString()), *resource.calendarData});
+        else
+            soFar.unknown.append(
+                {resource.href, unknownReason(resource.status ? resource.status : 200), false, {}});
+    }
+    for (const UnreadableResponse& one : read.unreadable) {
+        if (asked.contains(one.href) && !answered.contains(one.href)) {
+            answered.insert(one.href);
+            soFar.unknown.append(
+                {one.href, one.reason, !read.cutShort || &one != &read.unreadable.last(), one.text});
+        }
+    }
+    for (const QUrl& href : batch)
+        if (!answered.contains(href))
+            soFar.unknown.append({href, unknownReason(0), false, {}});
 }
 
 // --- writing ---
 
-void CalDavCollection::create(const QUrl& member, const QByteArray& calendar, Done<DavWritten> done) {
+DavResult<QUrl> CalDavCollection::writable(const QUrl& member, const QString* etag) const {
     const QUrl href = DavAddress::canonical(member);
-    if (!DavAddress::isDirectMember(collection_, href)) {
-        const DavError error = outsideError(member);
-        QTimer::singleShot(0, this, [done, error] { done({error, {}}); });
-        return;
-    }
+    if (!DavAddress::isDirectMember(collection_, href))
+        return {outsideError(member), {}};
+    if (etag && etag->isEmpty())
+        return {
+            DavError::of(
+                Kind::Precondition,
+                QStringLiteral("la version de %1 sur le serveur est inconnue").arg(href.toDisplayString())),
+            {}};
+    return {{}, href};
+}
+
+void CalDavCollection::create(const QUrl& member, const QByteArray& calendar, Done<DavWritten> done) {
+    const DavResult<QUrl> href = writable(member, nullptr);
+    if (!href.ok())
+        return answerLater(done, href.error);
     sendFor<DavWritten>(
-        DavRequests::put(href, calendar, {}), std::move(done),
-        [this, href](const DavResponse& response) { return readWrite(response, href, true); });
+        DavRequests::put(href.value, calendar, {}), std::move(done),
+        [this, href](const DavResponse& response) { return readWrite(response, href.value, true); });
 }
 
 void CalDavCollection::update(const QUrl& member, const QString& etag, const QByteArray& calendar,
                               Done<DavWritten> done) {
-    const QUrl href = DavAddress::canonical(member);
-    DavError early;
-    if (!DavAddress::isDirectMember(collection_, href))
-        early = outsideError(member);
-    else if (etag.isEmpty())
-        early = DavError::of(
-            Kind::Precondition,
-            QStringLiteral("la version de %1 sur le serveur est inconnue").arg(href.toDisplayString()));
-    if (early) {
-        QTimer::singleShot(0, this, [done, early] { done({early, {}}); });
-        return;
-    }
+    const DavResult<QUrl> href = writable(member, &etag);
+    if (!href.ok())
+        return answerLater(done, href.error);
     sendFor<DavWritten>(
-        DavRequests::put(href, calendar, etag), std::move(done),
-        [this, href](const DavResponse& response) { return readWrite(response, href, false); });
+        DavRequests::put(href.value, calendar, etag), std::move(done),
+        [this, href](const DavResponse& response) { return readWrite(response, href.value, false); });
 }
 
 DavResult<DavWritten> CalDavCollection::readWrite(const DavResponse& response, const QUrl& member,
@@ -347,29 +445,19 @@ DavResult<DavWritten> CalDavCollection::readWrite(const DavResponse& response, c
 }
 
 void CalDavCollection::remove(const QUrl& member, const QString& etag, Done<bool> done) {
-    const QUrl href = DavAddress::canonical(member);
-    DavError early;
-    if (!DavAddress::isDirectMember(collection_, href))
-        early = outsideError(member);
-    else if (etag.isEmpty())
-        early = DavError::of(
-            Kind::Precondition,
-            QStringLiteral("la version de %1 sur le serveur est inconnue").arg(href.toDisplayString()));
-    if (early) {
-        QTimer::singleShot(0, this, [done, early] { done({early, {}}); });
-        return;
-    }
+    const DavResult<QUrl> href = writable(member, &etag);
+    if (!href.ok())
+        return answerLater(done, href.error);
     sendFor<bool>(
-        DavRequests::remove(href, etag), std::move(done), [this, href](const DavResponse& response) {
-            if (response.answered() && isSuccess(response.status))
-                return DavResult<bool>{{}, false};
-            if (response.answered() && (response.status == 404 || response.status == 410))
+        DavRequests::remove(href.value, etag), std::move(done), [this, href](const DavResponse& response) {
+            if (response.answered() &&
+                (isSuccess(response.status) || response.status == 404 || response.status == 410))
                 return DavResult<bool>{{}, true};
             if (response.answered() && response.status == 412)
                 return DavResult<bool>{
                     DavError::of(Kind::Precondition,
                                  QStringLiteral("l'entrée %1 a changé sur le serveur entre-temps (412)")
-                                     .arg(href.toDisplayString()),
+                                     .arg(href.value.toDisplayString()),
                                  412),
                     false};
             return DavResult<bool>{errorOf(response), false};

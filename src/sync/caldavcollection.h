@@ -2,6 +2,7 @@
 
 #include "sync/daverror.h"
 #include "sync/davtransport.h"
+#include "sync/multistatus.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,11 +26,31 @@ struct DavCollectionState {
     QString ctag;      // empty when the server has none
 };
 
+// A member of the collection that this sync could not learn about (left out of an answer, an answer the
+// client cannot read, a status other than success): not gone, not changed, simply unknown for now.
+struct DavUnknown {
+    QUrl href;
+    QString reason; // in French
+    // The server gave it, but it cannot be read (a character XML forbids, say): it stays as unreadable
+    // until it changes. Otherwise it may come next time.
+    bool unreadable = false;
+    QByteArray text; // with `unreadable`: the response as the server wrote it, to find a name in it
+};
+
 struct DavChanges {
     QList<DavMember> changed; // new or changed since the token
-    QList<QUrl> removed;
+    QList<QUrl> removed;      // 404 members: the only way the report says that something went
+    QList<DavUnknown> unknown;
     QString syncToken;      // to keep for the next time
     bool truncated = false; // the server sent part of the changes (507): ask again with the new token
+};
+
+// Every member of the collection, as a PROPFIND of depth 1 lists them. Only a complete listing tells that
+// what it does not name is gone: one that the server marks as cut (507 on the collection) or that stops
+// in the middle is not complete.
+struct DavListing {
+    QList<DavMember> members; // a member whose ETag could not be read has none: fetch its body
+    bool complete = true;
 };
 
 struct DavBody {
@@ -40,7 +61,8 @@ struct DavBody {
 
 struct DavBodies {
     QList<DavBody> found;
-    QList<QUrl> gone; // absent from the answer or 404: no longer on the server
+    // Asked for and not given (left out, 404, another status, unreadable): absence is not deletion.
+    QList<DavUnknown> unknown;
 };
 
 struct DavWritten {
@@ -60,6 +82,9 @@ class CalDavCollection final : public QObject {
 public:
     template <class T> using Done = std::function<void(const DavResult<T>&)>;
     static constexpr int kMultigetBatch = 100;
+    // No calendar of a person holds this many entries; a server that lists more is refused, so that
+    // nothing a server says can make the client's work grow without end.
+    static constexpr int kMostMembers = 100000;
 
     CalDavCollection(DavTransport& transport, const Clock& clock, const QUrl& collection,
                      QObject* parent = nullptr);
@@ -76,11 +101,13 @@ public:
 
     // Every calendar object of the collection with its ETag (PROPFIND, Depth 1), neither the collection
     // itself nor the collections inside it. An answer that cannot be read is an error, never an empty
-    // calendar.
-    void listMembers(Done<QList<DavMember>> done);
+    // calendar; one whose responses can be read one by one gives those, and is complete only when it
+    // names every member.
+    void listMembers(Done<DavListing> done);
 
     // The bodies of these members (REPORT calendar-multiget), in batches of kMultigetBatch. A member the
-    // answer leaves out or gives as 404 is gone; any other status for a member is an error.
+    // answer leaves out, gives as 404 or with another status, or whose response cannot be read, is unknown
+    // for now, with the reason; the others still come.
     void fetchBodies(const QList<QUrl>& members, Done<DavBodies> done);
 
     // The address a new entry with this UID gets (DavAddress::memberFor).
@@ -91,7 +118,7 @@ public:
     // A new version over `etag` (PUT, If-Match). Precondition: the server's copy is another version, or
     // is gone: fetch it and decide again, never send blindly.
     void update(const QUrl& member, const QString& etag, const QByteArray& calendar, Done<DavWritten> done);
-    // Removes that version (DELETE, If-Match). A member already gone answers true; Precondition: the
+    // Removes that version (DELETE, If-Match); a member already gone is removed too. Precondition: the
     // server's copy is another version.
     void remove(const QUrl& member, const QString& etag, Done<bool> done);
 
@@ -101,9 +128,17 @@ private:
                  std::function<DavResult<T>(const DavResponse&)> read);
     DavResult<DavCollectionState> readState(const DavResponse& response) const;
     DavResult<DavChanges> readChanges(const DavResponse& response, bool withToken) const;
-    DavResult<QList<DavMember>> readListing(const DavResponse& response) const;
+    DavResult<DavListing> readListing(const DavResponse& response) const;
     void fetchBatch(QList<QUrl> remaining, DavBodies soFar, Done<DavBodies> done);
+    void fetchOneByOne(QList<QUrl> remaining, int count, DavBodies soFar, Done<DavBodies> done);
+    void readBatch(const DavResponse& response, const QList<QUrl>& batch, DavBodies& soFar) const;
     DavResult<DavWritten> readWrite(const DavResponse& response, const QUrl& member, bool creating) const;
+    // The member's canonical address, or the error to answer at once: outside the collection, or (for a
+    // change or a removal) no version to make it conditional on.
+    DavResult<QUrl> writable(const QUrl& member, const QString* etag) const;
+    template <class T> void answerLater(Done<T> done, const DavError& error);
+    // The multistatus of a 207 answer to a request that reads the collection, or the error it stands for.
+    DavResult<MultistatusParse> multistatusOf(const DavResponse& response, const QString& unexpected) const;
     DavError outsideError(const QUrl& member) const;
     DavError movedError(const DavResponse& response, const QUrl& asked) const;
     DavError errorOf(const DavResponse& response) const;

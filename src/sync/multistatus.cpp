@@ -2,6 +2,7 @@
 
 #include "sync/davaddress.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace {
@@ -59,12 +60,12 @@ public:
             return failure(xml_.errorString());
         if (!sawRoot_)
             return failure(QStringLiteral("la réponse ne contient pas de multistatus"));
-        return {std::move(result_), {}};
+        return {std::move(result_), {}, std::nullopt};
     }
 
 private:
     MultistatusParse failure(const QString& why) {
-        return {std::nullopt, QStringLiteral("réponse du serveur illisible (%1)").arg(why)};
+        return {std::nullopt, QStringLiteral("réponse du serveur illisible (%1)").arg(why), std::nullopt};
     }
 
     bool start() {
@@ -237,10 +238,106 @@ private:
     int propstatStatus_ = 0;
 };
 
+// Why one response could not be read, in words: most often a character that XML forbids, which some
+// servers serve as another client wrote it.
+QString unreadableReason(const QByteArray& response) {
+    for (const char c : response) {
+        const uchar byte = uchar(c);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7f)
+            return QStringLiteral("elle contient un caractère de contrôle (%1), que le XML interdit : le "
+                                  "serveur ne peut pas la transmettre")
+                .arg(byte == 0x1b ? QStringLiteral("\\e")
+                                  : QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0')));
+    }
+    return QStringLiteral("la réponse du serveur pour cette entrée n'est pas du XML valable");
+}
+
+// The responses of a multistatus that is not well-formed as a whole, one by one: each is read inside the
+// answer's own root element (its namespace declarations with it), and one that cannot be read is named by
+// its href. Nothing when the answer is not a DAV:multistatus at all, or declares a document type.
+std::optional<Multistatus> readResponseByResponse(const QByteArray& body, const QUrl& requestUrl) {
+    if (body.contains("<!DOCTYPE") || body.contains("<!doctype"))
+        return std::nullopt;
+    static const QRegularExpression rootTag(QStringLiteral("<(([A-Za-z_][\\w.-]*:)?multistatus)\\b[^>]*>"));
+    const QString text = QString::fromUtf8(body);
+    const QRegularExpressionMatch root = rootTag.match(text);
+    if (!root.hasMatch() || root.captured(0).endsWith(QLatin1String("/>")))
+        return std::nullopt;
+    const QString rootName = root.captured(1);
+    const QString rootStart = root.captured(0);
+    const QString rootEnd = QStringLiteral("</") + rootName + QLatin1Char('>');
+    {
+        // The root must be DAV:'s multistatus, as the whole reading requires.
+        const MultistatusParse empty = Reader((rootStart + rootEnd).toUtf8(), requestUrl).run();
+        if (!empty.result)
+            return std::nullopt;
+    }
+
+    static const QRegularExpression responseStart(
+        QStringLiteral("<(([A-Za-z_][\\w.-]*:)?response)\\b[^>]*>"));
+    static const QRegularExpression hrefIn(QStringLiteral("<([A-Za-z_][\\w.-]*:)?href\\s*>([^<]*)</"));
+    static const QRegularExpression tokenIn(QStringLiteral("<([A-Za-z_][\\w.-]*:)?sync-token\\s*>([^<]*)</"));
+    Multistatus result;
+    qsizetype at = root.capturedEnd(0);
+    for (;;) {
+        const QRegularExpressionMatch start = responseStart.match(text, at);
+        if (!start.hasMatch())
+            break;
+        const QString end = QStringLiteral("</") + start.captured(1);
+        qsizetype closing = text.indexOf(end, start.capturedEnd(0));
+        qsizetype after = closing < 0 ? -1 : text.indexOf(QLatin1Char('>'), closing);
+        const QString chunk = after < 0
+                                  ? text.mid(start.capturedStart(0))
+                                  : text.mid(start.capturedStart(0), after + 1 - start.capturedStart(0));
+        auto name = [&] {
+            const QRegularExpressionMatch href = hrefIn.match(chunk);
+            if (!href.hasMatch())
+                return QUrl();
+            const QString address = href.captured(2).trimmed();
+            const QUrl relative(address, QUrl::TolerantMode);
+            return relative.isValid() && !address.isEmpty()
+                       ? DavAddress::canonical(requestUrl.resolved(relative))
+                       : QUrl();
+        };
+        const QByteArray raw = chunk.toUtf8();
+        if (after < 0) {
+            result.cutShort = true;
+            result.unreadable.append(
+                {name(), QStringLiteral("la réponse du serveur s'arrête en chemin"), raw.left(64 * 1024)});
+            return result;
+        }
+        const MultistatusParse one = Reader((rootStart + chunk + rootEnd).toUtf8(), requestUrl).run();
+        if (one.result)
+            result.responses.append(one.result->responses);
+        else
+            result.unreadable.append({name(), unreadableReason(raw), raw.left(64 * 1024)});
+        at = after + 1;
+    }
+    const QString tail = text.mid(at);
+    if (!tail.contains(rootEnd)) {
+        result.cutShort = true;
+        return result;
+    }
+    if (const QRegularExpressionMatch token = tokenIn.match(tail); token.hasMatch())
+        result.syncToken = token.captured(2).trimmed();
+    return result;
+}
+
 } // namespace
 
 MultistatusParse MultistatusParser::parse(const QByteArray& body, const QUrl& requestUrl) {
-    return Reader(body, requestUrl).run();
+    MultistatusParse parsed = Reader(body, requestUrl).run();
+    if (!parsed.result)
+        parsed.partial = readResponseByResponse(body, requestUrl);
+    return parsed;
+}
+
+const DavResource* responseAbout(const Multistatus& answer, const QUrl& address) {
+    const QUrl wanted = DavAddress::canonical(DavAddress::asCollection(address));
+    for (const DavResource& resource : answer.responses)
+        if (DavAddress::canonical(DavAddress::asCollection(resource.href)) == wanted)
+            return &resource;
+    return answer.responses.size() == 1 ? &answer.responses.first() : nullptr;
 }
 
 bool xmlHoldsElement(const QByteArray& body, const QString& namespaceUri, const QString& name) {

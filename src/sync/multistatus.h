@@ -30,14 +30,30 @@ struct DavResource {
     QList<QUrl> calendarHomeSet;
 };
 
+// A <response> of the answer that could not be read, while the others could.
+struct UnreadableResponse {
+    QUrl href;       // canonical; empty when even its address could not be read
+    QString reason;  // in French
+    QByteArray text; // the response as the server wrote it, at most 64 KiB: a caller may find a name in it
+};
+
 struct Multistatus {
     QList<DavResource> responses;
     std::optional<QString> syncToken; // the sync-collection report's new token
+    // Read response by response (see MultistatusParse::partial): those that could not be read, and
+    // whether the answer was cut short (it does not close: what follows the last response read is unknown).
+    QList<UnreadableResponse> unreadable;
+    bool cutShort = false;
 };
 
 struct [[nodiscard]] MultistatusParse {
     std::optional<Multistatus> result;
     QString error; // in French, when result is empty
+    // When the answer as a whole is not well-formed but it is a DAV:multistatus: what its responses say,
+    // read one by one, each of them whole or not at all. One entry that a server serves with a character
+    // XML forbids, or an answer cut short, then spoils only itself: a caller that can go on without some
+    // entries reads this, the others keep to the error.
+    std::optional<Multistatus> partial;
 };
 
 // Reads a multistatus body. Anything that is not a well-formed DAV:multistatus is an error, never an
@@ -46,6 +62,10 @@ struct [[nodiscard]] MultistatusParse {
 namespace MultistatusParser {
 MultistatusParse parse(const QByteArray& body, const QUrl& requestUrl);
 }
+
+// The response that describes the resource at `address` (a collection: compared as one, ending in "/"):
+// the one at its address, else the only one of the answer; nothing when the answer does not describe it.
+const DavResource* responseAbout(const Multistatus& answer, const QUrl& address);
 
 // Whether a WebDAV error body (<DAV:error>) names this precondition, e.g. "valid-sync-token" in DAV:.
 bool davErrorNames(const QByteArray& body, const QString& namespaceUri, const QString& name);

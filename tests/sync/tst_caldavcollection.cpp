@@ -138,7 +138,7 @@ private slots:
         QTest::addColumn<int>("kind");
         const int bad = int(DavError::Kind::BadAnswer);
         // clang-format off
-        QTest::newRow("truncated") << 207 << multistatus(member("/marie/alertes/a.ics", "\"1\"")).left(150) << bad;
+        QTest::newRow("truncated before the calendar") << 207 << multistatus(member("/marie/alertes/a.ics", "\"1\"")).left(150) << bad;
         QTest::newRow("empty 207") << 207 << QByteArray() << bad;
         QTest::newRow("portal page") << 200 << QByteArray("<html>Connectez-vous</html>") << bad;
         QTest::newRow("HTML error in 207") << 207 << QByteArray("<html><body>Oops</body></html>") << bad;
@@ -153,10 +153,41 @@ private slots:
         FakeDavTransport transport;
         transport.answer(status, body);
         CalDavCollection collection(transport, clock, kCollection);
-        Outcome<QList<DavMember>> outcome;
+        Outcome<DavListing> outcome;
         collection.listMembers(outcome.callback());
         QVERIFY(outcome.arrived());
         QCOMPARE(int(outcome.result->error.kind), kind);
+    }
+
+    // A listing says that what it does not name is gone only when it is complete: not when the server
+    // marks the collection as cut (507), nor when the answer stops in the middle; its members still count.
+    void aListingCutShortIsNotComplete_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("complete");
+        const QByteArray self =
+            "<d:response><d:href>/marie/alertes/</d:href><d:propstat><d:prop><d:resourcetype>"
+            "<d:collection/><c:calendar/></d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK"
+            "</d:status></d:propstat></d:response>";
+        const QByteArray two =
+            member("/marie/alertes/a.ics", "\"1\"") + member("/marie/alertes/b.ics", "\"2\"");
+        // clang-format off
+        QTest::newRow("whole") << multistatus(self + two) << true;
+        QTest::newRow("507 on the collection") << multistatus(self + two + "<d:response><d:href>/marie/alertes/</d:href><d:status>HTTP/1.1 507 Insufficient Storage</d:status></d:response>") << false;
+        QTest::newRow("stops in a response") << multistatus(self + two).left(multistatus(self + two).size() - 40) + "" << false;
+        // clang-format on
+    }
+    void aListingCutShortIsNotComplete() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, complete);
+        FakeDavTransport transport;
+        transport.answer(207, body);
+        CalDavCollection collection(transport, clock, kCollection);
+        Outcome<DavListing> outcome;
+        collection.listMembers(outcome.callback());
+        QVERIFY(outcome.arrived());
+        QVERIFY2(outcome.result->ok(), qPrintable(outcome.result->error.text));
+        QCOMPARE(outcome.value().complete, complete);
+        QCOMPARE(outcome.value().members.first().href, QUrl("https://dav.example.org/marie/alertes/a.ics"));
     }
 
     void aListingHoldsCalendarObjectsOnly() {
@@ -177,17 +208,19 @@ private slots:
                                           member("https://evil.example.org/marie/alertes/x.ics", "\"2\"") +
                                           member("/marie/alertes/a@b.ics", "\"1\"")));
         CalDavCollection collection(transport, clock, kCollection);
-        Outcome<QList<DavMember>> outcome;
+        Outcome<DavListing> outcome;
         collection.listMembers(outcome.callback());
         QVERIFY(outcome.arrived());
         QVERIFY2(outcome.result->ok(), qPrintable(outcome.result->error.text));
-        QCOMPARE(outcome.result->value.size(), 1);
-        QCOMPARE(outcome.result->value[0].href, QUrl("https://dav.example.org/marie/alertes/a@b.ics"));
+        QVERIFY(outcome.result->value.complete);
+        QCOMPARE(outcome.result->value.members.size(), 1);
+        QCOMPARE(outcome.result->value.members[0].href,
+                 QUrl("https://dav.example.org/marie/alertes/a@b.ics"));
         QCOMPARE(transport.requests[0].headerValue("Depth"), QByteArray("1"));
         QCOMPARE(transport.requests[0].method, QByteArray("PROPFIND"));
     }
 
-    void bodiesComeInBatchesAndWhatIsMissingIsGone() {
+    void bodiesComeInBatchesAndWhatIsMissingIsUnknown() {
         FakeDavTransport transport;
         QList<QUrl> wanted;
         for (int i = 0; i < 250; ++i)
@@ -223,21 +256,75 @@ private slots:
         QCOMPARE(outcome.result->value.found.size(), 248);
         QCOMPARE(outcome.result->value.found[0].etag, QString("\"e0\""));
         QCOMPARE(outcome.result->value.found[0].calendar, QByteArray("BEGIN:VCALENDAR"));
-        QCOMPARE(outcome.result->value.gone,
-                 QList<QUrl>({QUrl("https://dav.example.org/marie/alertes/7.ics"),
-                              QUrl("https://dav.example.org/marie/alertes/199.ics")}));
+        // Absence is not deletion: a 404 member of a multiget and a member left out are unknown for now.
+        QList<QUrl> unknown;
+        for (const DavUnknown& member : outcome.result->value.unknown) {
+            unknown << member.href;
+            QVERIFY(!member.unreadable);
+        }
+        QCOMPARE(unknown, QList<QUrl>({QUrl("https://dav.example.org/marie/alertes/7.ics"),
+                                       QUrl("https://dav.example.org/marie/alertes/199.ics")}));
     }
 
-    void aMemberTheServerWillNotGiveIsAnErrorNotGone() {
+    // A member the server will not give (403), or serves with a character XML forbids, is unknown with the
+    // reason; the others of the answer still come.
+    void oneMemberThatCannotBeReadSpoilsOnlyItself() {
         FakeDavTransport transport;
+        const QByteArray good =
+            "<d:response><d:href>/marie/alertes/b.ics</d:href><d:propstat><d:prop><d:getetag>\"2\""
+            "</d:getetag><c:calendar-data>BEGIN:VCALENDAR</c:calendar-data></d:prop>"
+            "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+        const QByteArray escape =
+            "<d:response><d:href>/marie/alertes/c.ics</d:href><d:propstat><d:prop><d:getetag>\"3\""
+            "</d:getetag><c:calendar-data>SUMMARY:Pi\x1b[31mge</c:calendar-data></d:prop>"
+            "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
         transport.answer(
             207, multistatus("<d:response><d:href>/marie/alertes/a.ics</d:href><d:status>HTTP/1.1 403 "
-                             "Forbidden</d:status></d:response>"));
+                             "Forbidden</d:status></d:response>" +
+                             escape + good));
         CalDavCollection collection(transport, clock, kCollection);
         Outcome<DavBodies> outcome;
-        collection.fetchBodies({QUrl("https://dav.example.org/marie/alertes/a.ics")}, outcome.callback());
+        collection.fetchBodies({QUrl("https://dav.example.org/marie/alertes/a.ics"),
+                                QUrl("https://dav.example.org/marie/alertes/b.ics"),
+                                QUrl("https://dav.example.org/marie/alertes/c.ics")},
+                               outcome.callback());
         QVERIFY(outcome.arrived());
-        QCOMPARE(outcome.result->error.kind, DavError::Kind::BadAnswer);
+        QVERIFY2(outcome.result->ok(), qPrintable(outcome.result->error.text));
+        QCOMPARE(outcome.value().found.size(), 1);
+        QCOMPARE(outcome.value().found.first().href, QUrl("https://dav.example.org/marie/alertes/b.ics"));
+        QCOMPARE(outcome.value().unknown.size(), 2);
+        const DavUnknown& forbidden = outcome.value().unknown[0].href.fileName() == "a.ics"
+                                          ? outcome.value().unknown[0]
+                                          : outcome.value().unknown[1];
+        const DavUnknown& odd = &forbidden == &outcome.value().unknown[0] ? outcome.value().unknown[1]
+                                                                          : outcome.value().unknown[0];
+        QVERIFY(!forbidden.unreadable);
+        QVERIFY(forbidden.reason.contains("403"));
+        QVERIFY(odd.unreadable);
+        QVERIFY2(odd.reason.contains("\\e"), qPrintable(odd.reason));
+        QVERIFY(odd.text.contains("Pi"));
+    }
+
+    // SabreDAV 1.8 answers a whole multiget with 404 for one member it no longer has: the others are asked
+    // one by one.
+    void aMultigetRefusedWholeIsAskedMemberByMember() {
+        FakeDavTransport transport;
+        const QByteArray b =
+            "<d:response><d:href>/marie/alertes/b.ics</d:href><d:propstat><d:prop><d:getetag>\"2\""
+            "</d:getetag><c:calendar-data>BEGIN:VCALENDAR</c:calendar-data></d:prop>"
+            "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+        transport.answer(404).answer(404).answer(207, multistatus(b));
+        CalDavCollection collection(transport, clock, kCollection);
+        Outcome<DavBodies> outcome;
+        collection.fetchBodies({QUrl("https://dav.example.org/marie/alertes/a.ics"),
+                                QUrl("https://dav.example.org/marie/alertes/b.ics")},
+                               outcome.callback());
+        QVERIFY(outcome.arrived());
+        QVERIFY2(outcome.result->ok(), qPrintable(outcome.result->error.text));
+        QCOMPARE(transport.requests.size(), 3);
+        QCOMPARE(outcome.value().found.size(), 1);
+        QCOMPARE(outcome.value().unknown.size(), 1);
+        QCOMPARE(outcome.value().unknown.first().href, QUrl("https://dav.example.org/marie/alertes/a.ics"));
     }
 
     void noBodiesAskedNoRequest() {
@@ -438,12 +525,13 @@ private slots:
         moved.body = multistatus(member("/new/alertes/", "\"c\"") + member("/new/alertes/a.ics", "\"1\""));
         transport.script = {moved, moved};
         CalDavCollection collection(transport, clock, kCollection);
-        Outcome<QList<DavMember>> listing;
+        Outcome<DavListing> listing;
         collection.listMembers(listing.callback());
         QVERIFY(listing.arrived());
         QCOMPARE(listing.result->error.kind, DavError::Kind::Refused);
-        QVERIFY(
-            listing.result->error.text.contains("a changé d'adresse (https://dav.example.org/new/alertes/)"));
+        QVERIFY2(listing.result->error.text.contains(
+                     "annonce une nouvelle adresse (https://dav.example.org/new/alertes/)"),
+                 qPrintable(listing.result->error.text));
         Outcome<DavBodies> bodies;
         collection.fetchBodies({collection.memberFor("a")}, bodies.callback());
         QVERIFY(bodies.arrived());
@@ -456,7 +544,7 @@ private slots:
         int calls = 0;
         {
             CalDavCollection collection(transport, clock, kCollection);
-            collection.listMembers([&calls](const DavResult<QList<DavMember>>&) { ++calls; });
+            collection.listMembers([&calls](const DavResult<DavListing>&) { ++calls; });
         }
         QTest::qWait(50);
         QCOMPARE(calls, 0);
