@@ -5,6 +5,7 @@
 #include "platform/filesystem.h"
 #include "platform/terminaltext.h"
 #include "remote/alertbus.h"
+#include "remote/lockplace.h"
 #include "store/appfolder.h"
 #include "sync/keychainsecretstore.h"
 #include "sync/syncsettings.h"
@@ -114,7 +115,7 @@ public:
         const QString address = parsed.value(name()).trimmed();
         if (address == None) {
             const Done stopped = waitFor<Done>([&](const SyncSettings::Answer& done) {
-                SyncSettings::stop(files, secrets, profile->path, done);
+                SyncSettings::stop({files, profile->path, lockFolder()}, secrets, done);
             });
             if (stopped.refused())
                 return answer(program, 1, stopped.reason());
@@ -139,7 +140,7 @@ public:
                               QStringLiteral("aucun mot de passe n'a été donné : rien n'a changé"));
         }
         const Done set = waitFor<Done>([&](const SyncSettings::Answer& done) {
-            SyncSettings::set(files, secrets, profile->path, address, user, password, done);
+            SyncSettings::set({files, profile->path, lockFolder()}, secrets, address, user, password, done);
         });
         if (set.refused())
             return answer(program, set.refusal().cause == Refusal::Cause::File ? 1 : 2, set.reason());
@@ -155,6 +156,7 @@ private:
     static VerbAnswer answer(const QString& program, int exitCode, const QString& reason) {
         return {exitCode, {}, (TerminalLines() << QStringLiteral("%1 : %2").arg(program, reason)).text()};
     }
+    static QString lockFolder() { return LockPlace::forUser(::geteuid(), AppFolder::path()); }
     // The running program for this folder follows the change at once.
     static void tellTheProgram() {
         if (AlertBusClient::servesFolder(AppFolder::path()))

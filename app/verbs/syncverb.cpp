@@ -19,11 +19,14 @@
 namespace {
 
 // The code the command ends with: 0 synced, 2 refused (no calendar set, many deletions to confirm), 3 the
-// server away or refusing, 1 a file that could not be read or written.
+// server away or refusing, or changes it did not take, 1 a file that could not be read or written, or the
+// profile busy with another writer.
 int exitCodeOf(const Refusal& refusal) {
     switch (refusal.cause) {
     case Refusal::Cause::Refused:
         return 2;
+    case Refusal::Cause::Busy:
+        return 1;
     case Refusal::Cause::Temporary:
     case Refusal::Cause::Remote:
         return 3;

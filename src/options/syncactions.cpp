@@ -36,7 +36,7 @@ std::optional<SyncState> SyncActions::state() const {
 }
 
 void SyncActions::apply(const QString& address, const QString& user, const QString& password, Answer answer) {
-    SyncSettings::set(context_.platform.files, secrets_, path_, address, user, password,
+    SyncSettings::set({context_.platform.files, path_, lockFolder_}, secrets_, address, user, password,
                       [this, answer](const Done& set) {
                           if (set)
                               service().follow(path_, SyncService::Start::WhenAsked);
@@ -49,27 +49,22 @@ void SyncActions::syncNow(SyncService::Done done, bool allowManyDeletions) {
 }
 
 void SyncActions::stop(Answer answer) {
-    SyncSettings::stop(context_.platform.files, secrets_, path_, [this, answer](const Done& stopped) {
-        service().settingsChanged();
-        answer(stopped);
-    });
+    SyncSettings::stop({context_.platform.files, path_, lockFolder_}, secrets_,
+                       [this, answer](const Done& stopped) {
+                           service().settingsChanged();
+                           answer(stopped);
+                       });
 }
 
 Done SyncActions::restoreSetAside() {
-    const Refusable<std::optional<SyncState>> loaded = SyncState::load(context_.platform.files, path_);
-    if (loaded.refused())
-        return loaded.refusal();
-    if (!*loaded || (*loaded)->kept.isEmpty())
-        return {};
-    SyncState state = **loaded;
-    QList<AlertRecord> records;
-    for (const KeptVersion& version : state.kept)
-        records.append(version.record);
-    ScriptedAlerts profile(context_.platform.files, path_, context_.platform.clock);
-    if (const Refusable<int> added = profile.addRecords(records); added.refused())
-        return added.refusal();
-    state.kept.clear();
-    return state.save(context_.platform.files, path_);
+    return SyncSettings::restoreSetAside(
+        {context_.platform.files, path_, lockFolder_}, [this](const QList<AlertRecord>& records) -> Done {
+            ScriptedAlerts profile(context_.platform.files, path_, context_.platform.clock);
+            const Refusable<int> added = profile.addRecords(records);
+            if (added.refused())
+                return added.refusal();
+            return {};
+        });
 }
 
 QString SyncActions::describe(const std::optional<SyncState>& state) {

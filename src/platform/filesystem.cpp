@@ -385,14 +385,14 @@ Refusable<WriterLock> LinuxFileSystem::lockWriters(const QString& path) {
     const QByteArray key =
         QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
     if (heldByThisProgram().contains(key))
-        return Refusal{lockBusyText(), Refusal::Cause::Temporary};
+        return Refusal{lockBusyText(), Refusal::Cause::Busy};
     for (int waited = 0;; waited += LockWaitStepMs) {
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
             break;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return fileRefusal(systemErrorText(errno));
         if (waited >= writerLockWaitMs)
-            return Refusal{lockBusyText(), Refusal::Cause::Temporary};
+            return Refusal{lockBusyText(), Refusal::Cause::Busy};
         ::usleep(LockWaitStepMs * 1000);
     }
     heldByThisProgram().insert(key);

@@ -13,10 +13,13 @@ struct Refusal {
     enum class Cause {
         // What was asked cannot be done (a malformed date, an alert that has gone, a profile too large).
         Refused,
-        // Nothing was wrong with what was asked: something it needs is kept or out of reach for now (a
-        // profile's lock held by another writer, the running program not answering), and asking again
+        // Nothing was wrong with what was asked: something it needs is out of reach for now (the running
+        // program not answering, a calendar server away or busy, the secret store locked), and asking again
         // later may do.
         Temporary,
+        // Nothing was wrong with what was asked: another writer holds the profile (or its sync) this very
+        // moment, and asking again in a moment may do.
+        Busy,
         // A file could not be read or written; the reason is the system's.
         File,
         // Another program refused or answered what cannot be understood (a calendar server: the password,
@@ -27,7 +30,8 @@ struct Refusal {
     QString reason;
     Cause cause = Cause::Refused;
 
-    bool temporary() const { return cause == Cause::Temporary; }
+    // Whether asking again later may do.
+    bool temporary() const { return cause == Cause::Temporary || cause == Cause::Busy; }
 };
 
 // What an operation that can be refused gives back: its value, or the reason it was refused. Every

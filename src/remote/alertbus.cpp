@@ -58,6 +58,7 @@ namespace {
 
 QString errorNameOf(Refusal::Cause cause) {
     switch (cause) {
+    case Refusal::Cause::Busy:
     case Refusal::Cause::Temporary:
         return AlertBus::BusyError;
     case Refusal::Cause::File:
@@ -227,7 +228,7 @@ Refusal refusalOf(const QDBusMessage& reply) {
     if (name == AlertBus::RefusedError)
         return {reply.errorMessage()};
     if (name == AlertBus::BusyError)
-        return {reply.errorMessage(), Refusal::Cause::Temporary};
+        return {reply.errorMessage(), Refusal::Cause::Busy};
     if (name == AlertBus::FileError)
         return {reply.errorMessage(), Refusal::Cause::File};
     if (name == AlertBus::RemoteError)

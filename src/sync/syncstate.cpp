@@ -1,6 +1,8 @@
 #include "sync/syncstate.h"
 
-#include <QFile>
+#include "sync/davaddress.h"
+
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,7 +10,8 @@
 
 namespace {
 
-constexpr int FormatVersion = 1;
+// 2: records kept as digests, texts only for entries another program wrote, writes on their way.
+constexpr int FormatVersion = 2;
 
 // The machine the state was written on: a state from another machine tells nothing of this profile.
 QString thisMachine() {
@@ -37,6 +40,27 @@ std::optional<AlertRecord> recordOf(const QJsonValue& value) {
     return AlertRecord::fromBytes(decoded.decoded.constData(), decoded.decoded.size());
 }
 
+QString digestText(const RecordDigest& digest) {
+    return QString::fromLatin1(digest.toBase64(QByteArray::OmitTrailingEquals));
+}
+
+RecordDigest digestFrom(const QJsonValue& value) {
+    return QByteArray::fromBase64(value.toString().toLatin1(), QByteArray::OmitTrailingEquals);
+}
+
+// An order key as text: a JSON number loses the last digits of a large key.
+QString keyText(qint64 key) {
+    return QString::number(key);
+}
+
+std::optional<qint64> keyOf(const QJsonObject& object, const QString& name) {
+    if (!object.contains(name))
+        return std::nullopt;
+    bool number = false;
+    const qint64 key = object.value(name).toString().toLongLong(&number);
+    return number ? std::optional<qint64>(key) : std::nullopt;
+}
+
 QJsonObject resultObject(const SyncResult& result) {
     return {{QStringLiteral("when"), dateText(result.when)},
             {QStringLiteral("sent"), result.sent},
@@ -46,8 +70,17 @@ QJsonObject resultObject(const SyncResult& result) {
             {QStringLiteral("conflicts"), result.conflicts},
             {QStringLiteral("staysHere"), result.staysHere},
             {QStringLiteral("leftOut"), QJsonArray::fromStringList(result.leftOut)},
+            {QStringLiteral("notDone"), QJsonArray::fromStringList(result.notDone)},
             {QStringLiteral("error"), result.error},
-            {QStringLiteral("awaitsConfirmation"), result.awaitsConfirmation}};
+            {QStringLiteral("awaitsConfirmation"), result.awaitsConfirmation},
+            {QStringLiteral("calendar"), result.calendar.toString()}};
+}
+
+QStringList linesOf(const QJsonValue& value) {
+    QStringList lines;
+    for (const QJsonValue& line : value.toArray())
+        lines.append(line.toString());
+    return lines;
 }
 
 SyncResult resultOf(const QJsonObject& object) {
@@ -59,14 +92,62 @@ SyncResult resultOf(const QJsonObject& object) {
     result.deletedThere = object.value(QStringLiteral("deletedThere")).toInt();
     result.conflicts = object.value(QStringLiteral("conflicts")).toInt();
     result.staysHere = object.value(QStringLiteral("staysHere")).toInt();
-    for (const QJsonValue& line : object.value(QStringLiteral("leftOut")).toArray())
-        result.leftOut.append(line.toString());
+    result.leftOut = linesOf(object.value(QStringLiteral("leftOut")));
+    result.notDone = linesOf(object.value(QStringLiteral("notDone")));
     result.error = object.value(QStringLiteral("error")).toString();
     result.awaitsConfirmation = object.value(QStringLiteral("awaitsConfirmation")).toBool();
+    result.calendar = QUrl(object.value(QStringLiteral("calendar")).toString());
     return result;
 }
 
+QJsonObject alertObject(const SyncedAlert& alert, const QUrl& calendar) {
+    QJsonObject each{{QStringLiteral("uid"), alert.uid}, {QStringLiteral("position"), alert.position}};
+    // Most entries are where this program puts a new one: their address is not written out.
+    if (!alert.href.isEmpty() && alert.href != DavAddress::memberFor(calendar, alert.uid))
+        each.insert(QStringLiteral("href"), alert.href.toString());
+    if (!alert.etag.isEmpty())
+        each.insert(QStringLiteral("etag"), alert.etag);
+    if (!alert.digest.isEmpty())
+        each.insert(QStringLiteral("digest"), digestText(alert.digest));
+    if (alert.order)
+        each.insert(QStringLiteral("order"), keyText(*alert.order));
+    if (!alert.stamp.isEmpty())
+        each.insert(QStringLiteral("stamp"), alert.stamp);
+    if (!alert.text.isEmpty())
+        each.insert(QStringLiteral("text"), QString::fromUtf8(alert.text));
+    if (alert.pending) {
+        QJsonObject pending{{QStringLiteral("digest"), digestText(alert.pending->digest)}};
+        if (alert.pending->order)
+            pending.insert(QStringLiteral("order"), keyText(*alert.pending->order));
+        each.insert(QStringLiteral("pending"), pending);
+    }
+    return each;
+}
+
+SyncedAlert alertOf(const QJsonObject& each, const QUrl& calendar) {
+    SyncedAlert alert;
+    alert.uid = each.value(QStringLiteral("uid")).toString();
+    alert.href = each.contains(QStringLiteral("href")) ? QUrl(each.value(QStringLiteral("href")).toString())
+                                                       : DavAddress::memberFor(calendar, alert.uid);
+    alert.etag = each.value(QStringLiteral("etag")).toString();
+    alert.digest = digestFrom(each.value(QStringLiteral("digest")));
+    alert.order = keyOf(each, QStringLiteral("order"));
+    alert.stamp = each.value(QStringLiteral("stamp")).toString();
+    alert.position = each.value(QStringLiteral("position")).toInt();
+    alert.text = each.value(QStringLiteral("text")).toString().toUtf8();
+    if (each.contains(QStringLiteral("pending"))) {
+        const QJsonObject pending = each.value(QStringLiteral("pending")).toObject();
+        alert.pending = PendingWrite{digestFrom(pending.value(QStringLiteral("digest"))),
+                                     keyOf(pending, QStringLiteral("order"))};
+    }
+    return alert;
+}
+
 } // namespace
+
+RecordDigest digestOf(const AlertRecord& record) {
+    return QCryptographicHash::hash(record.toBytes(), QCryptographicHash::Sha256).left(16);
+}
 
 QString SyncResult::summary() const {
     QString line =
@@ -80,6 +161,9 @@ QString SyncResult::summary() const {
         line += QStringLiteral(
                     " ; %1 ilvane(s) restent sur cet ordinateur (programmes, fichiers, actions système)")
                     .arg(staysHere);
+    if (!notDone.isEmpty())
+        line +=
+            QStringLiteral(" ; %1 changement(s) n'ont pas pu être faits sur le serveur").arg(notDone.size());
     return line + QLatin1Char('.');
 }
 
@@ -99,12 +183,14 @@ QString SyncState::pathFor(const QString& profilePath) {
 
 void SyncState::restart() {
     calendar = QUrl();
+    authScheme.clear();
     syncToken.clear();
     ctag.clear();
     alerts.clear();
     leftOut.clear();
     failuresInARow = 0;
     retryAt = QDateTime();
+    waitsForTheUser = false;
 }
 
 Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QString& profilePath) {
@@ -120,7 +206,6 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
     SyncState state;
     state.address = object.value(QStringLiteral("address")).toString();
     state.user = object.value(QStringLiteral("user")).toString();
-    state.kept.clear();
     for (const QJsonValue& value : object.value(QStringLiteral("kept")).toArray()) {
         const QJsonObject each = value.toObject();
         if (const auto record = recordOf(each.value(QStringLiteral("record"))))
@@ -138,26 +223,16 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
         object.value(QStringLiteral("machine")).toString() != thisMachine())
         return std::optional<SyncState>(state);
     state.calendar = QUrl(object.value(QStringLiteral("calendar")).toString());
+    state.authScheme = object.value(QStringLiteral("authScheme")).toString();
     state.syncToken = object.value(QStringLiteral("syncToken")).toString();
     state.ctag = object.value(QStringLiteral("ctag")).toString();
     state.failuresInARow = object.value(QStringLiteral("failuresInARow")).toInt();
     state.retryAt = dateOf(object.value(QStringLiteral("retryAt")));
+    state.waitsForTheUser = object.value(QStringLiteral("waitsForTheUser")).toBool();
     for (const QJsonValue& value : object.value(QStringLiteral("alerts")).toArray()) {
-        const QJsonObject each = value.toObject();
-        const auto record = recordOf(each.value(QStringLiteral("record")));
-        if (!record)
-            continue;
-        SyncedAlert alert;
-        alert.uid = each.value(QStringLiteral("uid")).toString();
-        alert.href = QUrl(each.value(QStringLiteral("href")).toString());
-        alert.etag = each.value(QStringLiteral("etag")).toString();
-        alert.record = *record;
-        if (each.contains(QStringLiteral("order")))
-            alert.order = each.value(QStringLiteral("order")).toString().toLongLong();
-        alert.stamp = each.value(QStringLiteral("stamp")).toString();
-        alert.position = each.value(QStringLiteral("position")).toInt();
-        alert.text = each.value(QStringLiteral("text")).toString().toUtf8();
-        state.alerts.append(alert);
+        SyncedAlert alert = alertOf(value.toObject(), state.calendar);
+        if (!alert.uid.isEmpty() && alert.href.isValid())
+            state.alerts.append(std::move(alert));
     }
     for (const QJsonValue& value : object.value(QStringLiteral("leftOut")).toArray()) {
         const QJsonObject each = value.toObject();
@@ -169,21 +244,10 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
     return std::optional<SyncState>(state);
 }
 
-Done SyncState::save(FileSystem& files, const QString& profilePath) const {
+QByteArray SyncState::toJson() const {
     QJsonArray synced;
-    for (const SyncedAlert& alert : alerts) {
-        QJsonObject each{{QStringLiteral("uid"), alert.uid},
-                         {QStringLiteral("href"), alert.href.toString()},
-                         {QStringLiteral("etag"), alert.etag},
-                         {QStringLiteral("record"), recordText(alert.record)},
-                         {QStringLiteral("stamp"), alert.stamp},
-                         {QStringLiteral("position"), alert.position},
-                         {QStringLiteral("text"), QString::fromUtf8(alert.text)}};
-        // As text: a JSON number loses the last digits of a large key.
-        if (alert.order)
-            each.insert(QStringLiteral("order"), QString::number(*alert.order));
-        synced.append(each);
-    }
+    for (const SyncedAlert& alert : alerts)
+        synced.append(alertObject(alert, calendar));
     QJsonArray left;
     for (const LeftOutEntry& entry : leftOut)
         left.append(QJsonObject{{QStringLiteral("href"), entry.href.toString()},
@@ -199,18 +263,22 @@ Done SyncState::save(FileSystem& files, const QString& profilePath) const {
                              {QStringLiteral("address"), address},
                              {QStringLiteral("user"), user},
                              {QStringLiteral("calendar"), calendar.toString()},
+                             {QStringLiteral("authScheme"), authScheme},
                              {QStringLiteral("syncToken"), syncToken},
                              {QStringLiteral("ctag"), ctag},
                              {QStringLiteral("failuresInARow"), failuresInARow},
                              {QStringLiteral("retryAt"), dateText(retryAt)},
+                             {QStringLiteral("waitsForTheUser"), waitsForTheUser},
                              {QStringLiteral("alerts"), synced},
                              {QStringLiteral("leftOut"), left},
                              {QStringLiteral("kept"), aside},
                              {QStringLiteral("last"), resultObject(last)}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+Done SyncState::save(FileSystem& files, const QString& profilePath) const {
     const QString path = pathFor(profilePath);
-    if (const Done written =
-            files.writeAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
-        written.refused())
+    if (const Done written = files.writeAtomically(path, toJson()); written.refused())
         return Refusal{QStringLiteral("L'état de la synchronisation « %1 » ne peut pas être écrit :\r\n%2")
                            .arg(path, written.reason()),
                        Refusal::Cause::File};
