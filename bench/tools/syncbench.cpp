@@ -158,7 +158,7 @@ Outcome syncOnce(const Setup& setup, FileSystem& files, const Clock& clock, Serv
         if (!kept)
             own.emplace(NetworkDavTransport::Credentials{setup.user, setup.password});
         CountingDavTransport counting(kept ? *kept : *own);
-        ProfileSync sync({files, clock, counting, setup.profile, false, {}});
+        ProfileSync sync({files, clock, counting, setup.profile, false, {}, {}, false});
         QEventLoop loop;
         bool ended = false; // a sync refused at once ends inside start()
         QObject::connect(&sync, &ProfileSync::finished, &loop, [&](const Refusable<SyncResult>& result) {

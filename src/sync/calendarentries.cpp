@@ -2,6 +2,7 @@
 
 #include "calendar/calendarexport.h"
 #include "calendar/calendarimport.h"
+#include "calendar/entrypatch.h"
 #include "calendar/icalcomponentptr.h"
 #include "store/messagecontent.h"
 
@@ -11,10 +12,12 @@ namespace CalendarEntries {
 
 namespace {
 
-// The key and the date of creation of the entry of a calendar text already read whole by the import.
+// What the sync reads of an entry's text beside the alert the import makes of it.
 struct Facts {
-    std::optional<qint64> order;
-    QString stamp;
+    std::optional<qint64> order; // its key
+    QString stamp;               // CREATED, else DTSTAMP, in UTC
+    bool ourProduct = false;     // the calendar says this program made it (PRODID)
+    bool withdrawn = false;      // a cancelled event, a finished task
 };
 
 QString utcText(icaltimetype time) {
@@ -30,6 +33,8 @@ Facts factsOf(const QByteArray& text) {
     IcalComponentPtr root(icalparser_parse_string(text.constData()));
     if (!root)
         return facts;
+    if (icalproperty* product = icalcomponent_get_first_property(root.get(), ICAL_PRODID_PROPERTY))
+        facts.ourProduct = QByteArray(icalproperty_get_prodid(product)).startsWith("-//Dorvak//Ilvane ");
     icalcomponent* entry = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
     if (!entry)
         entry = icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT);
@@ -48,6 +53,9 @@ Facts factsOf(const QByteArray& text) {
         facts.stamp = utcText(icalproperty_get_created(created));
     if (facts.stamp.isEmpty())
         facts.stamp = utcText(icalcomponent_get_dtstamp(entry));
+    const icalproperty_status status = icalcomponent_get_status(entry);
+    facts.withdrawn = status == ICAL_STATUS_CANCELLED || status == ICAL_STATUS_COMPLETED ||
+                      icalcomponent_get_first_property(entry, ICAL_COMPLETED_PROPERTY) != nullptr;
     return facts;
 }
 
@@ -70,6 +78,22 @@ std::optional<QByteArray> textOf(const AlertRecord& record, const QString& uid, 
     if (resource.refused())
         return std::nullopt;
     return withOrder(*resource, order);
+}
+
+std::optional<QByteArray> textToSend(const PlannedAlert& alert, const QDateTime& now) {
+    const qint64 order = alert.afterwards.order.value_or(0);
+    if (!alert.theirText.isEmpty()) {
+        // The record the other program's text stands for, as the import reads it: what changed here is
+        // what differs from it.
+        const RemoteVersion theirs = versionOf(DavBody{alert.afterwards.href, {}, alert.theirText});
+        if (theirs.alert) {
+            const Refusable<QByteArray> patched =
+                EntryPatch::apply(alert.theirText, *theirs.alert, alert.record, alert.afterwards.order, now);
+            if (patched)
+                return *patched;
+        }
+    }
+    return textOf(alert.record, alert.afterwards.uid, order, now);
 }
 
 RemoteVersion versionOf(const DavBody& body) {
@@ -97,10 +121,15 @@ RemoteVersion versionOf(const DavBody& body) {
     const Facts facts = factsOf(body.calendar);
     version.order = facts.order;
     version.stamp = facts.stamp;
+    if (version.uid.isEmpty()) {
+        version.alert = Refusal{QStringLiteral("l'entrée n'a pas d'identifiant")};
+        return version;
+    }
 
     // The record Ilvane wrote stands when the entry's own fields still tell the same alert; else they win.
     std::optional<AlertRecord> record;
-    if (entry.carried && *entry.carried && entry.agreement)
+    const bool carriedStands = entry.carried && *entry.carried && entry.agreement;
+    if (carriedStands)
         record = **entry.carried;
     else if (entry.standard)
         record = *entry.standard;
@@ -116,6 +145,13 @@ RemoteVersion versionOf(const DavBody& body) {
             "partagé")};
         return version;
     }
+    if (facts.withdrawn) {
+        version.withdrawn = true;
+        version.alert = entry.record.refused() ? entry.record.refusal()
+                                               : Refusal{QStringLiteral("elle n'est plus prévue")};
+        return version;
+    }
+    version.ownText = carriedStands && facts.ourProduct;
     version.alert = *record;
     return version;
 }

@@ -7,11 +7,13 @@ namespace OrderKeys {
 
 namespace {
 
-// The indexes of a longest strictly increasing run among the items that have a key.
-QList<int> longestIncreasing(const QList<std::optional<qint64>>& keys) {
+// The indexes of a longest strictly increasing run among the items of [from, to) that have a key strictly
+// between `low` and `high`.
+QList<int> longestIncreasing(const QList<std::optional<qint64>>& keys, int from, int to,
+                             std::optional<qint64> low, std::optional<qint64> high) {
     QList<int> withKey;
-    for (int i = 0; i < keys.size(); ++i)
-        if (keys[i])
+    for (int i = from; i < to; ++i)
+        if (keys[i] && (!low || *keys[i] > *low) && (!high || *keys[i] < *high))
             withKey.append(i);
     // Patience sorting: tails[k] is the index ending the best run of length k + 1 found so far.
     QList<int> tails;
@@ -41,11 +43,38 @@ QList<qint64> afresh(qsizetype count) {
     return keys;
 }
 
+// The run of kept keys: every fixed item, and between two of them a longest increasing run of the others
+// whose keys fit between theirs. Nothing when the fixed keys themselves do not increase.
+std::optional<QList<int>> keptRun(const QList<std::optional<qint64>>& keys, const QList<bool>& fixed) {
+    QList<int> anchors;
+    for (int i = 0; i < keys.size(); ++i)
+        if (i < fixed.size() && fixed[i] && keys[i]) {
+            if (!anchors.isEmpty() && *keys[anchors.last()] >= *keys[i])
+                return std::nullopt;
+            anchors.append(i);
+        }
+    QList<int> run;
+    int from = 0;
+    std::optional<qint64> low;
+    for (int k = 0; k <= anchors.size(); ++k) {
+        const int to = k < anchors.size() ? anchors[k] : int(keys.size());
+        const std::optional<qint64> high = k < anchors.size() ? keys[to] : std::nullopt;
+        run.append(longestIncreasing(keys, from, to, low, high));
+        if (k < anchors.size())
+            run.append(to);
+        from = to + 1;
+        low = high;
+    }
+    return run;
+}
+
 } // namespace
 
-QList<qint64> fit(const QList<std::optional<qint64>>& keys) {
+QList<qint64> fit(const QList<std::optional<qint64>>& keys, const QList<bool>& fixed) {
     QList<qint64> result(keys.size());
-    const QList<int> kept = longestIncreasing(keys);
+    const QList<int> kept =
+        keptRun(keys, fixed)
+            .value_or(longestIncreasing(keys, 0, int(keys.size()), std::nullopt, std::nullopt));
     for (int i : kept)
         result[i] = *keys[i];
     // Each stretch between two kept items (or an end) takes keys evenly spread between theirs.

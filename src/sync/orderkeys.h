@@ -17,8 +17,10 @@ constexpr qint64 Step = qint64(1) << 20;
 
 // Keys for items in their present order, keeping as many of the keys they have as can stay (the longest
 // run of keys that already increase along the order) and giving the others keys between their kept
-// neighbours. An item without a key (nothing: a new one) gets one. When there is no room left between two
-// kept keys, every item is given a key afresh. The result increases strictly along the order.
-QList<qint64> fit(const QList<std::optional<qint64>>& keys);
+// neighbours. An item without a key (nothing: a new one) gets one. Items marked `fixed` (keys another
+// machine just gave) keep theirs whenever those increase along the order, and the others fit around them.
+// When there is no room left between two kept keys, every item is given a key afresh. The result increases
+// strictly along the order.
+QList<qint64> fit(const QList<std::optional<qint64>>& keys, const QList<bool>& fixed = {});
 
 } // namespace OrderKeys

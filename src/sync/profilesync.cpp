@@ -2,11 +2,16 @@
 
 #include "platform/clock.h"
 #include "platform/filesystem.h"
+#include "platform/terminaltext.h"
+#include "store/alertrow.h"
+#include "store/blanks.h"
 #include "store/profilefile.h"
 #include "store/profilelock.h"
 #include "sync/caldavdiscovery.h"
 #include "sync/calendarentries.h"
 #include "sync/retrydelay.h"
+#include "sync/serverchanges.h"
+#include "sync/synclock.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -27,35 +32,57 @@ QString randomUid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@ilvane");
 }
 
-// How far a sync went: what the state keeps depends on it.
-enum class Stage { Reading, Applied };
+// "« Café » (jours 08:00)": an alert named for a person, its control characters escaped.
+QString alertLabel(const AlertRecord& record) {
+    QString message = TerminalText::shown(Blanks::trim(record.MessageField).simplified());
+    if (message.size() > 40)
+        message = message.left(39) + QStringLiteral("…");
+    return QStringLiteral("« %1 » (%2 %3)")
+        .arg(message, Blanks::trimEnd(record.DateField), Blanks::trimEnd(record.TimeField));
+}
+
+// What became of one request of the plan.
+struct Outcome {
+    enum class Kind {
+        Waiting,  // not sent
+        OnItsWay, // sent, or about to be, and not answered: the server may have taken it
+        Done,
+        Stale,  // the server's copy is not the one the plan knew (412): planned again next round
+        Failed, // refused for this entry alone
+    };
+    Kind kind = Kind::Waiting;
+    QString etag;    // Done: the new version, empty when the server did not tell it
+    QByteArray text; // Done: what was sent
+    QString reason;  // Stale, Failed
+};
 
 } // namespace
 
 struct ProfileSync::Run {
+    std::optional<SyncLock> lock;
     SyncState state;
+    QByteArray stateAsRead; // to write nothing when nothing changed
+    SyncResult lastAsRead;
     std::unique_ptr<CalDavDiscovery> discovery;
     std::unique_ptr<CalDavCollection> collection;
-    QString tokenNow; // the collection's sync token when the sync began
+
+    int round = 0;
+    QString tokenNow; // the collection's sync token and ctag when the round began
     QString ctagNow;
     QString newToken; // the token that the changes came with
-    bool listedWhole = false;
-    QHash<QUrl, QString> listed;  // with a full listing: every member and its version
-    QHash<QUrl, QString> changed; // new or changed members and their versions
-    QSet<QUrl> removed;
-    QHash<QUrl, DavBody> bodies;
+    int pages = 0;
+    bool listed = false; // this round fell back to a full listing
+    ServerChanges changes;
+    bool missed = false; // something could not be learnt: the token is not moved on
 
     SyncPlan plan;
-    Stage stage = Stage::Reading;
-    QList<bool> done;         // for each of plan.alerts: its send went through
-    QList<bool> dropped;      // for each of plan.alerts: no longer in step (its new entry clashed)
-    QList<bool> removedThere; // for each of plan.removals
-    int nextSend = 0;
-    int nextRemoval = 0;
-    QList<QUrl> needVersion;          // created entries whose version the server did not tell
-    QList<std::pair<int, QUrl>> late; // sends answered 412: the plan's alert, the address to fetch
-    QList<int> lateRemovals;          // removals answered 412
+    bool profileWritten = false; // some round changed the profile: what went through is kept on failure
+    QList<Outcome> outcomes;     // one for each of plan.actions
+    int next = 0;                // the next request of the plan
+    int checkpointEnd = 0;       // the requests that the last writing of the state covers
     bool wroteThere = false;
+    SyncResult total; // the counts of every round
+    QStringList notDone;
 };
 
 ProfileSync::ProfileSync(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
@@ -72,6 +99,15 @@ const SyncState& ProfileSync::state() const {
 
 void ProfileSync::start() {
     run_ = std::make_unique<Run>();
+    Refusable<SyncLock> lock = SyncLock::take(setup_.lockFolder, setup_.profilePath, SyncLock::For::Sync, 0);
+    if (lock.refused()) {
+        // Another sync of the profile runs: it owns the state, which is left alone.
+        const Refusal busy = lock.refusal();
+        QMetaObject::invokeMethod(
+            this, [this, busy] { emit finished(busy); }, Qt::QueuedConnection);
+        return;
+    }
+    run_->lock.emplace(std::move(lock).value());
     Refusable<std::optional<SyncState>> loaded = SyncState::load(setup_.files, setup_.profilePath);
     if (loaded.refused())
         return fail(loaded.refusal());
@@ -81,183 +117,130 @@ void ProfileSync::start() {
                                    "l'agenda (« Synchronisation… » dans les options, ou "
                                    "ilvane --calendrier-distant).")});
     run_->state = std::move(**loaded);
+    run_->stateAsRead = run_->state.toJson();
+    run_->lastAsRead = run_->state.last;
     if (run_->state.calendar.isEmpty())
         findCalendar();
     else
-        checkState();
+        beginRound();
 }
+
+// --- Finding the calendar, and what changed there ---
 
 void ProfileSync::findCalendar() {
     run_->discovery = std::make_unique<CalDavDiscovery>(setup_.transport, setup_.clock);
     const QString name = QFileInfo(setup_.profilePath).completeBaseName();
-    ++requests_;
     run_->discovery->find(QUrl(run_->state.address), name, [this](const DavResult<QUrl>& found) {
         if (!found.ok())
             return fail(found.error);
         run_->state.calendar = found.value;
-        checkState();
+        beginRound();
     });
 }
 
-void ProfileSync::checkState() {
-    run_->collection =
-        std::make_unique<CalDavCollection>(setup_.transport, setup_.clock, run_->state.calendar);
-    ++requests_;
-    run_->collection->fetchState([this](const DavResult<DavCollectionState>& state) {
+void ProfileSync::beginRound() {
+    Run& run = *run_;
+    ++run.round;
+    run.changes = ServerChanges();
+    run.pages = 0;
+    run.listed = false;
+    if (!run.collection)
+        run.collection =
+            std::make_unique<CalDavCollection>(setup_.transport, setup_.clock, run.state.calendar);
+    run.collection->fetchState([this](const DavResult<DavCollectionState>& state) {
+        Run& run = *run_;
         if (!state.ok())
             return fail(state.error);
-        run_->tokenNow = state.value.syncToken;
-        run_->ctagNow = state.value.ctag;
-        const SyncState& known = run_->state;
-        const bool sameToken = !run_->tokenNow.isEmpty() && run_->tokenNow == known.syncToken;
-        const bool sameCtag =
-            run_->tokenNow.isEmpty() && !run_->ctagNow.isEmpty() && run_->ctagNow == known.ctag;
+        run.tokenNow = state.value.syncToken;
+        run.ctagNow = state.value.ctag;
+        const SyncState& known = run.state;
+        const bool sameToken = !run.tokenNow.isEmpty() && run.tokenNow == known.syncToken;
+        const bool sameCtag = run.tokenNow.isEmpty() && !run.ctagNow.isEmpty() && run.ctagNow == known.ctag;
         if (sameToken || sameCtag) {
-            run_->newToken = known.syncToken;
+            run.newToken = known.syncToken;
             return decide();
         }
-        if (run_->tokenNow.isEmpty())
+        if (run.tokenNow.isEmpty())
             return listAll();
-        fetchChanges();
+        fetchChanges(known.syncToken);
     });
 }
 
-void ProfileSync::fetchChanges() {
-    const QString since = run_->newToken.isEmpty() ? run_->state.syncToken : run_->newToken;
-    ++requests_;
-    run_->collection->fetchChanges(since, [this](const DavResult<DavChanges>& changes) {
+void ProfileSync::fetchChanges(const QString& since) {
+    Run& run = *run_;
+    // However many pages the server announces, a round asks for so many, then lists the calendar.
+    if (++run.pages > MostPages)
+        return listAll();
+    const bool fromNothing = run.state.syncToken.isEmpty();
+    run.collection->fetchChanges(since, [this, since, fromNothing](const DavResult<DavChanges>& changes) {
+        Run& run = *run_;
         if (!changes.ok()) {
             if (changes.error.kind == DavError::Kind::TokenInvalid ||
                 changes.error.kind == DavError::Kind::NotSupported)
                 return listAll();
             return fail(changes.error);
         }
-        for (const DavMember& member : changes.value.changed) {
-            run_->changed.insert(member.href, member.etag);
-            run_->removed.remove(member.href);
+        run.changes.takeChanges(changes.value);
+        run.newToken = changes.value.syncToken;
+        if (changes.value.truncated) {
+            // More to come, with a token that moves on; a server that says so without a new token would
+            // keep the sync asking for ever: the whole calendar is listed instead.
+            if (changes.value.syncToken == since)
+                return listAll();
+            return fetchChanges(changes.value.syncToken);
         }
-        for (const QUrl& href : changes.value.removed) {
-            run_->removed.insert(href);
-            run_->changed.remove(href);
-        }
-        run_->newToken = changes.value.syncToken;
-        if (changes.value.truncated)
-            return fetchChanges();
-        QList<QUrl> wanted;
-        for (auto it = run_->changed.cbegin(); it != run_->changed.cend(); ++it)
-            wanted.append(it.key());
-        fetchBodies(wanted);
+        if (fromNothing)
+            run.changes.namedEverything();
+        fetchBodies();
     });
 }
 
 void ProfileSync::listAll() {
-    run_->changed.clear();
-    run_->removed.clear();
-    ++requests_;
-    run_->collection->listMembers([this](const DavResult<QList<DavMember>>& members) {
-        if (!members.ok())
-            return fail(members.error);
-        run_->listedWhole = true;
-        run_->newToken = run_->tokenNow;
-        for (const DavMember& member : members.value) {
-            run_->listed.insert(member.href, member.etag);
-            run_->changed.insert(member.href, member.etag);
-        }
-        // Deleted is what was known less what is listed.
-        for (const SyncedAlert& alert : run_->state.alerts)
-            if (!run_->listed.contains(alert.href))
-                run_->removed.insert(alert.href);
-        QList<QUrl> wanted;
-        for (auto it = run_->changed.cbegin(); it != run_->changed.cend(); ++it)
-            wanted.append(it.key());
-        fetchBodies(wanted);
+    Run& run = *run_;
+    if (run.listed)
+        return fail(
+            DavError::of(DavError::Kind::BadAnswer,
+                         QStringLiteral("le serveur annonce sans fin d'autres changements, et sa liste "
+                                        "des entrées n'y met pas fin : la synchronisation s'arrête là")));
+    run.listed = true;
+    run.collection->listMembers([this](const DavResult<DavListing>& listing) {
+        Run& run = *run_;
+        if (!listing.ok())
+            return fail(listing.error);
+        run.changes.takeListing(listing.value);
+        run.newToken = run.tokenNow;
+        fetchBodies();
     });
 }
 
-void ProfileSync::fetchBodies(const QList<QUrl>& hrefs) {
-    // Only what this machine does not hold yet: its own entries at the version it has, and the entries it
-    // left out at the version that it read, are not fetched again.
-    QHash<QUrl, QString> known;
-    for (const SyncedAlert& alert : run_->state.alerts)
-        known.insert(alert.href, alert.etag);
-    for (const LeftOutEntry& entry : run_->state.leftOut)
-        known.insert(entry.href, entry.etag);
-    QList<QUrl> wanted;
-    for (const QUrl& href : hrefs) {
-        const QString etag = run_->changed.value(href);
-        if (etag.isEmpty() || known.value(href) != etag)
-            wanted.append(href);
-    }
+void ProfileSync::fetchBodies() {
+    Run& run = *run_;
+    const QList<QUrl> wanted = run.changes.toFetch(EntryVersions(run.state));
     if (wanted.isEmpty())
         return decide();
-    requests_ +=
-        int((wanted.size() + CalDavCollection::kMultigetBatch - 1) / CalDavCollection::kMultigetBatch);
-    run_->collection->fetchBodies(wanted, [this](const DavResult<DavBodies>& bodies) {
+    if (wanted.size() > CalDavCollection::kMostMembers)
+        return fail(DavError::of(DavError::Kind::BadAnswer,
+                                 QStringLiteral("le serveur annonce plus de %1 entrées changées : la "
+                                                "synchronisation s'arrête là")
+                                     .arg(CalDavCollection::kMostMembers)));
+    run.collection->fetchBodies(wanted, [this](const DavResult<DavBodies>& bodies) {
         if (!bodies.ok())
             return fail(bodies.error);
-        for (const DavBody& body : bodies.value.found)
-            run_->bodies.insert(body.href, body);
-        for (const QUrl& href : bodies.value.gone) {
-            run_->removed.insert(href);
-            run_->changed.remove(href);
-        }
+        run_->changes.takeBodies(bodies.value);
         decide();
     });
 }
 
-namespace {
-
-// What the server holds, as the plan reads it.
-RemoteView remoteViewOf(const SyncState& state, const QHash<QUrl, QString>& changed,
-                        const QSet<QUrl>& removed, const QHash<QUrl, DavBody>& bodies, bool listedWhole,
-                        int listedCount) {
-    RemoteView view;
-    QSet<QUrl> known;
-    for (const SyncedAlert& alert : state.alerts) {
-        known.insert(alert.href);
-        RemoteView::Known status;
-        if (removed.contains(alert.href)) {
-            status.kind = RemoteView::Known::Kind::Gone;
-        } else if (const auto body = bodies.constFind(alert.href); body != bodies.cend()) {
-            status.kind = RemoteView::Known::Kind::Changed;
-            status.version = CalendarEntries::versionOf(*body);
-        }
-        view.known.append(status);
-    }
-    QSet<QUrl> stillLeftOut;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (known.contains(it.key()))
-            continue;
-        if (const auto body = bodies.constFind(it.key()); body != bodies.cend())
-            view.added.append(CalendarEntries::versionOf(*body));
-        else
-            stillLeftOut.insert(it.key());
-    }
-    // The entries left out before and not changed since stay left out, without being fetched again; an
-    // entry no longer listed has gone.
-    for (const LeftOutEntry& entry : state.leftOut) {
-        if (removed.contains(entry.href) || bodies.contains(entry.href) ||
-            (listedWhole && !stillLeftOut.contains(entry.href)))
-            continue;
-        RemoteVersion version;
-        version.href = entry.href;
-        version.etag = entry.etag;
-        version.label = entry.label;
-        version.alert = Refusal{entry.reason};
-        view.added.append(version);
-    }
-    view.serverCount =
-        listedWhole ? listedCount : int(state.alerts.size() + view.added.size()) - int(removed.size());
-    return view;
-}
-
-} // namespace
+// --- The plan, and the profile ---
 
 void ProfileSync::decide() {
     Run& run = *run_;
-    const RemoteView remote = remoteViewOf(run.state, run.changed, run.removed, run.bodies, run.listedWhole,
-                                           int(run.listed.size()));
-    const Reconciliation::Options options{setup_.newUid, setup_.allowManyDeletions};
+    run.missed = run.missed || run.changes.missedSomething();
+    const RemoteView remote = run.changes.viewFor(run.state);
+    CalDavCollection* collection = run.collection.get();
+    const Reconciliation::Options options{
+        setup_.newUid, [collection](const QString& uid) { return collection->memberFor(uid); },
+        setup_.allowManyDeletions};
     const ProfileFile profile(setup_.files, setup_.profilePath);
 
     // The profile is changed only as it was when the plan was made: a writer that came in between makes
@@ -274,16 +257,20 @@ void ProfileSync::decide() {
             // Nothing is changed on either side: the user confirms, in the window, or the sync waits.
             SyncResult result = run.plan.result;
             result.when = setup_.clock.now();
+            result.calendar = run.state.calendar;
             result.awaitsConfirmation = true;
+            const int removals = int(
+                std::count_if(run.plan.actions.cbegin(), run.plan.actions.cend(),
+                              [](const ServerAction& a) { return a.kind == ServerAction::Kind::Remove; }));
             result.error =
                 QStringLiteral(
                     "Cette synchronisation supprimerait %1 ilvane(s) ici et %2 entrée(s) sur le serveur, "
                     "plus de la moitié de l'un des deux côtés : rien n'a été changé. Confirmez-la dans "
                     "la fenêtre « Synchronisation… » si c'est bien voulu.")
                     .arg(result.deletedHere)
-                    .arg(run.plan.removals.size());
+                    .arg(removals);
             run.state.last = result;
-            (void)run.state.save(setup_.files, setup_.profilePath);
+            (void)saveState();
             emit finished(Refusal{result.error});
             return;
         }
@@ -305,210 +292,219 @@ void ProfileSync::decide() {
             rewritten.refused())
             return fail(Refusal{QStringLiteral("Une erreur est survenue :\r\n") + rewritten.reason(),
                                 Refusal::Cause::File});
+        run.profileWritten = true;
         break;
     }
-    run.stage = Stage::Applied;
-    run.done.fill(false, run.plan.alerts.size());
-    run.dropped.fill(false, run.plan.alerts.size());
-    run.removedThere.fill(false, run.plan.removals.size());
+
+    const SyncResult& counted = run.plan.result;
+    run.total.received += counted.received;
+    run.total.deletedHere += counted.deletedHere;
+    run.total.conflicts += counted.conflicts;
+    run.total.staysHere = counted.staysHere;
+    run.total.leftOut = counted.leftOut;
+    for (const AlertRecord& record : std::as_const(run.plan.setAside))
+        run.state.kept.append({record, setup_.clock.now()});
+    run.state.leftOut = run.plan.leftOut;
+    run.outcomes = QList<Outcome>(run.plan.actions.size());
+    run.next = 0;
+    run.checkpointEnd = 0;
+    // The profile is written: the state follows it before any request, then before each batch of writes.
+    checkpoint();
+}
+
+// --- The writes on the server ---
+
+QList<SyncedAlert> ProfileSync::alertsAfterWrites() const {
+    const Run& run = *run_;
+    QHash<int, int> actionOf; // alert -> its request
+    for (int a = 0; a < run.plan.actions.size(); ++a)
+        if (run.plan.actions[a].kind != ServerAction::Kind::Remove)
+            actionOf.insert(run.plan.actions[a].alert, a);
+    QList<SyncedAlert> alerts;
+    for (int i = 0; i < run.plan.alerts.size(); ++i) {
+        const PlannedAlert& planned = run.plan.alerts[i];
+        const int a = actionOf.value(i, -1);
+        if (a < 0) {
+            alerts.append(planned.afterwards);
+            continue;
+        }
+        const Outcome& outcome = run.outcomes[a];
+        if (outcome.kind == Outcome::Kind::Done) {
+            SyncedAlert done = planned.afterwards;
+            done.etag = outcome.etag;
+            done.text = planned.theirText.isEmpty() ? QByteArray() : outcome.text;
+            done.pending.reset();
+            alerts.append(done);
+            continue;
+        }
+        // As it was, at its new place; a write on its way may have been taken.
+        SyncedAlert kept;
+        if (planned.before) {
+            kept = *planned.before;
+        } else {
+            kept.uid = planned.afterwards.uid;
+            kept.href = planned.afterwards.href;
+        }
+        kept.position = planned.afterwards.position;
+        kept.pending.reset();
+        if (outcome.kind == Outcome::Kind::OnItsWay)
+            kept.pending = PendingWrite{planned.afterwards.digest, planned.afterwards.order};
+        if (planned.before || kept.pending)
+            alerts.append(kept);
+    }
+    for (int a = 0; a < run.plan.actions.size(); ++a)
+        if (run.plan.actions[a].kind == ServerAction::Kind::Remove &&
+            run.outcomes[a].kind != Outcome::Kind::Done)
+            alerts.append(run.plan.actions[a].removal);
+    alerts.append(run.plan.unsettled);
+    return alerts;
+}
+
+Done ProfileSync::saveState() {
+    return run_->state.save(setup_.files, setup_.profilePath);
+}
+
+void ProfileSync::checkpoint() {
+    Run& run = *run_;
+    if (run.next >= run.plan.actions.size())
+        return afterWrites();
+    run.checkpointEnd = int(std::min<qsizetype>(run.next + WritesPerCheckpoint, run.plan.actions.size()));
+    for (int a = run.next; a < run.checkpointEnd; ++a)
+        run.outcomes[a].kind = Outcome::Kind::OnItsWay;
+    run.state.alerts = alertsAfterWrites();
+    if (const Done saved = saveState(); saved.refused())
+        return fail(saved.refusal());
     sendNext();
 }
 
 void ProfileSync::sendNext() {
     Run& run = *run_;
-    if (run.nextSend >= run.plan.sends.size())
-        return removeNext();
-    const int index = run.plan.sends[run.nextSend++];
-    SyncedAlert& alert = run.plan.alerts[index];
-    const std::optional<QByteArray> text =
-        CalendarEntries::textOf(alert.record, alert.uid, alert.order.value_or(0), setup_.clock.now());
-    if (!text) {
-        run.dropped[index] = true;
-        return sendNext();
-    }
-    const bool creating = alert.href.isEmpty();
-    const QUrl href = creating ? run.collection->memberFor(alert.uid) : alert.href;
-    auto written = [this, index, href, text = *text](const DavResult<DavWritten>& result) {
+    if (run.next >= run.checkpointEnd)
+        return checkpoint();
+    const int index = run.next++;
+    const ServerAction& action = run.plan.actions[index];
+    auto answered = [this, index](const DavError& error, const QString& etag, const QByteArray& text) {
         Run& run = *run_;
-        SyncedAlert& alert = run.plan.alerts[index];
-        if (!result.ok()) {
-            if (result.error.kind != DavError::Kind::Precondition)
-                return fail(result.error);
-            // The server's copy is not the one this machine knew: it is fetched and decided once more.
-            run.late.append({index, href});
+        Outcome& outcome = run.outcomes[index];
+        if (!error) {
+            outcome = {Outcome::Kind::Done, etag, text, {}};
+            run.wroteThere = true;
+            if (run.plan.actions[index].kind == ServerAction::Kind::Remove)
+                ++run.total.deletedThere;
+            else
+                ++run.total.sent;
             return sendNext();
         }
-        run.wroteThere = true;
-        run.done[index] = true;
-        ++run.plan.result.sent;
-        alert.href = result.value.href;
-        alert.etag = result.value.etag;
-        alert.text = text;
-        if (alert.etag.isEmpty())
-            run.needVersion.append(alert.href);
+        // A server away, or one that refuses this client, ends the sync; a refusal of one entry is told and
+        // the others go on.
+        const bool ofTheEntry = error.kind == DavError::Kind::Precondition ||
+                                (error.kind != DavError::Kind::TryLater && error.status != 401 &&
+                                 error.status >= 400 && error.status < 500);
+        if (!ofTheEntry)
+            return fail(error);
+        outcome = {error.kind == DavError::Kind::Precondition ? Outcome::Kind::Stale : Outcome::Kind::Failed,
+                   {},
+                   {},
+                   error.text};
         sendNext();
     };
-    ++requests_;
-    if (creating)
-        run.collection->create(href, *text, written);
+    if (action.kind == ServerAction::Kind::Remove) {
+        run.collection->remove(action.removal.href, action.removal.etag,
+                               [answered](const DavResult<bool>& result) { answered(result.error, {}, {}); });
+        return;
+    }
+    const PlannedAlert& alert = run.plan.alerts[action.alert];
+    const std::optional<QByteArray> text = CalendarEntries::textToSend(alert, setup_.clock.now());
+    if (!text) {
+        run.outcomes[index] = {
+            Outcome::Kind::Failed, {}, {}, QStringLiteral("cette ilvane n'a pas de forme d'agenda")};
+        return sendNext();
+    }
+    auto written = [answered, text = *text](const DavResult<DavWritten>& result) {
+        answered(result.error, result.value.etag, text);
+    };
+    if (action.kind == ServerAction::Kind::Create)
+        run.collection->create(alert.afterwards.href, *text, written);
     else
-        run.collection->update(href, alert.etag, *text, written);
+        run.collection->update(alert.afterwards.href, alert.afterwards.etag, *text, written);
 }
 
-void ProfileSync::removeNext() {
+void ProfileSync::afterWrites() {
     Run& run = *run_;
-    if (run.nextRemoval >= run.plan.removals.size())
-        return settle412s();
-    const int index = run.nextRemoval++;
-    const SyncedAlert& gone = run.plan.removals[index];
-    ++requests_;
-    run.collection->remove(gone.href, gone.etag, [this, index](const DavResult<bool>& result) {
-        Run& run = *run_;
-        if (!result.ok()) {
-            if (result.error.kind != DavError::Kind::Precondition)
-                return fail(result.error);
-            run.lateRemovals.append(index);
-            return removeNext();
-        }
-        run.wroteThere = true;
-        run.removedThere[index] = true;
-        ++run.plan.result.deletedThere;
-        removeNext();
+    run.state.alerts = alertsAfterWrites();
+    const bool stale = std::any_of(run.outcomes.cbegin(), run.outcomes.cend(), [](const Outcome& outcome) {
+        return outcome.kind == Outcome::Kind::Stale;
     });
+    // A write the server refused because its copy changed: its changes are read again and the plan decides
+    // once more.
+    if (stale && run.round < MostRounds)
+        return beginRound();
+    for (int a = 0; a < run.plan.actions.size(); ++a) {
+        const Outcome& outcome = run.outcomes[a];
+        if (outcome.kind != Outcome::Kind::Stale && outcome.kind != Outcome::Kind::Failed)
+            continue;
+        const ServerAction& action = run.plan.actions[a];
+        const QString label = action.kind == ServerAction::Kind::Remove
+                                  ? QStringLiteral("Une ilvane supprimée sur cet ordinateur")
+                                  : alertLabel(run.plan.alerts[action.alert].record);
+        run.notDone.append(QStringLiteral("%1 : %2").arg(label, outcome.reason));
+    }
+    learnVersions();
 }
 
-void ProfileSync::settle412s() {
+// The entries the server took without telling their version: read once, so that the next sync asks one
+// question only.
+void ProfileSync::learnVersions() {
     Run& run = *run_;
-    QList<QUrl> wanted = run.needVersion;
-    for (const auto& [index, href] : run.late)
-        wanted.append(href);
-    for (int index : run.lateRemovals)
-        wanted.append(run.plan.removals[index].href);
+    QList<QUrl> wanted;
+    for (const SyncedAlert& alert : std::as_const(run.state.alerts))
+        if (alert.etag.isEmpty() && !alert.digest.isEmpty() && !alert.pending)
+            wanted.append(alert.href);
     if (wanted.isEmpty())
         return confirmToken();
-    requests_ += 1;
-    run.collection->fetchBodies(wanted, [this](const DavResult<DavBodies>& fetched) {
+    run.collection->fetchBodies(wanted, [this](const DavResult<DavBodies>& bodies) {
         Run& run = *run_;
-        if (!fetched.ok())
-            return fail(fetched.error);
-        QHash<QUrl, DavBody> bodies;
-        for (const DavBody& body : fetched.value.found)
-            bodies.insert(body.href, body);
-        for (SyncedAlert& alert : run.plan.alerts) {
-            if (run.needVersion.contains(alert.href) && bodies.contains(alert.href)) {
-                alert.etag = bodies[alert.href].etag;
-                alert.text = bodies[alert.href].calendar;
-            }
-        }
-        // Decided once more: the server's version against this machine's, as the plan decides a change on
-        // both sides; the rest waits for the next sync.
-        QList<AlertRecord> replaced; // this machine's versions that the server's replace
-        QList<AlertRecord> replacing;
-        QList<AlertRecord> restored;
-        for (const auto& [index, href] : run.late) {
-            SyncedAlert& alert = run.plan.alerts[index];
-            const auto body = bodies.constFind(href);
-            if (body == bodies.cend()) {
-                run.dropped[index] = true; // gone meanwhile: it is a new alert again next time
-                continue;
-            }
-            const RemoteVersion theirs = CalendarEntries::versionOf(*body);
-            if (theirs.alert.refused()) {
-                run.dropped[index] = true;
-                continue;
-            }
-            const bool creating = !run.plan.before[index] || run.plan.before[index]->href.isEmpty();
-            if (theirs.alert->toBytes() != alert.record.toBytes()) {
-                if (creating) {
-                    // Another entry holds this address: this alert stays new, under another name next time.
-                    run.dropped[index] = true;
+        if (bodies.ok()) {
+            QHash<QUrl, DavBody> byHref;
+            for (const DavBody& body : bodies.value.found)
+                byHref.insert(body.href, body);
+            for (SyncedAlert& alert : run.state.alerts) {
+                const auto body = byHref.constFind(alert.href);
+                if (body == byHref.cend())
                     continue;
+                const RemoteVersion version = CalendarEntries::versionOf(*body);
+                if (version.alert && digestOf(*version.alert) == alert.digest) {
+                    alert.etag = body->etag;
+                    if (!alert.text.isEmpty())
+                        alert.text = body->calendar;
                 }
-                replaced.append(alert.record);
-                replacing.append(*theirs.alert);
-                run.plan.setAside.append(alert.record);
-                ++run.plan.result.conflicts;
             }
-            alert.href = theirs.href;
-            alert.etag = theirs.etag;
-            alert.text = theirs.text;
-            alert.record = *theirs.alert;
-            alert.order = theirs.order;
-            run.done[index] = true;
         }
-        for (int index : run.lateRemovals) {
-            const auto body = bodies.constFind(run.plan.removals[index].href);
-            if (body == bodies.cend()) {
-                run.removedThere[index] = true; // gone meanwhile: as deleted
-                continue;
-            }
-            const RemoteVersion theirs = CalendarEntries::versionOf(*body);
-            // A change beats a deletion: the alert comes back here.
-            if (theirs.alert.refused())
-                continue;
-            SyncedAlert back;
-            back.uid = theirs.uid;
-            back.href = theirs.href;
-            back.etag = theirs.etag;
-            back.text = theirs.text;
-            back.record = *theirs.alert;
-            back.order = theirs.order;
-            back.stamp = theirs.order ? QString() : theirs.stamp;
-            run.plan.alerts.append(back);
-            run.plan.before.append(std::nullopt);
-            run.done.append(true);
-            run.dropped.append(false);
-            run.removedThere[index] = true;
-            restored.append(*theirs.alert);
-            ++run.plan.result.received;
-        }
-        if (replaced.isEmpty() && restored.isEmpty())
-            return confirmToken();
-        const Refusable<ProfileLock> held = ProfileLock::take(setup_.files, setup_.profilePath);
-        if (held.refused())
-            return fail(held.refusal());
-        const ProfileFile profile(setup_.files, setup_.profilePath);
-        const Refusable<ProfileContents> now = profile.readIfPresent();
-        if (now.refused())
-            return fail(ProfileFile::unreadable(setup_.profilePath, now.refusal()));
-        QList<AlertRecord> records = now->records;
-        for (int i = 0; i < replaced.size(); ++i) {
-            const QByteArray ours = replaced[i].toBytes();
-            const auto at = std::find_if(records.begin(), records.end(),
-                                         [&](const AlertRecord& record) { return record.toBytes() == ours; });
-            if (at != records.end())
-                *at = replacing[i];
-        }
-        records.append(restored);
-        if (const Done rewritten = profile.RewriteProfileFromList(*held, rowsOf(records));
-            rewritten.refused())
-            return fail(Refusal{QStringLiteral("Une erreur est survenue :\r\n") + rewritten.reason(),
-                                Refusal::Cause::File});
         confirmToken();
     });
 }
 
 void ProfileSync::confirmToken() {
     Run& run = *run_;
-    if (!run.wroteThere || run.newToken.isEmpty())
+    if (run.missed || !run.wroteThere || run.newToken.isEmpty())
         return finish();
     // The sync's own writes moved the collection on. Its token is kept only when nothing but these writes
     // came since, so that the next sync asks one question; anything else is fetched next time.
-    ++requests_;
     run.collection->fetchChanges(run.newToken, [this](const DavResult<DavChanges>& changes) {
         Run& run = *run_;
-        if (changes.ok() && !changes.value.truncated) {
+        if (changes.ok() && !changes.value.truncated && changes.value.unknown.isEmpty()) {
             QHash<QUrl, QString> ours;
-            for (int i = 0; i < run.plan.alerts.size(); ++i)
-                if (run.done[i] && !run.dropped[i])
-                    ours.insert(run.plan.alerts[i].href, run.plan.alerts[i].etag);
+            for (const SyncedAlert& alert : std::as_const(run.state.alerts))
+                if (!alert.etag.isEmpty())
+                    ours.insert(alert.href, alert.etag);
             QSet<QUrl> removedByUs;
-            for (int i = 0; i < run.plan.removals.size(); ++i)
-                if (run.removedThere[i])
-                    removedByUs.insert(run.plan.removals[i].href);
+            for (int a = 0; a < run.plan.actions.size(); ++a)
+                if (run.plan.actions[a].kind == ServerAction::Kind::Remove &&
+                    run.outcomes[a].kind == Outcome::Kind::Done)
+                    removedByUs.insert(run.plan.actions[a].removal.href);
             const bool onlyOurs = std::all_of(changes.value.changed.cbegin(), changes.value.changed.cend(),
                                               [&](const DavMember& m) {
-                                                  return ours.contains(m.href) && ours[m.href] == m.etag;
+                                                  return ours.value(m.href) == m.etag && !m.etag.isEmpty();
                                               }) &&
                                   std::all_of(changes.value.removed.cbegin(), changes.value.removed.cend(),
                                               [&](const QUrl& href) { return removedByUs.contains(href); });
@@ -519,49 +515,52 @@ void ProfileSync::confirmToken() {
     });
 }
 
-void ProfileSync::keepWhatWentThrough() {
-    Run& run = *run_;
-    SyncState& state = run.state;
-    QList<SyncedAlert> alerts;
-    for (int i = 0; i < run.plan.alerts.size(); ++i) {
-        if (run.dropped[i])
-            continue;
-        if (run.plan.sends.contains(i) && !run.done[i]) {
-            if (run.plan.before[i])
-                alerts.append(*run.plan.before[i]);
-            continue;
-        }
-        alerts.append(run.plan.alerts[i]);
-    }
-    for (int i = 0; i < run.plan.removals.size(); ++i)
-        if (!run.removedThere[i])
-            alerts.append(run.plan.removals[i]);
-    state.alerts = alerts;
-    state.leftOut = run.plan.leftOut;
-    for (const AlertRecord& record : run.plan.setAside)
-        state.kept.append({record, setup_.clock.now()});
-    run.plan.setAside.clear();
-}
-
 void ProfileSync::finish() {
     Run& run = *run_;
     SyncState& state = run.state;
-    keepWhatWentThrough();
-    state.syncToken = run.newToken;
-    // Without a token, the ctag read before this sync's own writes: a change made since is listed next time.
-    state.ctag = run.wroteThere ? QString() : run.ctagNow;
-    state.failuresInARow = 0;
-    state.retryAt = QDateTime();
-    SyncResult result = run.plan.result;
+    // With something unknown, the token stays where it was, so that the next sync asks again.
+    if (!run.missed) {
+        state.syncToken = run.newToken;
+        // Without a token, the ctag read before this sync's own writes: a change made since is listed next
+        // time.
+        state.ctag = run.wroteThere ? QString() : run.ctagNow;
+    } else {
+        state.ctag.clear();
+    }
+    SyncResult result = run.total;
+    result.calendar = state.calendar;
+    result.notDone = run.notDone;
     result.when = setup_.clock.now();
+    if (!result.notDone.isEmpty()) {
+        // What did not go through is tried again later, as after a server away.
+        ++state.failuresInARow;
+        state.retryAt = setup_.clock.now().addSecs(
+            RetryDelay::secondsBeforeRetry(DavError::of(DavError::Kind::TryLater, {}), state.failuresInARow));
+        result.error = QStringLiteral("%1 changement(s) n'ont pas pu être faits sur le serveur :\r\n%2")
+                           .arg(result.notDone.size())
+                           .arg(QStringLiteral("  - ") + result.notDone.join(QStringLiteral("\r\n  - ")));
+    } else {
+        state.failuresInARow = 0;
+        state.retryAt = QDateTime();
+    }
+    state.waitsForTheUser = false;
     state.last = result;
-    if (const Done saved = state.save(setup_.files, setup_.profilePath); saved.refused())
-        return fail(saved.refusal());
-    emit finished(result);
+    // A sync that found nothing to do writes nothing: the state as read stands, but for the time.
+    const bool nothingDone =
+        result.sent + result.received + result.deletedHere + result.deletedThere + result.conflicts == 0;
+    SyncState compared = state;
+    compared.last = run.lastAsRead;
+    if (!(nothingDone && result.complete() && compared.toJson() == run.stateAsRead))
+        if (const Done saved = saveState(); saved.refused())
+            return fail(saved.refusal());
+    if (!result.complete())
+        emit finished(Refusal{result.error, Refusal::Cause::Temporary});
+    else
+        emit finished(result);
 }
 
 void ProfileSync::fail(const DavError& error) {
-    const Refusal::Cause cause = error.mayRetryLater() ? Refusal::Cause::Temporary : Refusal::Cause::Remote;
+    Refusal::Cause cause = error.mayRetryLater() ? Refusal::Cause::Temporary : Refusal::Cause::Remote;
     // Asked for a password though none was given: some servers (Radicale) want a user name even when
     // they check no password.
     const QString reason =
@@ -575,17 +574,21 @@ void ProfileSync::fail(const DavError& error) {
 void ProfileSync::fail(const Refusal& refusal, int retryAfterSeconds) {
     Run& run = *run_;
     SyncState& state = run.state;
-    // The profile was changed: what went through is kept; the token is not moved on, so that the next
-    // sync looks again at what this one could not finish.
-    if (run.stage == Stage::Applied)
-        keepWhatWentThrough();
-    if (!state.address.isEmpty()) {
+    // What went through is kept; the token is not moved on, so that the next sync looks again at what
+    // this one could not finish.
+    if (!run.plan.actions.isEmpty() || run.profileWritten)
+        state.alerts = alertsAfterWrites();
+    if (run.lock && !state.address.isEmpty()) {
         ++state.failuresInARow;
         state.retryAt = retryAfterSeconds >= 0 ? setup_.clock.now().addSecs(retryAfterSeconds) : QDateTime();
+        // A refusal that waiting will not mend (an address, a password, no calendar) waits for the user.
+        state.waitsForTheUser =
+            refusal.cause == Refusal::Cause::Remote || refusal.cause == Refusal::Cause::Refused;
         state.last = SyncResult{};
         state.last.when = setup_.clock.now();
         state.last.error = refusal.reason;
-        (void)state.save(setup_.files, setup_.profilePath);
+        state.last.calendar = state.calendar;
+        (void)saveState();
     }
     emit finished(refusal);
 }

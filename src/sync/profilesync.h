@@ -17,18 +17,24 @@ class DavTransport;
 
 // One sync of a profile with its calendar on a CalDAV server, in both directions.
 //
-// 1. The calendar is found (the first time, or when its address changed), and asked whether anything
-//    changed since the last sync (its sync token and ctag: one request when nothing did).
-// 2. What changed there comes with sync-collection, or, where the server lacks it or no longer knows the
-//    token, from a full listing: deleted is what was known less what is listed. The bodies of what is
-//    new or changed come with calendar-multiget.
-// 3. The plan (Reconciliation) decides from the profile, the state of the last sync and the server's
-//    entries. The profile is changed first, under its lock, and only when it is still as it was read (else
-//    the plan is made again from it as it is now); then new entries are sent with If-None-Match, changes
-//    with If-Match, deletions with If-Match. A 412 fetches the server's copy and decides once more, then
-//    leaves the rest to the next sync: nothing is sent blindly.
-// 4. The state is written after the profile. A sync cut short anywhere loses and doubles nothing: the
-//    next one matches alerts and entries by their records.
+// 1. The sync's lock is taken (one writer of the state at a time) and the state read. The calendar is
+//    found the first time (discovery), then asked whether anything changed since the last sync (its sync
+//    token and ctag: one request when nothing did).
+// 2. What changed there comes with sync-collection (a bounded number of pages), or, where the server lacks
+//    it, no longer knows the token or keeps saying that more is to come, from a full listing. Only a 404
+//    member of sync-collection or a complete listing says that an entry has gone; an entry the server
+//    could not tell about is unknown for this sync, and the token is then not moved on. The bodies of what
+//    is new or changed come with calendar-multiget; one that cannot be read is left out by name.
+// 3. The plan (Reconciliation) decides from the profile, the state and the server's entries, and decides
+//    alone: the profile is changed first, under its lock, and only when it is still as it was read (else
+//    the plan is made again from it as it is now), the state is written, then new entries are sent with
+//    If-None-Match, changes with If-Match, deletions with If-Match. Before each batch of these writes the
+//    state is written with the writes on their way, so that a sync cut short anywhere leaves a state that
+//    knows every entry the server may have taken: the next sync settles them, and nothing is lost,
+//    doubled or brought back. A write refused because the server's copy changed (412) sends the sync back
+//    to step 2 for another round, at most MostRounds in all.
+// 4. The state is written at the end, with the sync token. What could not be sent or deleted is told
+//    (SyncResult::notDone), and the sync is then refused: the next one tries again.
 //
 // Nothing is sent or deleted, and the profile is left alone, when the plan would delete more than half of
 // the alerts of either side (and more than five), unless asked; the result then awaits the user's word.
@@ -42,7 +48,17 @@ public:
         QString profilePath;
         bool allowManyDeletions = false;
         std::function<QString()> newUid; // UIDs for new entries; by default random ones
+        QString lockFolder;              // where the sync's lock lives (SyncLock); empty: none, for tests
+        // The user asked for this sync and reads its result: a discovery may follow the server to another
+        // address over https; the calendar found is in the result.
+        bool userStarted = false;
     };
+    static constexpr int MostRounds = 3;
+    // Writes sent between two writings of the state.
+    static constexpr int WritesPerCheckpoint = 32;
+    // Pages of changes one round asks for, however many the server announces; then it lists the calendar.
+    static constexpr int MostPages = 100;
+
     ProfileSync(Setup setup, QObject* parent = nullptr);
     ~ProfileSync() override;
 
@@ -53,35 +69,34 @@ public:
     // start(), or when the profile is not kept in step with a calendar).
     const SyncState& state() const;
 
-    // The number of requests made so far, for measures.
-    int requests() const { return requests_; }
-
 signals:
     // The sync ended: done (with what it did, also kept in the profile's state), or refused with the
-    // reason: temporary when a later try may cure it (the server away or busy; the state says when to try
-    // again), remote when the server refused, refused when the user has a word to say first (no calendar
-    // set; many deletions to confirm: the result then awaits confirmation).
+    // reason: temporary when a later try may cure it (the server away or busy, writes the server did not
+    // take; the state says when to try again), remote when the server refused, busy when another sync of
+    // the profile runs, refused when the user has a word to say first (no calendar set; many deletions to
+    // confirm: the result then awaits confirmation).
     void finished(const Refusable<SyncResult>& result);
 
 private:
     struct Run;
     void findCalendar();
-    void checkState();
-    void fetchChanges();
+    void beginRound();
+    void fetchChanges(const QString& since);
     void listAll();
-    void fetchBodies(const QList<QUrl>& hrefs);
+    void fetchBodies();
     void decide();
+    void checkpoint();
     void sendNext();
-    void removeNext();
-    void settle412s();
+    void afterWrites();
+    void learnVersions();
     void confirmToken();
     void finish();
-    // The state after what went through: the sends and deletions not done are changes for next time.
-    void keepWhatWentThrough();
     void fail(const DavError& error);
     void fail(const Refusal& refusal, int retryAfterSeconds = -1);
+    // What the state holds of the synced alerts, as the plan's writes went so far.
+    QList<SyncedAlert> alertsAfterWrites() const;
+    Done saveState();
 
     Setup setup_;
     std::unique_ptr<Run> run_;
-    int requests_ = 0;
 };

@@ -14,67 +14,22 @@ namespace Reconciliation {
 
 namespace {
 
-QByteArray bytesOf(const AlertRecord& record) {
-    return record.toBytes();
-}
-
 // One synced alert as the plan builds it.
 struct Item {
-    SyncedAlert alert;
-    std::optional<SyncedAlert> before; // as the last sync left it
-    int localPosition = -1;            // where it stands in the profile now; -1: it comes from the server
-    bool keyFromServer = false;        // its key was set on the server this time: it is not moved from here
+    PlannedAlert planned;
+    int localPosition = -1;     // where it stands in the profile now; -1: it comes from the server
+    bool keyFromServer = false; // its key was set on the server this time: it is not moved from here
     bool send = false;
+    bool create = false;  // sent as a new entry
+    bool unknown = false; // the server's version could not be learnt: it stays as the state has it
 };
 
-// Where each alert of the profile stands against the synced ones.
-struct LocalMatch {
-    QList<int> travelling;   // positions of the profile's alerts that travel
-    QList<int> entryAt;      // for each position, the synced alert it stands for, or -1
-    QList<int> positionOf;   // for each synced alert, its position in the profile now, or -1
-    QList<bool> changedHere; // for each synced alert: changed here, at the same place
-    int staysHere = 0;
-};
+QString leftOutLine(const RemoteVersion& version, const QString& reason) {
+    return QStringLiteral("%1 : %2").arg(version.label, reason);
+}
 
-LocalMatch matchProfile(const QList<AlertRecord>& profile, const SyncState& state) {
-    LocalMatch match;
-    match.entryAt.fill(-1, profile.size());
-    match.positionOf.fill(-1, state.alerts.size());
-    match.changedHere.fill(false, state.alerts.size());
-    QHash<QByteArray, QList<int>> byRecord;
-    for (int e = 0; e < state.alerts.size(); ++e)
-        byRecord[bytesOf(state.alerts[e].record)].append(e);
-    for (int p = 0; p < profile.size(); ++p) {
-        if (!travels(profile[p])) {
-            ++match.staysHere;
-            continue;
-        }
-        match.travelling.append(p);
-        QList<int>& equal = byRecord[bytesOf(profile[p])];
-        if (!equal.isEmpty()) {
-            const int e = equal.takeFirst();
-            match.entryAt[p] = e;
-            match.positionOf[e] = p;
-        }
-    }
-    // An alert changed at the place where a synced one stood keeps its entry.
-    QHash<int, int> unmatchedAt;
-    for (int e = 0; e < state.alerts.size(); ++e)
-        if (match.positionOf[e] < 0)
-            unmatchedAt.insert(state.alerts[e].position, e);
-    for (int p : match.travelling) {
-        if (match.entryAt[p] >= 0)
-            continue;
-        const auto found = unmatchedAt.constFind(p);
-        if (found == unmatchedAt.cend())
-            continue;
-        const int e = found.value();
-        unmatchedAt.erase(found);
-        match.entryAt[p] = e;
-        match.positionOf[e] = p;
-        match.changedHere[e] = true;
-    }
-    return match;
+LeftOutEntry leftOutEntry(const RemoteVersion& version) {
+    return {version.href, version.etag, version.label, version.alert.reason()};
 }
 
 SyncedAlert fromServer(const RemoteVersion& version, const AlertRecord& record) {
@@ -82,25 +37,439 @@ SyncedAlert fromServer(const RemoteVersion& version, const AlertRecord& record) 
     alert.uid = version.uid;
     alert.href = version.href;
     alert.etag = version.etag;
-    alert.record = record;
+    alert.digest = digestOf(record);
     alert.order = version.order;
     alert.stamp = version.order ? QString() : version.stamp;
-    alert.text = version.text;
+    alert.text = version.ownText ? QByteArray() : version.text;
     return alert;
 }
 
-// The server's version of an alert in step replaces ours: its entry's address, version and key follow.
-void takeServerVersion(Item& item, const RemoteVersion& version, const AlertRecord& record) {
-    const QString uid = item.alert.uid;
-    item.alert = fromServer(version, record);
-    if (item.alert.uid.isEmpty())
-        item.alert.uid = uid;
-    item.keyFromServer = true;
-}
+// The plan, phase by phase: each alert in step against the server, the server's new entries, the
+// profile's new alerts, the order, the profile afterwards and the requests, then the guard.
+class Planner {
+public:
+    Planner(const QList<AlertRecord>& profile, const SyncState& state, const RemoteView& remote,
+            const Options& options)
+        : profile_(profile), state_(state), remote_(remote), options_(options) {
+        itemAtPosition_.fill(-1, profile.size());
+    }
 
-QString leftOutLine(const RemoteVersion& version, const QString& reason) {
-    return QStringLiteral("%1 : %2").arg(version.label, reason);
-}
+    SyncPlan run() {
+        matchProfile();
+        settleKnownAlerts();
+        takeServerEntries();
+        sendNewAlerts();
+        fitOrder();
+        layOut();
+        guardDeletions();
+        return std::move(plan_);
+    }
+
+private:
+    // --- Where each alert of the profile stands against the synced ones ---
+
+    void matchProfile() {
+        entryAt_.fill(-1, profile_.size());
+        positionOf_.fill(-1, state_.alerts.size());
+        changedHere_.fill(false, state_.alerts.size());
+        QHash<RecordDigest, QList<int>> byRecord;
+        for (int e = 0; e < state_.alerts.size(); ++e)
+            byRecord[state_.alerts[e].localDigest()].append(e);
+        for (int p = 0; p < profile_.size(); ++p) {
+            digests_.append(digestOf(profile_[p]));
+            if (!travels(profile_[p])) {
+                ++plan_.result.staysHere;
+                continue;
+            }
+            travelling_.append(p);
+            QList<int>& equal = byRecord[digests_[p]];
+            if (!equal.isEmpty()) {
+                const int e = equal.takeFirst();
+                entryAt_[p] = e;
+                positionOf_[e] = p;
+            }
+        }
+        pairChangedInPlace();
+    }
+
+    // An alert changed here keeps its entry. Between two alerts that both sides still hold, the synced
+    // alerts lost here and the alerts new here are paired: in order when there are as many of each (each
+    // was changed), else those at the same place after the last alert held by both (one was changed, others
+    // deleted or added). The rest are deletions and creations.
+    void pairChangedInPlace() {
+        QList<int> byPosition(state_.alerts.size());
+        std::iota(byPosition.begin(), byPosition.end(), 0);
+        std::stable_sort(byPosition.begin(), byPosition.end(),
+                         [&](int a, int b) { return state_.alerts[a].position < state_.alerts[b].position; });
+        QList<int> lostHere;   // synced alerts since the last one held on both sides
+        int fromPosition = -1; // that one's place here
+        int fromOld = -1;      // and at the last sync
+        auto pair = [&](int e, int p) {
+            entryAt_[p] = e;
+            positionOf_[e] = p;
+            changedHere_[e] = true;
+        };
+        auto pairGap = [&](int toPosition) {
+            QList<int> newHere;
+            for (int p = fromPosition + 1; p < toPosition; ++p)
+                if (entryAt_[p] < 0 && travels(profile_[p]))
+                    newHere.append(p);
+            if (newHere.size() == lostHere.size()) {
+                for (int k = 0; k < newHere.size(); ++k)
+                    pair(lostHere[k], newHere[k]);
+            } else {
+                for (int e : std::as_const(lostHere)) {
+                    const int p = fromPosition + (state_.alerts[e].position - fromOld);
+                    if (newHere.contains(p))
+                        pair(e, p);
+                }
+            }
+            lostHere.clear();
+        };
+        for (int e : std::as_const(byPosition)) {
+            if (positionOf_[e] < 0) {
+                lostHere.append(e);
+                continue;
+            }
+            if (positionOf_[e] > fromPosition)
+                pairGap(positionOf_[e]);
+            else
+                lostHere.clear(); // moved here: no gap to pair in
+            fromPosition = std::max(fromPosition, positionOf_[e]);
+            fromOld = state_.alerts[e].position;
+        }
+        pairGap(int(profile_.size()));
+    }
+
+    // --- Each alert in step, as both sides have it now ---
+
+    void settleKnownAlerts() {
+        for (int e = 0; e < state_.alerts.size(); ++e) {
+            const SyncedAlert& synced = state_.alerts[e];
+            const RemoteView::Known known = e < remote_.known.size() ? remote_.known[e] : RemoteView::Known{};
+            const int position = positionOf_[e];
+            Item item;
+            item.planned.afterwards = synced;
+            item.planned.before = synced;
+            item.planned.theirText = synced.text;
+            item.localPosition = position;
+            if (position >= 0)
+                item.planned.record = profile_[position];
+            const bool deletedHere = position < 0;
+            const bool changedHere = changedHere_[e];
+
+            switch (known.kind) {
+            case RemoteView::Known::Kind::Unknown:
+                if (deletedHere) {
+                    plan_.unsettled.append(synced);
+                    continue;
+                }
+                item.unknown = true;
+                sendIf(item, changedHere);
+                break;
+            case RemoteView::Known::Kind::Unchanged:
+                if (deletedHere) {
+                    removeThere(synced);
+                    continue;
+                }
+                sendIf(item, changedHere);
+                break;
+            case RemoteView::Known::Kind::Gone:
+                if (deletedHere)
+                    continue;
+                if (!goneThere(item, changedHere))
+                    continue;
+                break;
+            case RemoteView::Known::Kind::Changed: {
+                const RemoteVersion& version = *known.version;
+                if (version.withdrawn) {
+                    plan_.leftOut.append(leftOutEntry(version));
+                    plan_.result.leftOut.append(leftOutLine(version, version.alert.reason()));
+                    if (deletedHere || !goneThere(item, changedHere))
+                        continue;
+                    break;
+                }
+                if (version.alert.refused()) {
+                    // The server's version can become no alert here: ours stays, and goes back over it when
+                    // it changes here.
+                    plan_.result.leftOut.append(leftOutLine(version, version.alert.reason()));
+                    if (deletedHere) {
+                        plan_.leftOut.append(leftOutEntry(version));
+                        continue;
+                    }
+                    item.planned.afterwards.etag = version.etag;
+                    item.planned.afterwards.text.clear();
+                    item.planned.theirText.clear();
+                    sendIf(item, changedHere);
+                    break;
+                }
+                if (!changedThere(item, synced, version, deletedHere, changedHere))
+                    continue;
+                break;
+            }
+            }
+            keep(std::move(item));
+        }
+    }
+
+    void sendIf(Item& item, bool changed) {
+        item.send = changed;
+        item.create = changed && item.planned.afterwards.etag.isEmpty();
+    }
+
+    void removeThere(const SyncedAlert& synced) {
+        ServerAction action;
+        action.kind = ServerAction::Kind::Remove;
+        action.removal = synced;
+        plan_.actions.append(action);
+        ++removals_;
+    }
+
+    // The entry went from the server (or no longer stands for an alert): the alert goes here too, unless it
+    // changed here, which beats the deletion: it goes back as a new entry. Whether the item stays.
+    bool goneThere(Item& item, bool changedHere) {
+        if (!changedHere) {
+            ++plan_.result.deletedHere;
+            return false;
+        }
+        SyncedAlert fresh;
+        fresh.uid = options_.newUid();
+        fresh.href = options_.addressFor(fresh.uid);
+        fresh.position = item.planned.afterwards.position;
+        item.planned.afterwards = fresh;
+        item.planned.before.reset();
+        item.planned.theirText.clear();
+        item.send = true;
+        item.create = true;
+        return true;
+    }
+
+    // Another version on the server. Whether the item stays.
+    bool changedThere(Item& item, const SyncedAlert& synced, const RemoteVersion& version, bool deletedHere,
+                      bool changedHere) {
+        const AlertRecord& theirs = *version.alert;
+        const RecordDigest theirDigest = digestOf(theirs);
+        const bool sameRecord = theirDigest == synced.digest;
+        if (deletedHere) {
+            // A new version of the same alert (another order, a text rewritten by another program) is no
+            // change of it: the deletion stands. A change beats a deletion: the alert comes back.
+            if (sameRecord) {
+                SyncedAlert current = synced;
+                current.etag = version.etag;
+                removeThere(current);
+                return false;
+            }
+            item.localPosition = -1;
+            ++plan_.result.received;
+        } else if (sameRecord) {
+            // The server holds what both sides agreed (another order, a text rewritten): its version is
+            // taken, and a change here goes over it.
+            takeServerVersion(item, version, theirs);
+            if (changedHere) {
+                item.planned.record = profile_[item.localPosition];
+                item.send = true;
+            }
+            return true;
+        } else if (changedHere && theirDigest != digests_[item.localPosition]) {
+            // Two different changes: the server's is applied, ours is set aside.
+            plan_.setAside.append(profile_[item.localPosition]);
+            ++plan_.result.conflicts;
+        } else if (!changedHere && !sameRecord) {
+            ++plan_.result.received;
+        }
+        takeServerVersion(item, version, theirs);
+        return true;
+    }
+
+    // The server's version replaces ours: its entry's address, version and key follow.
+    static void takeServerVersion(Item& item, const RemoteVersion& version, const AlertRecord& record) {
+        const QString uid = item.planned.afterwards.uid;
+        const int position = item.planned.afterwards.position;
+        item.planned.afterwards = fromServer(version, record);
+        item.planned.afterwards.position = position;
+        if (item.planned.afterwards.uid.isEmpty())
+            item.planned.afterwards.uid = uid;
+        item.planned.record = record;
+        item.planned.theirText = item.planned.afterwards.text;
+        item.keyFromServer = true;
+        item.send = false;
+        item.create = false;
+    }
+
+    // --- The server's entries that this machine does not know ---
+
+    // An alert of the profile that is the same (sent before a crash, or made on both machines) is paired
+    // with it rather than sent again; the others arrive, as many as the profile has room for.
+    void takeServerEntries() {
+        QHash<RecordDigest, QList<int>> newHere;
+        for (int p : std::as_const(travelling_))
+            if (entryAt_[p] < 0)
+                newHere[digests_[p]].append(p);
+        QList<Item> arriving;
+        for (const RemoteVersion& version : remote_.added) {
+            if (version.alert.refused() || version.withdrawn) {
+                plan_.leftOut.append(leftOutEntry(version));
+                plan_.result.leftOut.append(leftOutLine(version, version.alert.reason()));
+                continue;
+            }
+            Item item;
+            takeServerVersion(item, version, *version.alert);
+            QList<int>& same = newHere[digestOf(*version.alert)];
+            if (!same.isEmpty()) {
+                item.localPosition = same.takeFirst();
+                keep(std::move(item));
+                continue;
+            }
+            arriving.append(std::move(item));
+        }
+        const int room = ProfileFile::MaxAlerts - int(items_.size()) - plan_.result.staysHere -
+                         int(std::count_if(travelling_.cbegin(), travelling_.cend(),
+                                           [&](int p) { return entryAt_[p] < 0 && itemAtPosition_[p] < 0; }));
+        for (int i = 0; i < arriving.size(); ++i) {
+            if (i >= room) {
+                const QString reason = QStringLiteral("au-delà des %1 ilvanes qu'un profil peut tenir")
+                                           .arg(ProfileFile::MaxAlerts);
+                plan_.result.leftOut.append(
+                    QStringLiteral("%1 : %2").arg(arriving[i].planned.afterwards.uid, reason));
+                continue;
+            }
+            ++plan_.result.received;
+            keep(std::move(arriving[i]));
+        }
+    }
+
+    // --- The profile's new alerts go to the server ---
+
+    void sendNewAlerts() {
+        for (int p : std::as_const(travelling_)) {
+            if (entryAt_[p] >= 0 || itemAtPosition_[p] >= 0)
+                continue;
+            Item item;
+            item.planned.afterwards.uid = options_.newUid();
+            item.planned.afterwards.href = options_.addressFor(item.planned.afterwards.uid);
+            item.planned.record = profile_[p];
+            item.localPosition = p;
+            item.send = true;
+            item.create = true;
+            keep(std::move(item));
+        }
+    }
+
+    // --- The order ---
+
+    // Keys follow the profile's order where it was made here, as few changing as can be; the keys the
+    // server just gave stand; entries another program made (no key) come after, by their date.
+    void fitOrder() {
+        QList<int> placed;
+        QList<bool> fixed;
+        for (int p = 0; p < profile_.size(); ++p) {
+            const int i = itemAtPosition_[p];
+            if (i < 0)
+                continue;
+            const SyncedAlert& alert = items_[i].planned.afterwards;
+            // An entry another program made keeps having no key until it changes here.
+            if (!alert.order && (items_[i].keyFromServer || !items_[i].send))
+                continue;
+            placed.append(i);
+            fixed.append(items_[i].keyFromServer);
+        }
+        QList<std::optional<qint64>> keys;
+        for (int i : std::as_const(placed)) {
+            const SyncedAlert& alert = items_[i].planned.afterwards;
+            keys.append(items_[i].send && !alert.order ? std::nullopt : alert.order);
+        }
+        // The keys the server just gave stand; those placed here fit around them.
+        const QList<qint64> fitted = OrderKeys::fit(keys, fixed);
+        for (int k = 0; k < placed.size(); ++k) {
+            Item& item = items_[placed[k]];
+            if (fixed[k] || item.planned.afterwards.order == fitted[k])
+                continue;
+            item.planned.afterwards.order = fitted[k];
+            item.planned.afterwards.stamp.clear();
+            item.send = true;
+        }
+    }
+
+    // --- The profile afterwards, and the requests ---
+
+    // The synced alerts stand in the order of their keys; the alerts that stay here keep their place after
+    // the travelling alert they followed.
+    void layOut() {
+        QList<int> sorted(items_.size());
+        std::iota(sorted.begin(), sorted.end(), 0);
+        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+            return items_[a].planned.afterwards.sortsBefore(items_[b].planned.afterwards);
+        });
+        QHash<int, QList<AlertRecord>> followers;
+        QList<AlertRecord> first;
+        int lastItem = -1;
+        for (int p = 0; p < profile_.size(); ++p) {
+            if (itemAtPosition_[p] >= 0) {
+                lastItem = itemAtPosition_[p];
+                continue;
+            }
+            if (travels(profile_[p]))
+                continue; // a deleted one
+            if (lastItem < 0)
+                first.append(profile_[p]);
+            else
+                followers[lastItem].append(profile_[p]);
+        }
+        plan_.profile = first;
+        for (int i : std::as_const(sorted)) {
+            Item& item = items_[i];
+            item.planned.afterwards.position = int(plan_.profile.size());
+            // Both sides hold the record afterwards, but where the server's version is unknown and nothing
+            // is sent: then the state keeps what it knew, a write on its way included.
+            if (!item.unknown || item.send) {
+                item.planned.afterwards.digest = digestOf(item.planned.record);
+                item.planned.afterwards.pending.reset();
+            }
+            plan_.profile.append(item.planned.record);
+            plan_.profile.append(followers.value(i));
+            if (item.send) {
+                ServerAction action;
+                action.kind = item.create ? ServerAction::Kind::Create : ServerAction::Kind::Update;
+                action.alert = int(plan_.alerts.size());
+                plan_.actions.append(action);
+            }
+            plan_.alerts.append(std::move(item.planned));
+        }
+        plan_.profileChanges = plan_.profile.size() != profile_.size() ||
+                               !std::equal(plan_.profile.cbegin(), plan_.profile.cend(), profile_.cbegin(),
+                                           [](const AlertRecord& a, const AlertRecord& b) { return a == b; });
+    }
+
+    // Many deletions at once are more often a mistake (a profile emptied, a calendar wiped) than a wish.
+    void guardDeletions() {
+        const int travellingHere = int(travelling_.size());
+        plan_.tooManyDeletions =
+            !options_.allowManyDeletions &&
+            ((plan_.result.deletedHere > 5 && plan_.result.deletedHere * 2 > travellingHere) ||
+             (removals_ > 5 && removals_ * 2 > remote_.serverCount));
+    }
+
+    void keep(Item item) {
+        items_.append(std::move(item));
+        if (items_.last().localPosition >= 0)
+            itemAtPosition_[items_.last().localPosition] = int(items_.size()) - 1;
+    }
+
+    const QList<AlertRecord>& profile_;
+    const SyncState& state_;
+    const RemoteView& remote_;
+    const Options& options_;
+
+    QList<RecordDigest> digests_; // of each alert of the profile
+    QList<int> travelling_;       // positions of the profile's alerts that travel
+    QList<int> entryAt_;          // for each position, the synced alert it stands for, or -1
+    QList<int> positionOf_;       // for each synced alert, its position in the profile now, or -1
+    QList<bool> changedHere_;     // for each synced alert: changed here, at the same place
+    QList<Item> items_;
+    QList<int> itemAtPosition_;
+    int removals_ = 0;
+    SyncPlan plan_;
+};
 
 } // namespace
 
@@ -110,210 +479,7 @@ bool travels(const AlertRecord& record) {
 
 SyncPlan plan(const QList<AlertRecord>& profile, const SyncState& state, const RemoteView& remote,
               const Options& options) {
-    SyncPlan plan;
-    const LocalMatch match = matchProfile(profile, state);
-    plan.result.staysHere = match.staysHere;
-
-    QList<Item> items;
-    QList<int> itemAtPosition(profile.size(), -1);
-    auto keep = [&](Item item) {
-        items.append(std::move(item));
-        if (items.last().localPosition >= 0)
-            itemAtPosition[items.last().localPosition] = int(items.size()) - 1;
-    };
-
-    // Each alert in step, as both sides have it now.
-    for (int e = 0; e < state.alerts.size(); ++e) {
-        const SyncedAlert& synced = state.alerts[e];
-        const RemoteView::Known known = e < remote.known.size() ? remote.known[e] : RemoteView::Known{};
-        const int position = match.positionOf[e];
-        const bool deletedHere = position < 0;
-        const bool changedHere = match.changedHere[e];
-        Item item{synced, synced, position};
-        if (!deletedHere)
-            item.alert.record = profile[position];
-
-        switch (known.kind) {
-        case RemoteView::Known::Kind::Unchanged:
-            if (deletedHere) {
-                plan.removals.append(synced);
-                continue;
-            }
-            item.send = changedHere;
-            keep(item);
-            break;
-        case RemoteView::Known::Kind::Gone:
-            if (deletedHere)
-                continue;
-            if (changedHere) {
-                // A change beats a deletion: the alert goes back to the server, as a new entry.
-                item.alert.href = QUrl();
-                item.alert.etag.clear();
-                item.send = true;
-                keep(item);
-            } else {
-                ++plan.result.deletedHere;
-            }
-            break;
-        case RemoteView::Known::Kind::Changed: {
-            const RemoteVersion& version = *known.version;
-            if (version.alert.refused()) {
-                // The server's version can become no alert here: ours stays, and goes back over it when it
-                // changes here.
-                plan.result.leftOut.append(leftOutLine(version, version.alert.reason()));
-                if (deletedHere) {
-                    plan.leftOut.append({version.href, version.etag, version.label, version.alert.reason()});
-                    continue;
-                }
-                item.alert.etag = version.etag;
-                item.alert.text = version.text;
-                item.send = changedHere;
-                keep(item);
-                break;
-            }
-            const AlertRecord& theirs = *version.alert;
-            if (deletedHere) {
-                // A change beats a deletion: the alert comes back.
-                takeServerVersion(item, version, theirs);
-                item.localPosition = -1;
-                ++plan.result.received;
-                keep(item);
-                break;
-            }
-            if (changedHere && bytesOf(theirs) != bytesOf(profile[position])) {
-                // Two different changes: the server's is applied, ours is set aside.
-                plan.setAside.append(profile[position]);
-                ++plan.result.conflicts;
-            } else if (!changedHere && bytesOf(theirs) != bytesOf(synced.record)) {
-                ++plan.result.received;
-            }
-            takeServerVersion(item, version, theirs);
-            keep(item);
-            break;
-        }
-        }
-    }
-
-    // The server's entries that this machine does not know; an alert of the profile that is the same
-    // (sent before a crash, or made on both machines) is paired with it rather than sent again.
-    QHash<QByteArray, QList<int>> newHere;
-    for (int p : match.travelling)
-        if (match.entryAt[p] < 0)
-            newHere[bytesOf(profile[p])].append(p);
-    QList<Item> received;
-    for (const RemoteVersion& version : remote.added) {
-        if (version.alert.refused()) {
-            plan.leftOut.append({version.href, version.etag, version.label, version.alert.reason()});
-            plan.result.leftOut.append(leftOutLine(version, version.alert.reason()));
-            continue;
-        }
-        Item item{fromServer(version, *version.alert), std::nullopt};
-        item.keyFromServer = true;
-        QList<int>& same = newHere[bytesOf(*version.alert)];
-        if (!same.isEmpty()) {
-            item.localPosition = same.takeFirst();
-            keep(item);
-            continue;
-        }
-        received.append(item);
-    }
-    // The room a profile has: entries beyond it stay on the server.
-    const int room = ProfileFile::MaxAlerts - int(items.size()) - match.staysHere -
-                     int(std::count_if(match.travelling.cbegin(), match.travelling.cend(),
-                                       [&](int p) { return match.entryAt[p] < 0 && itemAtPosition[p] < 0; }));
-    for (int i = 0; i < received.size(); ++i) {
-        if (i >= room) {
-            const QString reason =
-                QStringLiteral("au-delà des %1 ilvanes qu'un profil peut tenir").arg(ProfileFile::MaxAlerts);
-            plan.result.leftOut.append(QStringLiteral("%1 : %2").arg(received[i].alert.uid, reason));
-            continue;
-        }
-        ++plan.result.received;
-        keep(received[i]);
-    }
-    // The profile's new alerts go to the server.
-    for (int p : match.travelling) {
-        if (match.entryAt[p] >= 0 || itemAtPosition[p] >= 0)
-            continue;
-        Item item;
-        item.alert.uid = options.newUid();
-        item.alert.record = profile[p];
-        item.localPosition = p;
-        item.send = true;
-        keep(item);
-    }
-
-    // The order: keys follow the profile's order where it was made here, as few changing as can be; the
-    // keys the server just gave stand; entries another program made (no key) come after, by their date.
-    QList<int> placedHere;
-    for (int p = 0; p < profile.size(); ++p) {
-        const int i = itemAtPosition[p];
-        if (i < 0 || items[i].keyFromServer)
-            continue;
-        // An entry another program made keeps having no key until it changes here.
-        if (!items[i].alert.order && !items[i].send)
-            continue;
-        placedHere.append(i);
-    }
-    QList<std::optional<qint64>> keys;
-    for (int i : placedHere)
-        keys.append(items[i].send && !items[i].alert.order ? std::nullopt : items[i].alert.order);
-    // The keys from the server are fixed points too: those placed here fit around them.
-    const QList<qint64> fitted = OrderKeys::fit(keys);
-    for (int k = 0; k < placedHere.size(); ++k) {
-        Item& item = items[placedHere[k]];
-        if (item.alert.order != fitted[k]) {
-            item.alert.order = fitted[k];
-            item.alert.stamp.clear();
-            item.send = true;
-        }
-    }
-
-    QList<int> sorted(items.size());
-    std::iota(sorted.begin(), sorted.end(), 0);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](int a, int b) { return items[a].alert.sortsBefore(items[b].alert); });
-
-    // The alerts that stay here keep their place after the travelling alert they followed.
-    QHash<int, QList<AlertRecord>> followers;
-    QList<AlertRecord> first;
-    int lastItem = -1;
-    for (int p = 0; p < profile.size(); ++p) {
-        if (itemAtPosition[p] >= 0) {
-            lastItem = itemAtPosition[p];
-            continue;
-        }
-        if (travels(profile[p]))
-            continue; // a deleted one
-        if (lastItem < 0)
-            first.append(profile[p]);
-        else
-            followers[lastItem].append(profile[p]);
-    }
-    plan.profile = first;
-    for (int i : sorted) {
-        items[i].alert.position = int(plan.profile.size());
-        plan.profile.append(items[i].alert.record);
-        plan.profile.append(followers.value(i));
-    }
-    plan.profileChanges =
-        plan.profile.size() != profile.size() ||
-        !std::equal(plan.profile.cbegin(), plan.profile.cend(), profile.cbegin(),
-                    [](const AlertRecord& a, const AlertRecord& b) { return bytesOf(a) == bytesOf(b); });
-    for (int i : sorted) {
-        if (items[i].send)
-            plan.sends.append(int(plan.alerts.size()));
-        plan.alerts.append(items[i].alert);
-        plan.before.append(items[i].before);
-    }
-
-    // Many deletions at once are more often a mistake (a profile emptied, a calendar wiped) than a wish.
-    const int travellingHere = int(match.travelling.size());
-    const int deletedThere = int(plan.removals.size());
-    plan.tooManyDeletions = !options.allowManyDeletions &&
-                            ((plan.result.deletedHere > 5 && plan.result.deletedHere * 2 > travellingHere) ||
-                             (deletedThere > 5 && deletedThere * 2 > remote.serverCount));
-    return plan;
+    return Planner(profile, state, remote, options).run();
 }
 
 } // namespace Reconciliation

@@ -19,23 +19,51 @@ struct RemoteVersion {
     QString uid;
     std::optional<qint64> order; // X-ILVANE-ORDER; none for an entry another program made
     QString stamp;               // CREATED, else DTSTAMP
-    QString label;               // "Événement « Réunion »", to name it in the result
+    QString label;               // "« Réunion » du 14/01/27 à 14:00", to name it in the result
+    // Written by this program, and left so by the others: its text is made again from the record when it
+    // changes here. Any other entry is changed in place, from its text.
+    bool ownText = false;
     // The alert it stands for here, or why it stays on the server: an entry that Ilvane wrote comes back
     // byte for byte, unless another program changed its date, time, repetition or summary, which then
     // win; a launch, a media file or a system action is never taken from a server.
     Refusable<AlertRecord> alert = Refusal{};
+    // No longer meant to come (a cancelled event, a finished task): an alert it stood for goes, as when the
+    // entry is deleted; the entry itself stays on the server.
+    bool withdrawn = false;
 };
 
 // What the server says of each alert in step (in the order of SyncState::alerts) and of the entries it
 // holds that the state does not know.
 struct RemoteView {
     struct Known {
-        enum class Kind { Unchanged, Changed, Gone } kind = Kind::Unchanged;
+        // Unknown: this sync could not learn about it (left out of an answer, unreadable): it is left as it
+        // is, and nothing is concluded from its absence.
+        enum class Kind { Unchanged, Changed, Gone, Unknown } kind = Kind::Unchanged;
         std::optional<RemoteVersion> version; // Changed
     };
     QList<Known> known;
     QList<RemoteVersion> added;
     int serverCount = 0; // the entries the calendar holds, for the guard against mass deletions
+};
+
+// One synced alert as the plan leaves it: in step afterwards, once its send (if any) went through.
+struct PlannedAlert {
+    SyncedAlert afterwards; // a new one has its UID and address, but no version yet
+    AlertRecord record;
+    // As the last sync left it, when it was in step: what the state keeps again when its send does not get
+    // through.
+    std::optional<SyncedAlert> before;
+    // The server's last text of an entry that another program wrote, which a send changes in place; empty
+    // for an entry this program writes from the record.
+    QByteArray theirText;
+};
+
+// A request the plan makes of the server.
+struct ServerAction {
+    enum class Kind { Create, Update, Remove };
+    Kind kind = Kind::Create;
+    int alert = -1;      // Create and Update: the alert (index into SyncPlan::alerts)
+    SyncedAlert removal; // Remove: the entry as the last sync left it
 };
 
 // What a sync is to do, decided from the profile, the state of the last sync and what the server holds:
@@ -46,20 +74,17 @@ struct RemoteView {
 // else is a deletion and a creation. Against the server: the same change on both sides is nothing to do;
 // a change beats a deletion; two different changes give the server's version, and the local one is set
 // aside where the user can get it back. Programs, media files and system actions stay on this machine.
+// Every decision is made here, including those a failed precondition (412) calls for: the sync asks the
+// server again and plans once more.
 struct SyncPlan {
     QList<AlertRecord> profile; // the profile's alerts afterwards, in order
     bool profileChanges = false;
 
-    // The synced alerts afterwards, as they will be once the sends and deletions are done: a new one has
-    // its UID but no address or version yet.
-    QList<SyncedAlert> alerts;
-    // For each of `alerts`, the alert as the last sync left it, when it was in step: what the state keeps
-    // again when its send does not get through.
-    QList<std::optional<SyncedAlert>> before;
-    // The alerts (indexes into `alerts`) to create (no address yet) or to update on the server.
-    QList<int> sends;
-    // The entries to delete on the server, as the last sync left them.
-    QList<SyncedAlert> removals;
+    QList<PlannedAlert> alerts; // in the order of the calendar's keys
+    QList<ServerAction> actions;
+    // Entries whose fate this sync could not learn, deleted here meanwhile: kept in the state as they are,
+    // for the next sync to settle.
+    QList<SyncedAlert> unsettled;
 
     QList<LeftOutEntry> leftOut;   // the server's entries that stay there
     QList<AlertRecord> setAside;   // local versions that a conflict set aside
@@ -75,6 +100,7 @@ bool travels(const AlertRecord& record);
 
 struct Options {
     std::function<QString()> newUid;
+    std::function<QUrl(const QString& uid)> addressFor; // where a new entry goes
     bool allowManyDeletions = false;
 };
 

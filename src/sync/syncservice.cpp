@@ -9,8 +9,6 @@
 #include "sync/secretstore.h"
 
 #include <QCryptographicHash>
-#include <QFileInfo>
-#include <QLockFile>
 
 SyncService::SyncService(Parts parts, std::unique_ptr<WakeTimer> timer, QObject* parent)
     : QObject(parent), parts_(std::move(parts)), timer_(std::move(timer)) {
@@ -30,8 +28,12 @@ SyncService::SyncService(Parts parts, std::unique_ptr<WakeTimer> timer, QObject*
     // After a sleep the poll is late, and the calendar may have changed meanwhile.
     wallClock_ = new WallClockWatch(this);
     connect(wallClock_, &WallClockWatch::jumped, this, [this] {
-        if (link_)
+        // A server that asked to wait is still left alone until then.
+        if (link_ && !link_->waitsForTheUser &&
+            (!link_->retryAt.isValid() || link_->retryAt <= parts_.clock.now()))
             syncNow();
+        else
+            plan();
     });
 }
 
@@ -76,7 +78,7 @@ void SyncService::readLink() {
         linkRefusal_.reset();
     link_.reset();
     if (state && *state)
-        link_ = Link{(*state)->address, (*state)->user, (*state)->retryAt};
+        link_ = Link{(*state)->address, (*state)->user, (*state)->retryAt, (*state)->waitsForTheUser};
 }
 
 void SyncService::profileTouched() {
@@ -128,19 +130,6 @@ void SyncService::begin(bool allowManyDeletions) {
 }
 
 void SyncService::run(const Link& link, const QString& password, bool allowManyDeletions) {
-    // Two syncs of one profile never run at once, whichever program starts them. A lock left by a
-    // program that ended is taken over: QLockFile checks whether its owner still runs.
-    if (!parts_.lockFolder.isEmpty()) {
-        const QByteArray profileKey = QCryptographicHash::hash(
-            QFileInfo(profile_).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
-        lock_ = std::make_unique<QLockFile>(parts_.lockFolder + QStringLiteral("/.ilvane-sync-") +
-                                            QString::fromLatin1(profileKey.toHex().left(16)) +
-                                            QStringLiteral(".lock"));
-        lock_->setStaleLockTime(0);
-        if (!lock_->tryLock(0) && lock_->error() == QLockFile::LockFailedError)
-            return end(Refusal{QStringLiteral("Une autre synchronisation de ce profil est en cours."),
-                               Refusal::Cause::Temporary});
-    }
     // One transport while the account stays the same: it keeps its connection and the server's
     // challenge, so that a sync with nothing to do is one request.
     const QByteArray account = QCryptographicHash::hash(
@@ -149,15 +138,15 @@ void SyncService::run(const Link& link, const QString& password, bool allowManyD
         transport_ = parts_.transports(link.user, password);
         transportAccount_ = account;
     }
-    running_ = std::make_unique<ProfileSync>(
-        ProfileSync::Setup{parts_.files, parts_.clock, *transport_, profile_, allowManyDeletions, {}});
+    // Two syncs of one profile never run at once, whichever program starts them: the sync takes its lock.
+    running_ = std::make_unique<ProfileSync>(ProfileSync::Setup{
+        parts_.files, parts_.clock, *transport_, profile_, allowManyDeletions, {}, parts_.lockFolder, false});
     connect(running_.get(), &ProfileSync::finished, this,
             [this](const Refusable<SyncResult>& result) { end(result); });
     running_->start();
 }
 
 void SyncService::end(const Refusable<SyncResult>& result) {
-    lock_.reset();
     // The sync's own writes are not a change to sync again.
     if (!profile_.isEmpty())
         (void)watch_->changedSinceLastLook();
@@ -166,8 +155,8 @@ void SyncService::end(const Refusable<SyncResult>& result) {
         const SyncState& state = running_->state();
         if (state.address.isEmpty())
             link_.reset();
-        else
-            link_ = Link{state.address, state.user, state.retryAt};
+        else if (!result.refused() || result.refusal().cause != Refusal::Cause::Busy)
+            link_ = Link{state.address, state.user, state.retryAt, state.waitsForTheUser};
         running_.release()->deleteLater();
     }
     const QList<Done> waiting = std::exchange(waiting_, {});
@@ -187,7 +176,8 @@ void SyncService::end(const Refusable<SyncResult>& result) {
 }
 
 void SyncService::plan() {
-    if (!link_ || running_) {
+    // A refusal that waiting will not mend waits for the user: a change of the settings, or a sync asked for.
+    if (!link_ || running_ || link_->waitsForTheUser) {
         timer_->stop();
         return;
     }

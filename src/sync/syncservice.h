@@ -17,7 +17,6 @@ class DavTransport;
 class FileSystem;
 class ProfileSync;
 class ProfileWatch;
-class QLockFile;
 class SecretStore;
 class WallClockWatch;
 
@@ -78,6 +77,7 @@ private:
         QString address;
         QString user;
         QDateTime retryAt; // a server that asked to wait, or is away, is not asked before then
+        bool waitsForTheUser = false;
     };
     void readLink();
     void run(const Link& link, const QString& password, bool allowManyDeletions);
@@ -97,9 +97,7 @@ private:
     std::unique_ptr<ProfileSync> running_;
     std::unique_ptr<DavTransport> transport_;
     QByteArray transportAccount_; // a digest of the address, user and password the transport was made for
-    // The lock of the sync that runs, let go as soon as it ends: the next may begin at once.
-    std::unique_ptr<QLockFile> lock_;
-    bool again_ = false; // asked while a sync ran: another follows it
+    bool again_ = false;          // asked while a sync ran: another follows it
     bool againAllowsMany_ = false;
     QList<Done> waiting_; // callers of the sync that runs now
     QList<Done> next_;    // callers of the sync that follows it

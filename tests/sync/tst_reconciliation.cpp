@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
 namespace {
 
 AlertRecord alert(const QString& date, const QString& time, const QString& message) {
@@ -25,7 +27,7 @@ SyncedAlert synced(const AlertRecord& record, const QString& name, qint64 order,
     alert.uid = name + QStringLiteral("@ilvane");
     alert.href = QUrl(QStringLiteral("https://dav.example.org/cal/") + name + QStringLiteral(".ics"));
     alert.etag = QStringLiteral("\"1\"");
-    alert.record = record;
+    alert.digest = digestOf(record);
     alert.order = order;
     alert.position = position;
     return alert;
@@ -51,18 +53,28 @@ QStringList messagesOf(const QList<AlertRecord>& records) {
 
 Reconciliation::Options options() {
     auto next = std::make_shared<int>(0);
-    return {[next] { return QStringLiteral("nouvelle-%1@ilvane").arg(++*next); }, false};
+    return {[next] { return QStringLiteral("nouvelle-%1@ilvane").arg(++*next); },
+            [](const QString& uid) {
+                return QUrl(QStringLiteral("https://dav.example.org/cal/") + uid + ".ics");
+            },
+            false};
 }
 
-// What the plan does, in words: the sends and deletions on the server.
-QStringList serverActions(const SyncPlan& plan) {
+// What the plan does, in words: the sends and deletions on the server. A removal is named by the alert
+// of the state it stands for.
+QStringList serverActions(const SyncPlan& plan, const SyncState& state = {}) {
     QStringList actions;
-    for (int index : plan.sends)
-        actions << (plan.alerts[index].href.isEmpty() ? QStringLiteral("create ")
-                                                      : QStringLiteral("update ")) +
-                       plan.alerts[index].record.MessageField.trimmed();
-    for (const SyncedAlert& removal : plan.removals)
-        actions << QStringLiteral("remove ") + removal.record.MessageField.trimmed();
+    for (const ServerAction& action : plan.actions) {
+        if (action.kind == ServerAction::Kind::Remove) {
+            QString uid = action.removal.uid;
+            actions << QStringLiteral("remove ") + uid.section(QLatin1Char('@'), 0, 0);
+            continue;
+        }
+        actions << (action.kind == ServerAction::Kind::Create ? QStringLiteral("create ")
+                                                              : QStringLiteral("update ")) +
+                       plan.alerts[action.alert].record.MessageField.trimmed();
+    }
+    Q_UNUSED(state);
     return actions;
 }
 
@@ -103,9 +115,17 @@ private slots:
         QTest::newRow("the same change on both sides") << "changed" << "same change" << QStringList{coffee, "Réunion 09:30"} << QStringList{} << 0 << 0 << 0;
         QTest::newRow("two changes: the server's wins") << "changed" << "changed" << QStringList{coffee, "Réunion 10:00"} << QStringList{} << 0 << 0 << 1;
         QTest::newRow("changed here, deleted there: the change wins") << "changed" << "gone" << QStringList{coffee, "Réunion 09:30"} << QStringList{"create Réunion"} << 0 << 0 << 0;
-        QTest::newRow("deleted here") << "deleted" << "same" << QStringList{coffee} << QStringList{"remove Réunion"} << 0 << 0 << 0;
+        QTest::newRow("deleted here") << "deleted" << "same" << QStringList{coffee} << QStringList{"remove reunion"} << 0 << 0 << 0;
         QTest::newRow("deleted here, changed there: the change wins") << "deleted" << "changed" << QStringList{coffee, "Réunion 10:00"} << QStringList{} << 1 << 0 << 0;
         QTest::newRow("deleted on both sides") << "deleted" << "gone" << QStringList{coffee} << QStringList{} << 0 << 0 << 0;
+        QTest::newRow("only moved in the order there") << "same" << "reordered" << QStringList{coffee, "Réunion 09:00"} << QStringList{} << 0 << 0 << 0;
+        QTest::newRow("deleted here, only moved there: the deletion stands") << "deleted" << "reordered" << QStringList{coffee} << QStringList{"remove reunion"} << 0 << 0 << 0;
+        QTest::newRow("cancelled there") << "same" << "cancelled" << QStringList{coffee} << QStringList{} << 0 << 1 << 0;
+        QTest::newRow("changed here, cancelled there: the change wins, anew") << "changed" << "cancelled" << QStringList{coffee, "Réunion 09:30"} << QStringList{"create Réunion"} << 0 << 0 << 0;
+        QTest::newRow("deleted here, cancelled there") << "deleted" << "cancelled" << QStringList{coffee} << QStringList{} << 0 << 0 << 0;
+        QTest::newRow("unknown there: nothing concluded") << "same" << "unknown" << QStringList{coffee, "Réunion 09:00"} << QStringList{} << 0 << 0 << 0;
+        QTest::newRow("changed here, unknown there: sent on its version") << "changed" << "unknown" << QStringList{coffee, "Réunion 09:30"} << QStringList{"update Réunion"} << 0 << 0 << 0;
+        QTest::newRow("deleted here, unknown there: left for later") << "deleted" << "unknown" << QStringList{coffee} << QStringList{} << 0 << 0 << 0;
         // clang-format on
     }
     void eachSideChangesOneAlert() {
@@ -130,6 +150,16 @@ private slots:
         RemoteView::Known& known = remote.known[1];
         if (there == QStringLiteral("gone")) {
             known.kind = RemoteView::Known::Kind::Gone;
+        } else if (there == QStringLiteral("unknown")) {
+            known.kind = RemoteView::Known::Kind::Unknown;
+        } else if (there == QStringLiteral("reordered")) {
+            known.kind = RemoteView::Known::Kind::Changed;
+            known.version = version(state.alerts[1], Meeting);
+            known.version->order = 3 * OrderKeys::Step;
+        } else if (there == QStringLiteral("cancelled")) {
+            known.kind = RemoteView::Known::Kind::Changed;
+            known.version = version(state.alerts[1], Refusal{QStringLiteral("événement annulé")});
+            known.version->withdrawn = true;
         } else if (there != QStringLiteral("same")) {
             known.kind = RemoteView::Known::Kind::Changed;
             const Refusable<AlertRecord> becomes =
@@ -153,9 +183,22 @@ private slots:
         QVERIFY(!plan.tooManyDeletions);
         if (there == QStringLiteral("unreadable"))
             QCOMPARE(plan.result.leftOut, QStringList{"Événement « Réunion » : répétition mensuelle"});
+        // A cancelled entry stays on the server, left out; its alert goes as on a deletion.
+        if (there == QStringLiteral("cancelled")) {
+            QCOMPARE(plan.leftOut.size(), 1);
+            QCOMPARE(plan.result.leftOut, QStringList{"Événement « Réunion » : événement annulé"});
+        }
+        // What could not be learnt and was deleted here is kept, for the next sync to settle.
+        QCOMPARE(plan.unsettled.size(),
+                 int(here == QStringLiteral("deleted") && there == QStringLiteral("unknown")));
+        // A removal goes with the server's version of the entry.
+        for (const ServerAction& action : plan.actions)
+            if (action.kind == ServerAction::Kind::Remove)
+                QCOMPARE(action.removal.etag, there == QStringLiteral("reordered") ? QStringLiteral("\"2\"")
+                                                                                   : QStringLiteral("\"1\""));
         // The synced alerts afterwards stand in the profile's order, at their places.
-        for (const SyncedAlert& alert : plan.alerts)
-            QCOMPARE(plan.profile.value(alert.position), alert.record);
+        for (const PlannedAlert& alert : plan.alerts)
+            QCOMPARE(plan.profile.value(alert.afterwards.position), alert.record);
     }
 
     // New alerts on each side travel; the same new alert on both sides (or sent before a crash cut the sync
@@ -214,7 +257,7 @@ private slots:
         QCOMPARE(plan.result.leftOut.size(), 2);
         QVERIFY2(plan.result.leftOut.first().contains(QStringLiteral("32767")),
                  qPrintable(plan.result.leftOut.first()));
-        QVERIFY(plan.removals.isEmpty());
+        QVERIFY(plan.actions.isEmpty());
     }
 
     // Alerts that arrive take their place by their keys: two machines end with the same order.
@@ -229,7 +272,7 @@ private slots:
         const SyncPlan plan = Reconciliation::plan({Coffee, Meeting}, state, remote, options());
         QCOMPARE(plan.profile, (QList<AlertRecord>{Coffee, between, Meeting}));
         QVERIFY(plan.profileChanges);
-        QVERIFY(plan.sends.isEmpty());
+        QVERIFY(plan.actions.isEmpty());
     }
 
     // The profile put in another order here: the keys follow, as few as can be.
@@ -240,7 +283,7 @@ private slots:
         remote.known = QList<RemoteView::Known>(3);
         const SyncPlan plan = Reconciliation::plan({Coffee, MeetingThere, Meeting}, state, remote, options());
         QCOMPARE(plan.profile, (QList<AlertRecord>{Coffee, MeetingThere, Meeting}));
-        QCOMPARE(plan.sends.size(), 1);
+        QCOMPARE(plan.actions.size(), 1);
     }
 
     // A sync that would delete most alerts stops and asks, on either side.
@@ -300,8 +343,6 @@ private slots:
         QCOMPARE(changes, changed);
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 QTEST_GUILESS_MAIN(TestReconciliation)
 #include "tst_reconciliation.moc"
