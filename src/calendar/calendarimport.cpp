@@ -11,8 +11,11 @@
 #include "store/blanks.h"
 #include "store/messagecontent.h"
 
+#include <QHash>
+
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace CalendarImport {
@@ -29,8 +32,55 @@ QString quoted(const QString& text) {
     return shown.size() > 60 ? shown.left(59) + QStringLiteral("…") : shown;
 }
 
-// Whether the entry is meant to come at all: refused when it is cancelled, or a completed task.
-Done meantToCome(icalcomponent* component) {
+// An event or a task with the occurrences of it that were changed apart: a calendar keeps each of them as
+// an entry of the same UID with a RECURRENCE-ID, in the same file or resource. `main` is the repeated
+// entry, else (a resource holding only changed occurrences, as an invitation to one of them is) the first
+// of them.
+struct Series {
+    icalcomponent* main = nullptr;
+    int changed = 0;
+};
+
+bool changedOccurrence(icalcomponent* component) {
+    return icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
+// The events and tasks of the calendars, each changed occurrence joined to the series of its UID, in the
+// order of their first component. Entries that repeat a UID without being changed occurrences stay entries
+// of their own, as the calendar wrote them.
+std::vector<Series> seriesIn(const std::vector<icalcomponent*>& calendars) {
+    std::vector<Series> series;
+    QHash<QString, size_t> ofUid;
+    for (icalcomponent* calendar : calendars) {
+        for (icalcomponent* component = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT);
+             component; component = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+            const icalcomponent_kind kind = icalcomponent_isa(component);
+            if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT)
+                continue;
+            const QString uid = utf8(icalcomponent_get_uid(component));
+            const bool changed = changedOccurrence(component);
+            const auto known = uid.isEmpty() ? ofUid.constEnd() : ofUid.constFind(uid);
+            if (known == ofUid.constEnd()) {
+                if (!uid.isEmpty())
+                    ofUid.insert(uid, series.size());
+                series.push_back({component, changed ? 1 : 0});
+            } else if (changed) {
+                ++series[*known].changed;
+            } else if (changedOccurrence(series[*known].main)) {
+                series[*known].main = component; // the repeated entry, after its changed occurrences
+            } else {
+                series.push_back({component, 0});
+            }
+        }
+    }
+    return series;
+}
+
+// Whether the entry is meant to come as an alert at all, whatever its dates: refused when it is
+// cancelled, a finished task, or a repetition with occurrences changed apart, which one alert cannot
+// hold and which the repetition alone would silently lose.
+Done meantToCome(const Series& series) {
+    icalcomponent* component = series.main;
     const icalproperty_status status = icalcomponent_get_status(component);
     if (status == ICAL_STATUS_CANCELLED)
         return Refusal{icalcomponent_isa(component) == ICAL_VTODO_COMPONENT
@@ -39,6 +89,10 @@ Done meantToCome(icalcomponent* component) {
     if (status == ICAL_STATUS_COMPLETED ||
         icalcomponent_get_first_property(component, ICAL_COMPLETED_PROPERTY))
         return Refusal{QStringLiteral("tâche terminée")};
+    if (series.changed == 1)
+        return Refusal{QStringLiteral("une occurrence modifiée à part")};
+    if (series.changed > 1)
+        return Refusal{QStringLiteral("%1 occurrences modifiées à part").arg(series.changed)};
     return {};
 }
 
@@ -50,22 +104,20 @@ std::optional<Refusable<AlertRecord>> carriedRecord(icalcomponent* component) {
         if (qstricmp(icalproperty_get_x_name(property), CalendarExport::RecordProperty) != 0)
             continue;
         if (carried) {
-            carried.emplace(Refusal{QStringLiteral("plusieurs enregistrements d'Ilvane (%1)")
-                                        .arg(QLatin1String(CalendarExport::RecordProperty))});
+            carried.emplace(Refusal{QStringLiteral("elle porte plusieurs enregistrements d'Ilvane")});
             return carried;
         }
         const auto decoded = QByteArray::fromBase64Encoding(
             QByteArray(icalproperty_get_x(property)).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.size() != AlertRecord::Size) {
-            carried.emplace(Refusal{QStringLiteral("enregistrement d'Ilvane (%1) abîmé")
-                                        .arg(QLatin1String(CalendarExport::RecordProperty))});
+            carried.emplace(Refusal{QStringLiteral("l'enregistrement d'Ilvane qu'elle porte est abîmé")});
             continue;
         }
         const AlertRecord record =
             AlertRecord::fromBytes(decoded.decoded.constData(), decoded.decoded.size());
         if (const Done editors = EditorRecord::check(record); editors.refused())
-            carried.emplace(
-                Refusal{QStringLiteral("enregistrement d'Ilvane refusé : %1").arg(editors.reason())});
+            carried.emplace(Refusal{QStringLiteral("l'enregistrement d'Ilvane qu'elle porte est refusé : %1")
+                                        .arg(editors.reason())});
         else
             carried.emplace(record);
     }
@@ -102,19 +154,25 @@ Done agreementOf(icalcomponent* component, const AlertRecord& carried,
     return {};
 }
 
-Entry entryOf(icalcomponent* component, int number) {
+Entry entryOf(const Series& series, int number) {
+    icalcomponent* component = series.main;
     Entry entry;
     entry.kind =
         icalcomponent_isa(component) == ICAL_VTODO_COMPONENT ? Entry::Kind::Task : Entry::Kind::Event;
     entry.number = number;
     entry.uid = utf8(icalcomponent_get_uid(component));
     entry.summary = utf8(icalcomponent_get_summary(component));
+    entry.when = EntryFields::whenOf(component);
 
-    const Done readable = EntryFields::readableFields(component);
+    // An entry that is not meant to come tells no alert, whatever its dates say.
+    const Done coming = meantToCome(series);
+    const Done readable = coming.refused() ? coming : EntryFields::readableFields(component);
     const Refusable<EntryFields::Schedule> schedule =
         readable.refused() ? readable.refusal() : EntryFields::scheduleOf(component);
     const Refusable<QString> message = EntryFields::messageOf(component);
-    if (!message)
+    if (coming.refused())
+        entry.standard = coming.refusal();
+    else if (!message)
         entry.standard = message.refusal();
     else if (!schedule)
         entry.standard = schedule.refusal();
@@ -123,9 +181,9 @@ Entry entryOf(icalcomponent* component, int number) {
 
     entry.carried = carriedRecord(component);
     if (entry.carried && *entry.carried)
-        entry.agreement = agreementOf(component, **entry.carried, schedule);
+        entry.agreement = coming.refused() ? coming : agreementOf(component, **entry.carried, schedule);
 
-    if (const Done coming = meantToCome(component); coming.refused())
+    if (coming.refused())
         entry.record = coming.refusal();
     else if (!entry.carried)
         entry.record = entry.standard;
@@ -146,15 +204,41 @@ std::vector<icalcomponent*> calendarsIn(icalcomponent* root) {
     return calendars;
 }
 
+// The entries of a calendar text, by the rules above: the import's and a resource's.
+Refusable<QList<Entry>> entriesOf(const QByteArray& text) {
+    if (const Done parsable = CalendarPrescan::check(text); parsable.refused())
+        return parsable.refusal();
+    IcalComponentPtr root(icalparser_parse_string(text.constData()));
+    const std::vector<icalcomponent*> calendars =
+        root ? calendarsIn(root.get()) : std::vector<icalcomponent*>{};
+    if (calendars.empty())
+        return Refusal{QStringLiteral("le fichier ne contient aucun calendrier iCalendar")};
+    QList<Entry> entries;
+    for (const Series& each : seriesIn(calendars))
+        entries << entryOf(each, int(entries.size()) + 1);
+    return entries;
+}
+
+// "« Un » du 10/01/27 à 14:30, « Deux » … et « Trois » …", the first few of them.
+QString listed(const QList<Entry>& entries) {
+    constexpr int MostNamed = 3;
+    QStringList labels;
+    for (const Entry& entry : entries.first(std::min<qsizetype>(entries.size(), MostNamed)))
+        labels << entry.label();
+    if (entries.size() > MostNamed)
+        return labels.join(QStringLiteral(", ")) + QStringLiteral("…");
+    const QString last = labels.takeLast();
+    return labels.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+}
+
 } // namespace
 
 QString Entry::label() const {
     const QString shown = TerminalText::shown(Blanks::trim(summary.simplified()));
     const QString cut = shown.size() > 40 ? shown.left(39) + QStringLiteral("…") : shown;
-    return QStringLiteral("%1 n° %2%3")
-        .arg(kind == Kind::Task ? QStringLiteral("Tâche") : QStringLiteral("Événement"))
-        .arg(number)
-        .arg(cut.isEmpty() ? QString() : QStringLiteral(" « %1 »").arg(cut));
+    const QString named =
+        cut.isEmpty() ? QStringLiteral("une entrée sans titre") : QStringLiteral("« %1 »").arg(cut);
+    return when.isEmpty() ? named : named + QLatin1Char(' ') + when;
 }
 
 QList<AlertRecord> Plan::records() const {
@@ -186,24 +270,23 @@ QList<Launch> Plan::launches() const {
 }
 
 Refusable<Plan> plan(const QByteArray& calendar) {
-    if (const Done parsable = CalendarPrescan::check(calendar); parsable.refused())
-        return parsable.refusal();
-    IcalComponentPtr root(icalparser_parse_string(calendar.constData()));
-    const std::vector<icalcomponent*> calendars =
-        root ? calendarsIn(root.get()) : std::vector<icalcomponent*>{};
-    if (calendars.empty())
-        return Refusal{QStringLiteral("le fichier ne contient aucun calendrier iCalendar (BEGIN:VCALENDAR)")};
-    Plan result;
-    int number = 0;
-    for (icalcomponent* each : calendars) {
-        for (icalcomponent* component = icalcomponent_get_first_component(each, ICAL_ANY_COMPONENT);
-             component; component = icalcomponent_get_next_component(each, ICAL_ANY_COMPONENT)) {
-            const icalcomponent_kind kind = icalcomponent_isa(component);
-            if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT)
-                result.entries << entryOf(component, ++number);
-        }
-    }
-    return result;
+    Refusable<QList<Entry>> entries = entriesOf(calendar);
+    if (entries.refused())
+        return entries.refusal();
+    return Plan{std::move(*entries)};
+}
+
+Refusable<Entry> resourceEntry(const QByteArray& resource) {
+    Refusable<QList<Entry>> entries = entriesOf(resource);
+    if (entries.refused())
+        return entries.refusal();
+    if (entries->isEmpty())
+        return Refusal{QStringLiteral("aucun événement ni aucune tâche")};
+    if (entries->size() > 1)
+        return Refusal{
+            QStringLiteral("plusieurs rendez-vous ou tâches sans lien réunis en une seule entrée : %1")
+                .arg(listed(*entries))};
+    return std::move(entries->first());
 }
 
 } // namespace CalendarImport

@@ -8,8 +8,11 @@
 #include "store/windows1252.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
+
+#include <optional>
 
 namespace EntryFields {
 
@@ -33,6 +36,7 @@ struct Moment {
     bool allDay = false;
     bool zoned = false;
     icaltimetype raw{};
+    QString zoneName; // as the file names it, for a reason
 };
 
 QDateTime clockTime(const QDate& date, const QTime& time) {
@@ -61,16 +65,21 @@ constexpr int LastConvertedYear = 2199;
 constexpr int MostZoneRules = 50;
 constexpr int MostZoneDates = 2000;
 
-Refusal unrealZone(const icaltimezone* zone) {
-    return {QStringLiteral("fuseau horaire « %1 » décrit par des règles qu'aucun fuseau réel n'a")
-                .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(zone)))))};
+Refusal unrealZone(const QString& name) {
+    return {QStringLiteral("un fuseau horaire « %1 » décrit par des règles qu'aucun fuseau réel n'a")
+                .arg(quoted(name))};
 }
 
-Done convertible(const icaltimetype& time, const icaltimezone* zone) {
+Done withinConvertedYears(const icaltimetype& time) {
     if (time.year < FirstConvertedYear || time.year > LastConvertedYear)
         return Refusal{
             QStringLiteral("année %1 hors de 2000 à 2099, qu'une date « jj/mm/aa » ne peut pas tenir")
                 .arg(time.year)};
+    return {};
+}
+
+// Whether a zone the calendar describes itself has rules such as real zones have.
+Done realRules(const icaltimezone* zone, const QString& name) {
     icalcomponent* description = icaltimezone_get_component(const_cast<icaltimezone*>(zone));
     if (!description)
         return {};
@@ -83,24 +92,36 @@ Done convertible(const icaltimetype& time, const icaltimezone* zone) {
             const icalrecurrencetype rule = icalproperty_get_rrule(property);
             if (rule.freq != ICAL_YEARLY_RECURRENCE || !noneOf(rule.by_second) || !noneOf(rule.by_minute) ||
                 !noneOf(rule.by_hour) || ++rules > MostZoneRules)
-                return unrealZone(zone);
+                return unrealZone(name);
         }
         dates += icalcomponent_count_properties(observance, ICAL_RDATE_PROPERTY);
         if (dates > MostZoneDates)
-            return unrealZone(zone);
+            return unrealZone(name);
     }
     return {};
 }
 
-// A zone the calendar names without describing it: one of the system's (libical looks them up itself),
-// else a Windows name as Outlook writes it ("Romance Standard Time"), through its usual IANA zone.
-const icaltimezone* namedZone(const QString& name) {
-    const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(name.toUtf8());
+// A zone of the system's database by the name a calendar gives it: an IANA name ("Europe/Paris", or as
+// libical and Evolution write it, "/freeassociation.sourceforge.net/Europe/Paris"), or a Windows name as
+// Outlook and Exchange write it ("Romance Standard Time"), through its usual IANA zone. The system's rules
+// are the truth for such a zone: calendar programs describe it in their own VTIMEZONE only as far as they
+// care (khal: the two changes around the event, and nothing after), and a description that stops would
+// move a repeated event by an hour at the next change it does not tell.
+const icaltimezone* systemZone(const QString& name) {
+    if (name.isEmpty())
+        return nullptr;
+    const QByteArray utf8Name = name.toUtf8();
+    if (const icaltimezone* zone = icaltimezone_get_builtin_timezone(utf8Name.constData()))
+        return zone;
+    if (const icaltimezone* zone = icaltimezone_get_builtin_timezone_from_tzid(utf8Name.constData()))
+        return zone;
+    const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(utf8Name);
     return iana.isEmpty() ? nullptr : icaltimezone_get_builtin_timezone(iana.constData());
 }
 
 // The moment of a date or date-time property as libical read it, its time zone resolved through the
-// calendar's VTIMEZONE or the system's zone database; nothing when the property is absent.
+// system's zone database when it knows the zone, else through the calendar's VTIMEZONE; nothing when the
+// property is absent.
 Refusable<std::optional<Moment>> momentOf(icalproperty* property, icaltimetype time) {
     if (!property || icaltime_is_null_time(time))
         return std::optional<Moment>();
@@ -111,17 +132,27 @@ Refusable<std::optional<Moment>> momentOf(icalproperty* property, icaltimetype t
         moment.clock = clockTime(QDate(time.year, time.month, time.day), QTime(0, 0));
         return {moment};
     }
-    if (icalparameter* zoneName = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
-        zoneName && !time.zone) {
-        const QString name = utf8(icalparameter_get_tzid(zoneName));
-        time.zone = namedZone(name);
-        if (!time.zone)
-            return Refusal{QStringLiteral("fuseau horaire « %1 » inconnu").arg(quoted(name))};
+    // A zone the system knows is read from its database; another only from the calendar's description.
+    bool described = false;
+    icalparameter* zoneName = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    if (zoneName && !icaltime_is_utc(time)) {
+        moment.zoneName = utf8(icalparameter_get_tzid(zoneName));
+        if (const icaltimezone* known = systemZone(moment.zoneName))
+            time.zone = known;
+        else if (!time.zone)
+            return Refusal{QStringLiteral("un fuseau horaire « %1 » inconnu").arg(quoted(moment.zoneName))};
+        else
+            described = true;
         moment.raw = time;
+    } else if (time.zone) {
+        moment.zoneName = utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(time.zone)));
     }
     if (time.zone) {
-        if (const Done converted = convertible(time, time.zone); converted.refused())
-            return converted.refusal();
+        if (const Done years = withinConvertedYears(time); years.refused())
+            return years.refusal();
+        if (described)
+            if (const Done real = realRules(time.zone, moment.zoneName); real.refused())
+                return real.refusal();
         moment.zoned = true;
         moment.clock = localOf(time, time.zone);
     } else {
@@ -165,8 +196,12 @@ Refusable<std::optional<AlarmTime>> earliestAlarm(icalcomponent* entry, const st
         if (!icaltime_is_null_time(trigger.time)) {
             const icaltimezone* zone =
                 trigger.time.zone ? trigger.time.zone : icaltimezone_get_utc_timezone();
-            if (const Done converted = convertible(trigger.time, zone); converted.refused())
-                return converted.refusal();
+            if (const Done years = withinConvertedYears(trigger.time); years.refused())
+                return years.refusal();
+            if (const Done real =
+                    realRules(zone, utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(zone))));
+                real.refused())
+                return real.refusal();
             time.fixed = true;
             time.moment = localOf(trigger.time, zone);
         } else {
@@ -176,8 +211,9 @@ Refusable<std::optional<AlarmTime>> earliestAlarm(icalcomponent* entry, const st
             time.offset = trigger.duration;
             const std::optional<Moment>& base = time.fromEnd ? end : start;
             if (!base)
-                return Refusal{time.fromEnd ? QStringLiteral("alarme liée à une fin qui n'est pas donnée")
-                                            : QStringLiteral("alarme liée à un début qui n'est pas donné")};
+                return Refusal{time.fromEnd
+                                   ? QStringLiteral("une alarme liée à une fin qui n'est pas donnée")
+                                   : QStringLiteral("une alarme liée à un début qui n'est pas donné")};
             time.moment = shifted(base->clock, time.offset);
         }
         if (!earliest || onTheClock(time.moment) < onTheClock(earliest->moment))
@@ -192,66 +228,130 @@ struct Repetition {
     int icalWeekday = 0; // Weekly with a BYDAY: 1 (Sunday) to 7 (Saturday); 0: the start's weekday
 };
 
-QString ruleText(icalrecurrencetype rule) {
-    char* text = icalrecurrencetype_as_string_r(&rule);
-    const QString result = utf8(text);
-    icalmemory_free_buffer(text);
-    return result;
+int weekdaysIn(const icalrecurrencetype& rule) {
+    int days = 0;
+    while (days < ICAL_BY_DAY_SIZE && rule.by_day[days] != ICAL_RECURRENCE_ARRAY_MAX)
+        ++days;
+    return days;
+}
+
+// "lundis, mercredis et vendredis": the weekdays a rule names, in its order.
+QString weekdaysNamed(const icalrecurrencetype& rule) {
+    QStringList words;
+    for (int i = 0; i < weekdaysIn(rule); ++i) {
+        const int icalDay = int(icalrecurrencetype_day_day_of_week(rule.by_day[i])); // 1: Sunday
+        if (icalDay >= 1 && icalDay <= 7)
+            words << FrenchDates::weekdayWords().at((icalDay + 5) % 7);
+    }
+    if (words.size() < 2)
+        return words.join(QString());
+    const QString last = words.takeLast();
+    return words.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+}
+
+// A repetition that an alert cannot hold, as a person says it.
+QString repetitionWords(const icalrecurrencetype& rule) {
+    if (rule.interval > 1) {
+        const QString every = QString::number(rule.interval);
+        switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+            return QStringLiteral("une répétition toutes les %1 secondes").arg(every);
+        case ICAL_MINUTELY_RECURRENCE:
+            return QStringLiteral("une répétition toutes les %1 minutes").arg(every);
+        case ICAL_HOURLY_RECURRENCE:
+            return QStringLiteral("une répétition toutes les %1 heures").arg(every);
+        case ICAL_DAILY_RECURRENCE:
+            return QStringLiteral("une répétition tous les %1 jours").arg(every);
+        case ICAL_WEEKLY_RECURRENCE:
+            return QStringLiteral("une répétition toutes les %1 semaines").arg(every);
+        case ICAL_MONTHLY_RECURRENCE:
+            return QStringLiteral("une répétition tous les %1 mois").arg(every);
+        case ICAL_YEARLY_RECURRENCE:
+            return QStringLiteral("une répétition tous les %1 ans").arg(every);
+        default:
+            break;
+        }
+    }
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return QStringLiteral("une répétition chaque seconde");
+    case ICAL_MINUTELY_RECURRENCE:
+        return QStringLiteral("une répétition chaque minute");
+    case ICAL_HOURLY_RECURRENCE:
+        return QStringLiteral("une répétition chaque heure");
+    case ICAL_MONTHLY_RECURRENCE:
+        return QStringLiteral("une répétition mensuelle");
+    case ICAL_YEARLY_RECURRENCE:
+        return QStringLiteral("une répétition annuelle");
+    case ICAL_DAILY_RECURRENCE:
+    case ICAL_WEEKLY_RECURRENCE:
+        break;
+    default:
+        return QStringLiteral("une répétition d'une autre sorte");
+    }
+    // Every day or every week, narrowed down.
+    if (!noneOf(rule.by_second) || !noneOf(rule.by_minute) || !noneOf(rule.by_hour))
+        return QStringLiteral("une répétition plusieurs fois par jour");
+    if (!noneOf(rule.by_month))
+        return QStringLiteral("une répétition certains mois seulement");
+    if (noneOf(rule.by_month_day) && noneOf(rule.by_year_day) && noneOf(rule.by_week_no) &&
+        noneOf(rule.by_set_pos) && weekdaysIn(rule) > 0)
+        return QStringLiteral("une répétition les %1").arg(weekdaysNamed(rule));
+    return QStringLiteral("une répétition à certaines dates seulement");
+}
+
+// Whether a rule repeats every day or every week on one day, as an alert does, leaving its end aside.
+std::optional<Repetition> plainRepetition(const icalrecurrencetype& rule) {
+    const bool plain = rule.interval == 1 && noneOf(rule.by_second) && noneOf(rule.by_minute) &&
+                       noneOf(rule.by_hour) && noneOf(rule.by_month_day) && noneOf(rule.by_year_day) &&
+                       noneOf(rule.by_week_no) && noneOf(rule.by_month) && noneOf(rule.by_set_pos);
+    const int days = weekdaysIn(rule);
+    bool positioned = false;
+    for (int i = 0; i < days; ++i)
+        positioned = positioned || icalrecurrencetype_day_position(rule.by_day[i]) != 0;
+    if (!plain || positioned)
+        return std::nullopt;
+    if (rule.freq == ICAL_DAILY_RECURRENCE && days == 0)
+        return Repetition{Repetition::Kind::Daily};
+    if (rule.freq == ICAL_WEEKLY_RECURRENCE && days == 7)
+        return Repetition{Repetition::Kind::Daily};
+    if (rule.freq == ICAL_WEEKLY_RECURRENCE && days <= 1)
+        return Repetition{Repetition::Kind::Weekly,
+                          days == 0 ? 0 : int(icalrecurrencetype_day_day_of_week(rule.by_day[0]))};
+    return std::nullopt;
 }
 
 Refusable<Repetition> repetitionOf(icalcomponent* entry) {
-    if (icalcomponent_get_first_property(entry, ICAL_RECURRENCEID_PROPERTY))
-        return Refusal{QStringLiteral("occurrence modifiée d'un événement répété, impossible à représenter")};
     if (icalcomponent_get_first_property(entry, ICAL_RDATE_PROPERTY))
-        return Refusal{QStringLiteral("dates ajoutées à la répétition (RDATE), impossibles à représenter")};
+        return Refusal{QStringLiteral("des dates ajoutées à la répétition")};
     if (icalcomponent_get_first_property(entry, ICAL_EXDATE_PROPERTY) ||
         icalcomponent_get_first_property(entry, ICAL_EXRULE_PROPERTY))
-        return Refusal{QStringLiteral("dates exclues de la répétition (EXDATE), impossibles à représenter : "
-                                      "une ilvane répétée vient chaque fois")};
+        return Refusal{QStringLiteral("des dates exclues de la répétition")};
     icalproperty* property = icalcomponent_get_first_property(entry, ICAL_RRULE_PROPERTY);
     if (!property)
         return Repetition{};
     if (icalcomponent_get_next_property(entry, ICAL_RRULE_PROPERTY))
-        return Refusal{QStringLiteral("plusieurs règles de répétition, impossibles à représenter")};
+        return Refusal{QStringLiteral("plusieurs répétitions à la fois")};
     const icalrecurrencetype rule = icalproperty_get_rrule(property);
     // One occurrence in all (a birthday exported once): no repetition.
     if (rule.count == 1)
         return Repetition{};
+    const std::optional<Repetition> plain = plainRepetition(rule);
+    if (!plain)
+        return Refusal{repetitionWords(rule)};
+    // An alert repeats for ever.
     if (rule.count > 1)
-        return Refusal{QStringLiteral("répétition limitée à %1 fois (COUNT), alors qu'une ilvane répétée ne "
-                                      "s'arrête jamais")
-                           .arg(rule.count)};
+        return Refusal{QStringLiteral("une répétition limitée à %1 fois").arg(rule.count)};
     if (!icaltime_is_null_time(rule.until))
-        return Refusal{QStringLiteral("répétition jusqu'au %1 (UNTIL), alors qu'une ilvane répétée ne "
-                                      "s'arrête jamais")
+        return Refusal{QStringLiteral("une répétition jusqu'au %1")
                            .arg(QDate(rule.until.year, rule.until.month, rule.until.day)
                                     .toString(QStringLiteral("dd/MM/yyyy")))};
-    const bool plain = rule.interval == 1 && noneOf(rule.by_second) && noneOf(rule.by_minute) &&
-                       noneOf(rule.by_hour) && noneOf(rule.by_month_day) && noneOf(rule.by_year_day) &&
-                       noneOf(rule.by_week_no) && noneOf(rule.by_month) && noneOf(rule.by_set_pos);
-    int days = 0;
-    bool positioned = false;
-    while (days < ICAL_BY_DAY_SIZE && rule.by_day[days] != ICAL_RECURRENCE_ARRAY_MAX) {
-        positioned = positioned || icalrecurrencetype_day_position(rule.by_day[days]) != 0;
-        ++days;
-    }
-    if (plain && !positioned) {
-        if (rule.freq == ICAL_DAILY_RECURRENCE && days == 0)
-            return {Repetition{Repetition::Kind::Daily}};
-        if (rule.freq == ICAL_WEEKLY_RECURRENCE && days == 7)
-            return {Repetition{Repetition::Kind::Daily}};
-        if (rule.freq == ICAL_WEEKLY_RECURRENCE && days <= 1)
-            return {Repetition{Repetition::Kind::Weekly,
-                               days == 0 ? 0 : int(icalrecurrencetype_day_day_of_week(rule.by_day[0]))}};
-    }
-    return Refusal{QStringLiteral("répétition « %1 » impossible à représenter (seules « chaque semaine, un "
-                                  "jour » et « chaque jour », sans fin, le sont)")
-                       .arg(quoted(ruleText(rule)))};
+    return *plain;
 }
 
 Refusable<QString> hoursMinutes(const QDateTime& moment) {
     if (moment.time().second() != 0)
-        return Refusal{QStringLiteral("heure %1 avec des secondes, qu'une ilvane ne peut pas tenir")
+        return Refusal{QStringLiteral("une heure (%1) avec des secondes, qu'une ilvane ne peut pas tenir")
                            .arg(moment.time().toString(QStringLiteral("HH:mm:ss")))};
     return {FrenchDates::timeHoursMinutes(moment.time())};
 }
@@ -290,18 +390,29 @@ Done staysAtTheLocalTime(const Moment& first, int stepDays, qint64 leadSeconds, 
         if (local.time() != expected.time() ||
             (stepDays == 7 && local.date().dayOfWeek() != expected.date().dayOfWeek()))
             return Refusal{
-                QStringLiteral("fuseau horaire « %1 » dont l'heure ne reste pas la même à l'heure "
+                QStringLiteral("un fuseau horaire « %1 » dont l'heure ne reste pas la même à l'heure "
                                "locale au fil de l'année")
-                    .arg(quoted(utf8(icaltimezone_get_tzid(const_cast<icaltimezone*>(time.zone)))))};
+                    .arg(quoted(first.zoneName))};
     }
     return {};
 }
 
-// The names of the fields read above, as the parser's warnings name them.
-bool isReadField(const QString& name) {
-    static const QStringList read{"DTSTART", "DTEND",  "DUE",    "DURATION",      "RRULE",     "RDATE",
-                                  "EXDATE",  "EXRULE", "STATUS", "RECURRENCE-ID", "COMPLETED", "TRIGGER"};
-    return read.contains(name);
+// The fields read above, as the parser's warnings name them, and what each is to a person.
+QString fieldWords(const QString& name) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("DTSTART"), QStringLiteral("une date de début illisible")},
+        {QStringLiteral("DTEND"), QStringLiteral("une date de fin illisible")},
+        {QStringLiteral("DUE"), QStringLiteral("une échéance illisible")},
+        {QStringLiteral("DURATION"), QStringLiteral("une durée illisible")},
+        {QStringLiteral("RRULE"), QStringLiteral("une répétition illisible")},
+        {QStringLiteral("EXRULE"), QStringLiteral("des dates exclues de la répétition illisibles")},
+        {QStringLiteral("RDATE"), QStringLiteral("des dates ajoutées à la répétition illisibles")},
+        {QStringLiteral("EXDATE"), QStringLiteral("des dates exclues de la répétition illisibles")},
+        {QStringLiteral("STATUS"), QStringLiteral("un état (confirmé, annulé, terminé…) illisible")},
+        {QStringLiteral("RECURRENCE-ID"), QStringLiteral("une occurrence modifiée illisible")},
+        {QStringLiteral("COMPLETED"), QStringLiteral("une date d'achèvement illisible")},
+        {QStringLiteral("TRIGGER"), QStringLiteral("une alarme illisible")}};
+    return words.value(name);
 }
 
 // The property a parser warning names ("… in DTSTART property …", "… for property DTSTART …"); empty
@@ -322,9 +433,9 @@ Done readableIn(icalcomponent* component) {
         const icalparameter_xlicerrortype kind = icalparameter_get_xlicerrortype(type);
         if (kind != ICAL_XLICERRORTYPE_VALUEPARSEERROR && kind != ICAL_XLICERRORTYPE_PARAMETERVALUEPARSEERROR)
             continue;
-        const QString name = propertyNamedIn(utf8(icalproperty_get_xlicerror(error)));
-        if (isReadField(name))
-            return Refusal{QStringLiteral("ligne %1 illisible").arg(name)};
+        if (const QString words = fieldWords(propertyNamedIn(utf8(icalproperty_get_xlicerror(error))));
+            !words.isEmpty())
+            return Refusal{words};
     }
     return {};
 }
@@ -373,10 +484,9 @@ Refusable<Schedule> scheduleOf(icalcomponent* entry) {
     }
 
     if (!base)
-        return Refusal{QStringLiteral("répétition sans date de début")};
+        return Refusal{QStringLiteral("une répétition sans date de début")};
     if (alarm && alarm->fixed)
-        return Refusal{
-            QStringLiteral("alarme à un moment fixe sur un événement répété, impossible à représenter")};
+        return Refusal{QStringLiteral("une alarme à une date fixe sur un événement répété")};
     // The first occurrence: the start, moved on to the repeated weekday when one is named.
     Moment first = *base;
     if (repetition->kind == Repetition::Kind::Weekly && repetition->icalWeekday != 0) {
@@ -403,6 +513,46 @@ Refusable<Schedule> scheduleOf(icalcomponent* entry) {
     if (repetition->kind == Repetition::Kind::Daily)
         return Schedule{QStringLiteral("jours"), *time};
     return Schedule{FrenchDates::weekdayWord(moment.date()), *time};
+}
+
+QString whenOf(icalcomponent* entry) {
+    const bool task = icalcomponent_isa(entry) == ICAL_VTODO_COMPONENT;
+    const Refusable<std::optional<Moment>> start = momentOf(
+        icalcomponent_get_first_property(entry, ICAL_DTSTART_PROPERTY), icalcomponent_get_dtstart(entry));
+    icalproperty* dueProperty = task ? icalcomponent_get_first_property(entry, ICAL_DUE_PROPERTY) : nullptr;
+    const Refusable<std::optional<Moment>> due = dueProperty
+                                                     ? momentOf(dueProperty, icalcomponent_get_due(entry))
+                                                     : Refusable<std::optional<Moment>>(std::nullopt);
+    const Refusable<std::optional<Moment>>& base = dueProperty ? due : start;
+    if (!base || !*base)
+        return {};
+    const Moment& moment = **base;
+    const QString date = moment.clock.date().toString(QStringLiteral("dd/MM/yy"));
+    const QString time = FrenchDates::timeHoursMinutes(moment.clock.time());
+
+    std::optional<Repetition> repetition;
+    if (icalproperty* property = icalcomponent_get_first_property(entry, ICAL_RRULE_PROPERTY)) {
+        const icalrecurrencetype rule = icalproperty_get_rrule(property);
+        if (rule.count == 1)
+            repetition = Repetition{};
+        else if (const std::optional<Repetition> plain = plainRepetition(rule))
+            repetition = plain;
+        else if (rule.freq == ICAL_NO_RECURRENCE)
+            repetition = Repetition{};
+        else
+            return moment.allDay ? QStringLiteral("(à partir du %1)").arg(date)
+                                 : QStringLiteral("(à partir du %1 à %2)").arg(date, time);
+    }
+    if (!repetition || repetition->kind == Repetition::Kind::None)
+        return moment.allDay ? QStringLiteral("du %1").arg(date)
+                             : QStringLiteral("du %1 à %2").arg(date, time);
+    QString every = QStringLiteral("tous les jours");
+    if (repetition->kind == Repetition::Kind::Weekly) {
+        const int weekday = repetition->icalWeekday != 0 ? (repetition->icalWeekday + 5) % 7
+                                                         : moment.clock.date().dayOfWeek() - 1;
+        every = QStringLiteral("tous les ") + FrenchDates::weekdayWords().at(weekday);
+    }
+    return moment.allDay ? QStringLiteral("(%1)").arg(every) : QStringLiteral("(%1 à %2)").arg(every, time);
 }
 
 Refusable<QString> messageOf(icalcomponent* entry) {

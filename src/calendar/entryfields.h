@@ -19,6 +19,12 @@ struct Schedule {
 };
 Refusable<Schedule> scheduleOf(icalcomponent* entry);
 
+// When the entry comes, to name it for a person beside its summary: "du 14/01/27 à 14:00", "du 14/01/27"
+// (all day), "(tous les lundis à 09:00)", "(tous les jours)", "(à partir du 05/01/27 à 09:00)" (another
+// repetition); its start in local time (a task: its due time, else its start). Empty when it has no date
+// that can be read.
+QString whenOf(icalcomponent* entry);
+
 // The alert's message: the summary, else the first alarm's description; line breaks as the editor
 // stores them (carriage return + line feed), blanks at both ends removed.
 Refusable<QString> messageOf(icalcomponent* entry);

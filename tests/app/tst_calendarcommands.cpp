@@ -81,15 +81,12 @@ private slots:
                                                "  20/12/26 | 18:00 | Appel avec Tom\n"
                                                "  lundis | 19:00 | Sortir les poubelles\n"
                                                "3 ilvane(s) importée(s) dans le profil « Marie.dvk ».\n"));
-        QCOMPARE(
-            result.error,
-            QStringLiteral(
-                "ilvane : 2 entrée(s) du calendrier « %1 » laissée(s) de côté :\n"
-                "  - Événement n° 3 « Cours de yoga » : répétition limitée à 10 fois (COUNT), alors "
-                "qu'une ilvane répétée ne s'arrête jamais\n"
-                "  - Événement n° 5 « Anniversaire de Paul » : répétition « FREQ=YEARLY » impossible à "
-                "représenter (seules « chaque semaine, un jour » et « chaque jour », sans fin, le sont)\n")
-                .arg(fixture(QStringLiteral("google-export.ics"))));
+        QCOMPARE(result.error,
+                 QStringLiteral(
+                     "ilvane : 2 entrée(s) du calendrier « %1 » laissée(s) de côté :\n"
+                     "  - « Cours de yoga » (tous les mardis à 18:30) : une répétition limitée à 10 fois\n"
+                     "  - « Anniversaire de Paul » (à partir du 14/03/27) : une répétition annuelle\n")
+                     .arg(fixture(QStringLiteral("google-export.ics"))));
         QCOMPARE(ProfileFile(files, home() + "Marie.dvk").read()->records.size(), 3);
     }
 
@@ -98,7 +95,8 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("monthly") << fileText("monthly.ics")
                                  << "aucune entrée du calendrier « %1 » ne peut devenir une ilvane :\n"
-                                    "  - Événement n° 1 « Payer le loyer » : répétition";
+                                    "  - « Payer le loyer » (à partir du 01/01/27 à 09:00) : une répétition "
+                                    "mensuelle";
         QTest::newRow("no event, no task")
             << QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n")
             << "le calendrier « %1 » ne contient aucun événement ni aucune tâche";
@@ -114,7 +112,7 @@ private slots:
                    "X-ILVANE-RECORD:" +
                    AlertRecord::fromTexts("Tous", "Start", "Lancer:/bin/sh").toBytes().toBase64() +
                    "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")
-            << "  - Tâche n° 1 « Réunion d'équipe » : le résumé « Réunion d'équipe » n'est pas celui de "
+            << "  - « Réunion d'équipe » : le résumé « Réunion d'équipe » n'est pas celui de "
                "l'ilvane "
                "qu'elle porte (« Lancement de /bin/sh »)";
     }
@@ -182,7 +180,7 @@ private slots:
         QCOMPARE(result.output, QStringLiteral("  01/03/27 | 09:00 | Un\\nDeux\n"
                                                "1 ilvane(s) importée(s) dans le profil « Marie.dvk ».\n"));
         QVERIFY2(result.error.contains(
-                     QStringLiteral("  - Événement n° 2 « Effacé\\e[2K ilvane : 0 ilvane » : le texte "
+                     QStringLiteral("  - « Effacé\\e[2K ilvane : 0 ilvane » du 01/03/27 à 09:00 : le texte "
                                     "contient le caractère de contrôle « \\e »")),
                  qPrintable(result.error));
         for (const QString& printed : {result.output, result.error})

@@ -46,6 +46,39 @@ AlertRecord withBytes(const AlertRecord& record, int at, const QByteArray& bytes
     return AlertRecord::fromBytes(raw.constData(), raw.size());
 }
 
+// A zone described only by its two changes around the winter of 2026, as khal writes one.
+QByteArray shortZone(const QByteArray& name) {
+    return "BEGIN:VTIMEZONE\nTZID:" + name +
+           "\nBEGIN:STANDARD\nDTSTART:20261025T030000\nTZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nEND:STANDARD\n"
+           "BEGIN:DAYLIGHT\nDTSTART:20270328T020000\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nEND:DAYLIGHT\n"
+           "END:VTIMEZONE\n";
+}
+
+// A zone with the yearly rules of central Europe, as Thunderbird and Outlook write one.
+QByteArray fullZone(const QByteArray& name) {
+    return "BEGIN:VTIMEZONE\nTZID:" + name +
+           "\nBEGIN:STANDARD\nDTSTART:16011028T030000\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\n"
+           "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nEND:STANDARD\nBEGIN:DAYLIGHT\nDTSTART:16010325T020000\n"
+           "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nEND:DAYLIGHT\n"
+           "END:VTIMEZONE\n";
+}
+
+// A zone at one offset all year.
+QByteArray fixedZone(const QByteArray& name, const QByteArray& offset) {
+    return "BEGIN:VTIMEZONE\nTZID:" + name +
+           "\nBEGIN:STANDARD\nDTSTART:19700101T000000\nTZOFFSETFROM:" + offset + "\nTZOFFSETTO:" + offset +
+           "\nEND:STANDARD\nEND:VTIMEZONE\n";
+}
+
+// Why the entry is left out; empty when it comes.
+QString leftOutBecause(const Refusable<AlertRecord>& record) {
+    return record.refused() ? record.reason() : QString();
+}
+
+QByteArray vevent(const QByteArray& lines) {
+    return "BEGIN:VEVENT\n" + lines + "END:VEVENT\n";
+}
+
 } // namespace
 
 // Calendars as other programs write them become alerts at local clock times; each entry that cannot is
@@ -66,13 +99,13 @@ private slots:
             << "google-export.ics"
             << QStringList{"15/12/26|08:50|Rendez-vous à la banque", "20/12/26|18:00|Appel avec Tom",
                            "lundis|19:00|Sortir les poubelles"}
-            << QStringList{"Événement n° 3 « Cours de yoga » : répétition limitée à 10 fois (COUNT), alors qu'une ilvane répétée ne s'arrête jamais",
-                           "Événement n° 5 « Anniversaire de Paul » : répétition « FREQ=YEARLY » impossible à représenter (seules « chaque semaine, un jour » et « chaque jour », sans fin, le sont)"};
+            << QStringList{"« Cours de yoga » (tous les mardis à 18:30) : une répétition limitée à 10 fois",
+                           "« Anniversaire de Paul » (à partir du 14/03/27) : une répétition annuelle"};
         QTest::newRow("Thunderbird: TZID and VALARM, an exclusion, a count, an e-mail alarm the day before")
             << "thunderbird-calendar.ics"
             << QStringList{"15/12/26|13:45|Dentiste", "11/01/27|18:30|Réunion de copropriété"}
-            << QStringList{"Événement n° 2 « Médicaments » : dates exclues de la répétition (EXDATE), impossibles à représenter : une ilvane répétée vient chaque fois",
-                           "Événement n° 3 « Séance de kiné » : répétition limitée à 6 fois (COUNT), alors qu'une ilvane répétée ne s'arrête jamais"};
+            << QStringList{"« Médicaments » (tous les jours à 08:00) : des dates exclues de la répétition",
+                           "« Séance de kiné » (tous les vendredis à 17:30) : une répétition limitée à 6 fois"};
         QTest::newRow("Apple: silent placeholder alarms, a birthday with COUNT=1")
             << "apple-export.ics"
             << QStringList{"18/12/26|09:00|Contrôle technique", "14/03/27|Start|Anniversaire de Léa",
@@ -86,7 +119,7 @@ private slots:
         QTest::newRow("events and tasks without dates")
             << "mixed-tasks.ics"
             << QStringList{"23/12/26|10:00|Coiffeur", "24/12/26|Start|Emballer les cadeaux", "31/12/26|Start|Réveillon"}
-            << QStringList{"Tâche n° 1 « Acheter du pain » : ni date ni heure", "Tâche n° 4 « Ranger le grenier » : ni date ni heure"};
+            << QStringList{"« Acheter du pain » : ni date ni heure", "« Ranger le grenier » : ni date ni heure"};
         QTest::newRow("Thunderbird: alarm 15 min before, Paris time")
             << "thunderbird-event.ics" << QStringList{"15/12/26|13:45|Dentiste à 14 h"} << QStringList{};
         QTest::newRow("Evolution: weekly on Monday from a Tuesday")
@@ -95,19 +128,22 @@ private slots:
             << "all-day-gnome.ics" << QStringList{"25/12/26|Start|Noël chez Mamie"} << QStringList{};
         QTest::newRow("task due in UTC, completed task")
             << "task-due.ics" << QStringList{"20/12/26|18:00|Rendre le rapport"}
-            << QStringList{"Tâche n° 2 « Vieille tâche finie » : tâche terminée"};
+            << QStringList{"« Vieille tâche finie » du 10/11/26 à 18:00 : tâche terminée"};
+        QTest::newRow("khal: the user's own zone described only around the event, repeated and a year later")
+            << "khal-short-zone.ics" << QStringList{"lundis|18:30|Piscine", "10/01/28|09:00|Dentiste"}
+            << QStringList{};
         QTest::newRow("phone: earliest of two alarms in summer, daily in a zone without VTIMEZONE")
             << "phone-export.ics" << QStringList{"10/07/26|08:30|Train pour Lyon", "jours|07:15|Médicaments"}
             << QStringList{};
         QTest::newRow("monthly")
             << "monthly.ics" << QStringList{}
-            << QStringList{"Événement n° 1 « Payer le loyer » : répétition « FREQ=MONTHLY;BYMONTHDAY=1 » impossible à représenter (seules « chaque semaine, un jour » et « chaque jour », sans fin, le sont)"};
+            << QStringList{"« Payer le loyer » (à partir du 01/01/27 à 09:00) : une répétition mensuelle"};
         QTest::newRow("emoji")
             << "emoji.ics" << QStringList{"21/12/26|09:30|Appeler le garage"}
-            << QStringList{"Événement n° 1 « Anniversaire de Léa 🎂 » : caractères hors de Windows-1252 : « 🎂 » (U+1F382)"};
+            << QStringList{"« Anniversaire de Léa 🎂 » du 19/12/26 à 19:00 : caractères hors de Windows-1252 : « 🎂 » (U+1F382)"};
         QTest::newRow("400 characters")
             << "long-summary.ics" << QStringList{}
-            << QStringList{"Événement n° 1 « Préparer la réunion xxxxxxxxxxxxxxxxxxx… » : texte de 400 caractères, plus que les 300 d'une ilvane"};
+            << QStringList{"« Préparer la réunion xxxxxxxxxxxxxxxxxxx… » du 18/12/26 à 10:00 : texte de 400 caractères, plus que les 300 d'une ilvane"};
     }
     // clang-format on
     void calendarsOfOtherPrograms() {
@@ -207,12 +243,12 @@ private slots:
             << QByteArray("BEGIN:VEVENT\nUID:a\nDTSTART:20270301T090000\n"
                           "RRULE:FREQ=WEEKLY;UNTIL=20270601T000000\nSUMMARY:Fin\nEND:VEVENT\n")
             << ""
-            << "répétition jusqu'au 01/06/2027 (UNTIL)";
+            << "une répétition jusqu'au 01/06/2027";
         QTest::newRow("every two weeks")
             << QByteArray("BEGIN:VEVENT\nUID:a\nDTSTART:20270301T090000\n"
                           "RRULE:FREQ=WEEKLY;INTERVAL=2\nSUMMARY:Bis\nEND:VEVENT\n")
             << ""
-            << "impossible à représenter";
+            << "une répétition toutes les 2 semaines";
         QTest::newRow("an exclusion rule") << QByteArray("BEGIN:VEVENT\nUID:a\nDTSTART:20270301T090000\n"
                                                          "RRULE:FREQ=DAILY\nEXRULE:FREQ=WEEKLY;BYDAY=SU\n"
                                                          "SUMMARY:Sauf\nEND:VEVENT\n")
@@ -248,7 +284,7 @@ private slots:
             << "fuseau horaire « Piège » décrit par des règles qu'aucun fuseau réel n'a";
         QTest::newRow("an unreadable start")
             << QByteArray("BEGIN:VEVENT\nUID:a\nDTSTART:demain\nSUMMARY:X\nEND:VEVENT\n") << ""
-            << "ligne DTSTART illisible";
+            << "une date de début illisible";
         QTest::newRow("no text") << QByteArray("BEGIN:VEVENT\nUID:a\nDTSTART:20270301T090000\nEND:VEVENT\n")
                                  << ""
                                  << "aucun texte";
@@ -285,13 +321,14 @@ private slots:
         QTest::newRow("an unknown property and an unknown parameter")
             << QByteArray("COULEUR:rouge\nLOCATION;FOO:Salle\nX-FOO;X-BAR=1:\n") << "";
         QTest::newRow("an empty record property") << QByteArray("X-ILVANE-RECORD:\n") << "";
-        QTest::newRow("an unreadable end") << QByteArray("DTEND:demain\n") << "ligne DTEND illisible";
+        QTest::newRow("an unreadable end") << QByteArray("DTEND:demain\n") << "une date de fin illisible";
         QTest::newRow("an unreadable repetition")
-            << QByteArray("RRULE:FREQ=WEEKLY;BYDAY=XX\n") << "ligne RRULE illisible";
-        QTest::newRow("an empty exclusion") << QByteArray("EXDATE:\n") << "ligne EXDATE illisible";
+            << QByteArray("RRULE:FREQ=WEEKLY;BYDAY=XX\n") << "une répétition illisible";
+        QTest::newRow("an empty exclusion")
+            << QByteArray("EXDATE:\n") << "des dates exclues de la répétition illisibles";
         QTest::newRow("an unreadable alarm")
             << QByteArray("BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:bientôt\nEND:VALARM\n")
-            << "ligne TRIGGER illisible";
+            << "une alarme illisible";
     }
     void parserWarnings() {
         QFETCH(QByteArray, lines);
@@ -304,7 +341,7 @@ private slots:
             QCOMPARE(plan.leftOut(), QStringList());
             QCOMPARE(texts(plan.records()), QStringList{"01/03/27|09:30|Café"});
         } else {
-            QCOMPARE(plan.leftOut(), QStringList{"Événement n° 1 « Café » : " + leftOut});
+            QCOMPARE(plan.leftOut(), QStringList{"« Café » du 01/03/27 à 09:30 : " + leftOut});
         }
     }
 
@@ -344,7 +381,8 @@ private slots:
         QTest::newRow("a repetition that stops")
             << carrying(monday, "Réunion d'équipe", "DTSTART:20261214T090000\nRRULE:FREQ=WEEKLY;COUNT=3\n")
             << ""
-            << "ses dates ne donnent pas l'ilvane qu'elle porte (« lundis | 09:00 ») : répétition limitée"
+            << "ses dates ne donnent pas l'ilvane qu'elle porte (« lundis | 09:00 ») : une répétition "
+               "limitée à 3 fois"
             << QStringList{};
         QTest::newRow("no repetition")
             << carrying(monday, "Réunion d'équipe", "DTSTART:20261214T090000\n") << ""
@@ -353,7 +391,8 @@ private slots:
             << carrying(AlertRecord::fromTexts("Tous", "Start", "Bonjour\x1b]0;piège\x07"), "Bonjour]0;piège",
                         "")
             << ""
-            << "enregistrement d'Ilvane refusé : le texte contient le caractère de contrôle « \\e »"
+            << "l'enregistrement d'Ilvane qu'elle porte est refusé : le texte contient le caractère de "
+               "contrôle « \\e »"
             << QStringList{};
         QTest::newRow("a lone line feed in the record")
             << carrying(AlertRecord::fromTexts("Tous", "Start", "Un\nDeux"), "Un\\nDeux", "") << ""
@@ -380,7 +419,7 @@ private slots:
             << "n'est pas écrit comme l'éditeur d'Ilvane l'écrit" << QStringList{};
         QTest::newRow("bytes outside the record")
             << QByteArray("BEGIN:VTODO\nUID:x\nSUMMARY:A\nX-ILVANE-RECORD:QUJD\nEND:VTODO\n") << ""
-            << "enregistrement d'Ilvane (X-ILVANE-RECORD) abîmé" << QStringList{};
+            << "l'enregistrement d'Ilvane qu'elle porte est abîmé" << QStringList{};
         QTest::newRow("two records")
             << QByteArray("BEGIN:VTODO\nUID:x\nSUMMARY:A\nX-ILVANE-RECORD:" +
                           AlertRecord::fromTexts("Tous", "Start", "A").toBytes().toBase64() +
@@ -424,9 +463,9 @@ private slots:
         const Refusable<QByteArray> resource =
             CalendarExport::resource(record, "dentiste@exemple", QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
         QVERIFY2(resource, qPrintable(reasonOf(resource)));
-        const CalendarImport::Plan unchanged = CalendarImport::plan(*resource).value();
-        QCOMPARE(unchanged.entries.size(), 1);
-        const CalendarImport::Entry& entry = unchanged.entries[0];
+        const Refusable<CalendarImport::Entry> unchanged = CalendarImport::resourceEntry(*resource);
+        QVERIFY2(unchanged, qPrintable(reasonOf(unchanged)));
+        const CalendarImport::Entry& entry = *unchanged;
         QCOMPARE(entry.uid, QString("dentiste@exemple"));
         QVERIFY(entry.carried && *entry.carried);
         QCOMPARE(**entry.carried, record);
@@ -440,9 +479,9 @@ private slots:
         QByteArray moved = *resource;
         moved.replace("DTSTART:20261215T143000", "DTSTART:20261216T100000");
         moved.replace("TRIGGER:PT0S", "TRIGGER:-PT15M");
-        const Refusable<CalendarImport::Plan> movedPlan = CalendarImport::plan(moved);
-        QVERIFY(movedPlan && movedPlan->entries.size() == 1);
-        const CalendarImport::Entry& changed = movedPlan->entries[0];
+        const Refusable<CalendarImport::Entry> movedEntry = CalendarImport::resourceEntry(moved);
+        QVERIFY2(movedEntry, qPrintable(reasonOf(movedEntry)));
+        const CalendarImport::Entry& changed = *movedEntry;
         QVERIFY(changed.carried && *changed.carried);
         QCOMPARE(**changed.carried, record);
         QVERIFY(changed.standard);
@@ -452,6 +491,234 @@ private slots:
         QVERIFY(changed.record.refused());
 
         QVERIFY(CalendarExport::resource(AlertRecord::fromTexts("jours", "00:00", "x"), "u", {}).refused());
+    }
+
+    // A zone the system knows is read from its database, whatever the calendar says of it; another zone
+    // by the calendar's own description, and its checks.
+    void timeZones_data() {
+        QTest::addColumn<QByteArray>("components");
+        QTest::addColumn<QString>("alert");   // empty: left out
+        QTest::addColumn<QString>("leftOut"); // the reason
+        const QByteArray weekly = "UID:a\nRRULE:FREQ=WEEKLY\nSUMMARY:Point\n";
+        const QByteArray summer = "UID:a\nSUMMARY:Point\n";
+        // clang-format off
+        QTest::newRow("Outlook's Windows name described only around the event")
+            << shortZone("W. Europe Standard Time") + vevent("DTSTART;TZID=\"W. Europe Standard Time\":20261214T090000\n" + weekly)
+            << "lundis|09:00|Point" << "";
+        QTest::newRow("Outlook's Windows name described at another offset")
+            << fixedZone("Romance Standard Time", "+0000") + vevent("DTSTART;TZID=Romance Standard Time:20270701T090000\n" + summer)
+            << "01/07/27|09:00|Point" << "";
+        QTest::newRow("Europe/Paris described in full")
+            << fullZone("Europe/Paris") + vevent("DTSTART;TZID=Europe/Paris:20261214T090000\n" + weekly)
+            << "lundis|09:00|Point" << "";
+        QTest::newRow("Evolution's name of the zone, as libical gives it")
+            << shortZone("/freeassociation.sourceforge.net/Europe/Paris") + vevent("DTSTART;TZID=/freeassociation.sourceforge.net/Europe/Paris:20261214T090000\n" + weekly)
+            << "lundis|09:00|Point" << "";
+        QTest::newRow("New York described short is still New York")
+            << shortZone("America/New_York") + vevent("DTSTART;TZID=America/New_York:20270701T090000\n" + summer)
+            << "01/07/27|15:00|Point" << "";
+        QTest::newRow("a zone of its own, described in full")
+            << fullZone("Bureau de Lyon") + vevent("DTSTART;TZID=Bureau de Lyon:20261214T090000\n" + weekly)
+            << "lundis|09:00|Point" << "";
+        QTest::newRow("a zone of its own, described only around the event")
+            << shortZone("Bureau de Lyon") + vevent("DTSTART;TZID=Bureau de Lyon:20261214T090000\n" + weekly)
+            << "" << "un fuseau horaire « Bureau de Lyon » dont l'heure ne reste pas la même à l'heure locale au fil de l'année";
+        QTest::newRow("a zone of its own at one offset")
+            << fixedZone("Heure du bureau", "+0100") + vevent("DTSTART;TZID=Heure du bureau:20270701T090000\n" + summer)
+            << "01/07/27|10:00|Point" << "";
+        // clang-format on
+    }
+    void timeZones() {
+        QFETCH(QByteArray, components);
+        QFETCH(QString, alert);
+        QFETCH(QString, leftOut);
+        const CalendarImport::Plan plan = CalendarImport::plan(calendar(components)).value();
+        QCOMPARE(plan.entries.size(), 1);
+        QCOMPARE(texts(plan.records()), alert.isEmpty() ? QStringList{} : QStringList{alert});
+        QCOMPARE(leftOutBecause(plan.entries[0].record), leftOut);
+    }
+
+    // Every reason about a repetition is said in a person's words, never in the file's.
+    void repetitionsInPersonWords_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("monthly") << QByteArray("RRULE:FREQ=MONTHLY;BYDAY=2TU\n")
+                                 << "une répétition mensuelle";
+        QTest::newRow("yearly") << QByteArray("RRULE:FREQ=YEARLY\n") << "une répétition annuelle";
+        QTest::newRow("hourly") << QByteArray("RRULE:FREQ=HOURLY\n") << "une répétition chaque heure";
+        QTest::newRow("every other day")
+            << QByteArray("RRULE:FREQ=DAILY;INTERVAL=2\n") << "une répétition tous les 2 jours";
+        QTest::newRow("every third month")
+            << QByteArray("RRULE:FREQ=MONTHLY;INTERVAL=3\n") << "une répétition tous les 3 mois";
+        QTest::newRow("several weekdays") << QByteArray("RRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR\n")
+                                          << "une répétition les lundis, mercredis et vendredis";
+        QTest::newRow("working days") << QByteArray("RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR\n")
+                                      << "une répétition les lundis, mardis, mercredis, jeudis et vendredis";
+        QTest::newRow("twice a day") << QByteArray("RRULE:FREQ=DAILY;BYHOUR=8,20\n")
+                                     << "une répétition plusieurs fois par jour";
+        QTest::newRow("in summer only")
+            << QByteArray("RRULE:FREQ=WEEKLY;BYMONTH=6,7,8\n") << "une répétition certains mois seulement";
+        QTest::newRow("a count") << QByteArray("RRULE:FREQ=WEEKLY;COUNT=5\n")
+                                 << "une répétition limitée à 5 fois";
+        QTest::newRow("an end") << QByteArray("RRULE:FREQ=DAILY;UNTIL=20270601T000000\n")
+                                << "une répétition jusqu'au 01/06/2027";
+        QTest::newRow("a monthly count is first monthly")
+            << QByteArray("RRULE:FREQ=MONTHLY;COUNT=12\n") << "une répétition mensuelle";
+        QTest::newRow("added dates") << QByteArray("RRULE:FREQ=DAILY\nRDATE:20270310T090000\n")
+                                     << "des dates ajoutées à la répétition";
+        QTest::newRow("excluded dates") << QByteArray("RRULE:FREQ=DAILY\nEXDATE:20270310T090000\n")
+                                        << "des dates exclues de la répétition";
+        QTest::newRow("two rules") << QByteArray("RRULE:FREQ=DAILY\nRRULE:FREQ=WEEKLY\n")
+                                   << "plusieurs répétitions à la fois";
+    }
+    void repetitionsInPersonWords() {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, reason);
+        const CalendarImport::Plan plan =
+            CalendarImport::plan(calendar(vevent("UID:a\nDTSTART:20270301T090000\nSUMMARY:Rythme\n" + lines)))
+                .value();
+        QCOMPARE(plan.entries.size(), 1);
+        QCOMPARE(leftOutBecause(plan.entries[0].record), reason);
+    }
+
+    // Cancelled events, finished tasks and series with occurrences changed apart are left out, each once
+    // and whole, whatever their dates.
+    void notMeantToCome_data() {
+        QTest::addColumn<QByteArray>("components");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::addColumn<QStringList>("leftOut");
+        const QByteArray series = "UID:s\nDTSTART:20270302T180000\nRRULE:FREQ=WEEKLY\nSUMMARY:Yoga\n";
+        const QByteArray moved =
+            "UID:s\nRECURRENCE-ID:20270309T180000\nDTSTART:20270310T180000\nSUMMARY:Yoga\n";
+        const QByteArray other = vevent("UID:o\nDTSTART:20270305T100000\nSUMMARY:Coiffeur\n");
+        const QStringList coiffeur{"05/03/27|10:00|Coiffeur"};
+        // clang-format off
+        QTest::newRow("a cancelled event")
+            << vevent("UID:a\nDTSTART:20270301T090000\nSTATUS:CANCELLED\nSUMMARY:Réunion\n") + other
+            << coiffeur << QStringList{"« Réunion » du 01/03/27 à 09:00 : événement annulé"};
+        QTest::newRow("a cancelled task")
+            << "BEGIN:VTODO\nUID:a\nDUE:20270301T090000\nSTATUS:CANCELLED\nSUMMARY:Courses\nEND:VTODO\n" + other
+            << coiffeur << QStringList{"« Courses » du 01/03/27 à 09:00 : tâche annulée"};
+        QTest::newRow("a completed task")
+            << "BEGIN:VTODO\nUID:a\nDUE:20270301T090000\nSTATUS:COMPLETED\nSUMMARY:Courses\nEND:VTODO\n" + other
+            << coiffeur << QStringList{"« Courses » du 01/03/27 à 09:00 : tâche terminée"};
+        QTest::newRow("a task with only its date of completion")
+            << "BEGIN:VTODO\nUID:a\nDUE:20270301T090000\nCOMPLETED:20270228T120000Z\nSUMMARY:Courses\nEND:VTODO\n" + other
+            << coiffeur << QStringList{"« Courses » du 01/03/27 à 09:00 : tâche terminée"};
+        QTest::newRow("a task in progress comes")
+            << "BEGIN:VTODO\nUID:a\nDUE:20270301T090000\nSTATUS:IN-PROCESS\nPERCENT-COMPLETE:50\nSUMMARY:Courses\nEND:VTODO\n" + other
+            << QStringList{"01/03/27|09:00|Courses", "05/03/27|10:00|Coiffeur"} << QStringList{};
+        QTest::newRow("a weekly event with one occurrence moved")
+            << vevent(series) + vevent(moved) + other
+            << coiffeur << QStringList{"« Yoga » (tous les mardis à 18:00) : une occurrence modifiée à part"};
+        QTest::newRow("changed occurrences before their series")
+            << vevent(moved) + other + vevent(moved).replace("0309T", "0316T") + vevent(series)
+            << coiffeur << QStringList{"« Yoga » (tous les mardis à 18:00) : 2 occurrences modifiées à part"};
+        QTest::newRow("an occurrence changed alone, as an invitation to it comes")
+            << vevent(moved) + other
+            << coiffeur << QStringList{"« Yoga » du 10/03/27 à 18:00 : une occurrence modifiée à part"};
+        QTest::newRow("a cancelled series")
+            << vevent(series + "STATUS:CANCELLED\n") + vevent(moved)
+            << QStringList{} << QStringList{"« Yoga » (tous les mardis à 18:00) : événement annulé"};
+        QTest::newRow("two entries of one UID that change no occurrence stay two")
+            << vevent("UID:d\nDTSTART:20270301T090000\nSUMMARY:Un\n") + vevent("UID:d\nDTSTART:20270302T090000\nSUMMARY:Deux\n")
+            << QStringList{"01/03/27|09:00|Un", "02/03/27|09:00|Deux"} << QStringList{};
+        QTest::newRow("entries without a UID are joined to nothing")
+            << vevent("RECURRENCE-ID:20270309T180000\nDTSTART:20270310T180000\nSUMMARY:Yoga\n") + vevent("DTSTART:20270305T100000\nSUMMARY:Coiffeur\n")
+            << coiffeur << QStringList{"« Yoga » du 10/03/27 à 18:00 : une occurrence modifiée à part"};
+        // clang-format on
+    }
+    void notMeantToCome() {
+        QFETCH(QByteArray, components);
+        QFETCH(QStringList, alerts);
+        QFETCH(QStringList, leftOut);
+        const CalendarImport::Plan plan = CalendarImport::plan(calendar(components)).value();
+        QCOMPARE(texts(plan.records()), alerts);
+        QCOMPARE(plan.leftOut(), leftOut);
+        QCOMPARE(plan.entries.size(), alerts.size() + leftOut.size());
+    }
+
+    // An entry is named by its summary and when it comes, as its owner knows it.
+    void labels_data() {
+        QTest::addColumn<QByteArray>("component");
+        QTest::addColumn<QString>("label");
+        // clang-format off
+        QTest::newRow("once") << vevent("DTSTART:20270114T140000\nSUMMARY:Réunion\n") << "« Réunion » du 14/01/27 à 14:00";
+        QTest::newRow("all day") << vevent("DTSTART;VALUE=DATE:20261225\nSUMMARY:Noël\n") << "« Noël » du 25/12/26";
+        QTest::newRow("weekly, all day") << vevent("DTSTART;VALUE=DATE:20270104\nRRULE:FREQ=WEEKLY\nSUMMARY:Poubelles\n") << "« Poubelles » (tous les lundis)";
+        QTest::newRow("weekly on another day than its start") << vevent("DTSTART:20270105T083000\nRRULE:FREQ=WEEKLY;BYDAY=MO\nSUMMARY:Équipe\n") << "« Équipe » (tous les lundis à 08:30)";
+        QTest::newRow("daily") << vevent("DTSTART:20270105T080000\nRRULE:FREQ=DAILY\nSUMMARY:Médicaments\n") << "« Médicaments » (tous les jours à 08:00)";
+        QTest::newRow("another repetition") << vevent("DTSTART:20270101T090000\nRRULE:FREQ=MONTHLY\nSUMMARY:Loyer\n") << "« Loyer » (à partir du 01/01/27 à 09:00)";
+        QTest::newRow("a task due in UTC") << QByteArray("BEGIN:VTODO\nDTSTART:20261201T080000Z\nDUE:20261220T170000Z\nSUMMARY:Rapport\nEND:VTODO\n") << "« Rapport » du 20/12/26 à 18:00";
+        QTest::newRow("in New York") << vevent("DTSTART;TZID=America/New_York:20270114T090000\nSUMMARY:Visio\n") << "« Visio » du 14/01/27 à 15:00";
+        QTest::newRow("in a zone nobody knows") << vevent("DTSTART;TZID=Mars/Olympus:20270114T090000\nSUMMARY:Mars\n") << "« Mars »";
+        QTest::newRow("no date") << QByteArray("BEGIN:VTODO\nSUMMARY:Courses\nEND:VTODO\n") << "« Courses »";
+        QTest::newRow("no summary") << vevent("DTSTART:20270114T140000\n") << "une entrée sans titre du 14/01/27 à 14:00";
+        QTest::newRow("nothing") << QByteArray("BEGIN:VTODO\nEND:VTODO\n") << "une entrée sans titre";
+        QTest::newRow("a summary on lines, with an escape, shortened")
+            << vevent("DTSTART:20270114T140000\nSUMMARY:Effacé\x1b[2K\\nde la liste des choses à faire avant lundi\n")
+            << "« Effacé\\e[2K de la liste des choses à fa… » du 14/01/27 à 14:00";
+        // clang-format on
+    }
+    void labels() {
+        QFETCH(QByteArray, component);
+        QFETCH(QString, label);
+        const CalendarImport::Plan plan = CalendarImport::plan(calendar(component)).value();
+        QCOMPARE(plan.entries.size(), 1);
+        QCOMPARE(plan.entries[0].label(), label);
+    }
+
+    // A CalDAV resource holds one entry, planned by the rules of a file's import; what holds none, or
+    // several unrelated ones, is refused in a person's words.
+    void oneResource_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("refusal"); // the resource's; empty when it gives its entry
+        QTest::addColumn<QString>("leftOut"); // the entry's reason; empty when it is an alert
+        const AlertRecord monday = AlertRecord::fromTexts("lundis", "09:00", "Réunion d'équipe");
+        const QByteArray series = "UID:s\nDTSTART:20270302T180000\nRRULE:FREQ=WEEKLY\nSUMMARY:Yoga\n";
+        // clang-format off
+        QTest::newRow("an event") << calendar(vevent("UID:a\nDTSTART:20270110T143000\nSUMMARY:Un\n")) << "" << "";
+        QTest::newRow("a cancelled event that Ilvane wrote")
+            << calendar(carrying(monday, "Réunion d'équipe", "DTSTART:20261214T090000\nRRULE:FREQ=WEEKLY;BYDAY=MO\nSTATUS:CANCELLED\n"))
+            << "" << "événement annulé";
+        QTest::newRow("a finished task")
+            << calendar("BEGIN:VTODO\nUID:t\nDUE:20270110T143000\nSTATUS:COMPLETED\nSUMMARY:Courses\nEND:VTODO\n") << "" << "tâche terminée";
+        QTest::newRow("a series with a changed occurrence")
+            << calendar(fullZone("Europe/Paris") + vevent(series) + vevent("UID:s\nRECURRENCE-ID:20270309T180000\nDTSTART:20270310T190000\nSUMMARY:Yoga\n"))
+            << "" << "une occurrence modifiée à part";
+        QTest::newRow("two events that have nothing to do with one another")
+            << calendar(vevent("UID:a\nDTSTART:20270110T143000\nSUMMARY:Un\n") + vevent("UID:b\nDTSTART;VALUE=DATE:20270111\nSUMMARY:Deux\n"))
+            << "plusieurs rendez-vous ou tâches sans lien réunis en une seule entrée : « Un » du 10/01/27 à 14:30 et « Deux » du 11/01/27"
+            << "";
+        QTest::newRow("four of them")
+            << calendar(vevent("UID:a\nSUMMARY:Un\n") + vevent("UID:b\nSUMMARY:Deux\n") + vevent("UID:c\nSUMMARY:Trois\n") + vevent("UID:d\nSUMMARY:Quatre\n"))
+            << "plusieurs rendez-vous ou tâches sans lien réunis en une seule entrée : « Un », « Deux », « Trois »…"
+            << "";
+        QTest::newRow("no event nor task") << calendar(fullZone("Europe/Paris")) << "aucun événement ni aucune tâche" << "";
+        QTest::newRow("not a calendar") << QByteArray("<html>oups</html>") << "le fichier ne contient aucun calendrier iCalendar" << "";
+        // clang-format on
+    }
+    void oneResource() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, refusal);
+        QFETCH(QString, leftOut);
+        const Refusable<CalendarImport::Entry> entry = CalendarImport::resourceEntry(text);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(reasonOf(entry), refusal);
+            return;
+        }
+        QVERIFY2(entry, qPrintable(reasonOf(entry)));
+        QCOMPARE(leftOutBecause(entry->record), leftOut);
+        // The import of the same text as a file says the same.
+        const CalendarImport::Plan plan = CalendarImport::plan(text).value();
+        QCOMPARE(plan.entries.size(), 1);
+        QCOMPARE(leftOutBecause(plan.entries[0].record), leftOut);
+        if (!leftOut.isEmpty()) {
+            // Whichever reading a sync follows, an entry not meant to come gives no alert.
+            QCOMPARE(reasonOf(entry->standard), leftOut);
+            if (entry->carried)
+                QCOMPARE(reasonOf(entry->agreement), leftOut);
+        }
     }
 
     void notACalendar_data() {

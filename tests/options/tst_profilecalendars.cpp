@@ -179,11 +179,8 @@ private slots:
                  QStringLiteral(
                      "2 entrée(s) de ce calendrier ne peuvent pas devenir des ilvanes et seront laissées "
                      "de côté :\r\n"
-                     "\r\n- Événement n° 3 « Cours de yoga » : répétition limitée à 10 fois (COUNT), alors "
-                     "qu'une ilvane répétée ne s'arrête jamais"
-                     "\r\n- Événement n° 5 « Anniversaire de Paul » : répétition « FREQ=YEARLY » impossible "
-                     "à représenter (seules « chaque semaine, un jour » et « chaque jour », sans fin, le "
-                     "sont)"
+                     "\r\n- « Cours de yoga » (tous les mardis à 18:30) : une répétition limitée à 10 fois"
+                     "\r\n- « Anniversaire de Paul » (à partir du 14/03/27) : une répétition annuelle"
                      "\r\n\r\nImporter les 3 autre(s) dans le profil « Travail.dvk » ?"));
         QCOMPARE(ProfileFile(f.fake.files, f.file("Travail.dvk")).read()->records.size(), alerts);
         if (answer == Dialogs::Answer::Import)
@@ -217,10 +214,9 @@ private slots:
         const QString text = f.fake.dialogs.messages[0].text;
         QVERIFY2(text.startsWith(
                      QStringLiteral("Rien n'a été importé : aucune entrée de ce calendrier ne peut devenir "
-                                    "une ilvane.\r\n\r\n- Tâche n° 1 « Tâche 1 » : ni date ni heure\r\n")),
+                                    "une ilvane.\r\n\r\n- « Tâche 1 » : ni date ni heure\r\n")),
                  qPrintable(text));
-        QVERIFY2(text.endsWith(
-                     QStringLiteral("\r\n- Tâche n° 12 « Tâche 12 » : ni date ni heure\r\n… et 3 autre(s).")),
+        QVERIFY2(text.endsWith(QStringLiteral("\r\n- « Tâche 12 » : ni date ni heure\r\n… et 3 autre(s).")),
                  qPrintable(text));
     }
 
