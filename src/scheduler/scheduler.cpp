@@ -93,6 +93,8 @@ void Scheduler::stop() {
     timer_->stop();
     queue_.clear();
     plannedWake_ = QDateTime();
+    waitingForWhole_ = false;
+    tornSinceMs_.reset();
     missedAfter_ = QDateTime();
     kept_ = QDateTime();
     // The start-up's stop, before anything ran, keeps what the previous run left.
@@ -200,6 +202,19 @@ void Scheduler::wake() {
     if (!evaluatedUpTo_.isValid())
         evaluatedUpTo_ = previous;
 
+    // A file being rewritten in place holds every second back until it reads whole: evaluated with the
+    // alerts of a torn reading, a second would pass with alerts missing or cut, and not come again.
+    const bool waited = waitingForWhole_;
+    waitingForWhole_ = !lookAtProfile(steady);
+    if (waitingForWhole_) {
+        planLook(now, steady);
+        runQueue();
+        return;
+    }
+    // The seconds that waited for the file are evaluated with what it holds now.
+    if (waited)
+        takeInProfile();
+
     // Seconds that a late wake missed, with the alerts as they were then. A second that the clocks going
     // forward skipped is due at the first second after the span, with the whole span.
     bool clock = false;
@@ -212,7 +227,7 @@ void Scheduler::wake() {
     if (evaluatedUpTo_ < previous)
         evaluatedUpTo_ = previous;
 
-    refreshProfile();
+    takeInProfile();
     rememberStartAlerts();
     reportMissed(now);
     // Normally this one second; right after the clocks went forward, the span they skipped as well.
@@ -228,20 +243,55 @@ void Scheduler::wake() {
     runQueue();
 }
 
-void Scheduler::refreshProfile() {
+bool Scheduler::lookAtProfile(qint64 steadyMs) {
     const QString path = context_.state.profilePath();
+    if (path != watch_.path())
+        tornSinceMs_.reset();
     watch_.setPath(path);
-    if (!watch_.changedSinceLastLook())
-        return;
-    // A missing file is created empty by the reading, as every reader's open does.
-    Refusable<ProfileBytes> profile = ProfileFile(context_.platform.files, path).readBytes();
-    if (profile.refused()) {
-        alerts_ = ScheduleIndex();
-        watch_.forget(); // try again at the next wake
-        return;
+    if (watch_.changedSinceLastLook()) {
+        // A missing file is created empty by the reading, as every reader's open does.
+        Refusable<ProfileBytes> profile = ProfileFile(context_.platform.files, path).readBytes();
+        if (profile.refused()) {
+            reading_ = ProfileBytes(); // no alerts
+            tornSinceMs_.reset();
+            watch_.forget(); // try again at the next wake
+            return true;
+        }
+        reading_ = std::move(profile).value();
     }
+    if (!reading_ || !readsTorn(*reading_)) {
+        tornSinceMs_.reset();
+        return true;
+    }
+    // Waited for from the first torn reading on, however often the writer starts again; once taken as it
+    // is, a file that stays damaged is not waited for again until it has read whole.
+    if (!tornSinceMs_)
+        tornSinceMs_ = steadyMs;
+    return steadyMs - *tornSinceMs_ >= TornWaitMs;
+}
+
+bool Scheduler::readsTorn(const ProfileBytes& profile) const {
+    // Where alerts were: truncated and not written again yet, or written up to somewhere in its header.
+    if (profile.data.size() < AlertRecord::Size)
+        return alerts_.size() > 0;
+    // Written up to somewhere before the end of its last alert.
+    return profile.data.size() < ProfileBytes::offsetOf(profile.count());
+}
+
+void Scheduler::takeInProfile() {
+    if (!reading_)
+        return;
     // Only the alerts from the first changed one on are looked at again.
-    alerts_ = alerts_.followedTo(std::move(profile).value());
+    alerts_ = alerts_.followedTo(std::move(*reading_));
+    reading_.reset();
+}
+
+void Scheduler::planLook(const QDateTime& now, qint64 steadyMs) {
+    // A change heard wakes it sooner.
+    const qint64 ms = qBound<qint64>(0, *tornSinceMs_ + TornWaitMs - steadyMs, TornLookAgainMs);
+    wakeIsEarly_ = false;
+    plannedWake_ = now.addMSecs(ms);
+    timer_->startIn(ms);
 }
 
 bool Scheduler::evaluate(const QDateTime& after, const QDateTime& upTo) {

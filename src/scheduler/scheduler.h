@@ -32,6 +32,11 @@ class WallClockWatch;
 // clock window comes up at most once for a reading. The hour that spring's change skips is evaluated at the
 // first second after it, its alerts with those of that second, in file order.
 //
+// A file caught in the middle of a rewrite in place (shorter than the alerts its header counts, or emptied
+// where alerts were) is read again as soon as it changes, and a little later in case no change is heard:
+// meanwhile no second is evaluated, and once it reads whole every second that passed is, with what it
+// holds. A file that stays short is damaged, not being written: after a moment it is taken as it is.
+//
 // Alerts due in one second fire one after the other in file order. Alerts that come due while an alert
 // popup is open wait, in order, until it closes; the clock window comes up meanwhile all the same.
 // Nothing is caught up across an inactive period or a jump of the wall clock (the machine slept, the
@@ -48,6 +53,10 @@ public:
 
     // How far back missed alerts are looked for.
     static constexpr int MissedLookBackDays = 7;
+    // How long a file caught in the middle of a rewrite is waited for before it is taken as it is.
+    static constexpr qint64 TornWaitMs = 1000;
+    // How often it is read again meanwhile, changes heard or not.
+    static constexpr qint64 TornLookAgainMs = 50;
 
     // The reading that the previous run kept last: what fell due after it, up to the first second this
     // run evaluates, is reported missed when the scheduler first becomes active.
@@ -99,7 +108,14 @@ signals:
 
 private:
     void wakeSoon();
-    void refreshProfile();
+    // Reads the profile file when it may have changed. False while the reading caught the file in the
+    // middle of a rewrite and the moment it is given has not passed.
+    bool lookAtProfile(qint64 steadyMs);
+    bool readsTorn(const ProfileBytes& profile) const;
+    // The reading that lookAtProfile kept becomes the alerts.
+    void takeInProfile();
+    // While the file is being rewritten: the next look.
+    void planLook(const QDateTime& now, qint64 steadyMs);
     // Queues the alerts due at the readings after `after` up to `upTo`; true when the clock is due at
     // one of them.
     bool evaluate(const QDateTime& after, const QDateTime& upTo);
@@ -120,6 +136,9 @@ private:
     WallClockWatch* wallClock_ = nullptr;
     ProfileWatch watch_;
     ScheduleIndex alerts_;
+    std::optional<ProfileBytes> reading_; // read, not taken in yet
+    std::optional<qint64> tornSinceMs_;   // the first torn reading since the last whole one, steady
+    bool waitingForWhole_ = false;        // the last wake left its seconds to a whole reading
 
     bool active_ = false;
     bool clockOn_ = true;

@@ -2,6 +2,7 @@
 #include "scheduler/alertfiring.h"
 #include "scheduler/scheduler.h"
 #include "scheduler/waketimer.h"
+#include "scheduler/wallclockreadings.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
@@ -26,6 +27,10 @@ QDateTime on(const QDate& day, int h, int m, int s = 0, int ms = 0) {
 }
 QDateTime at(int h, int m, int s = 0, int ms = 0) {
     return on(Saturday, h, m, s, ms);
+}
+// The same time as the scheduler counts its seconds.
+QDateTime reading(int h, int m, int s) {
+    return WallClockReadings::reading(Saturday, QTime(h, m, s));
 }
 
 // Paris local time, given by its offset from UTC, so that either pass of the hour that autumn repeats can
@@ -387,6 +392,82 @@ private slots:
         QCOMPARE(scheduler->alerts().size(), 2);
         QCOMPARE(scheduler->plannedWake(), at(8, 30)); // 08:29 has passed today
         QVERIFY(shower->shown.isEmpty());
+    }
+
+    // Another program rewrites the profile in place: truncated, written up to some byte, the rest a moment
+    // later. The readings that find it torn hold the seconds back, however often the scheduler wakes; the
+    // first whole reading evaluates every second that passed: the alert fires once, with its whole record,
+    // and the clock comes up at its half hour.
+    void aProfileCaughtMidRewriteHoldsItsSecondsBack_data() {
+        QTest::addColumn<int>("tornAt");    // the bytes the file holds meanwhile
+        QTest::addColumn<bool>("dueFirst"); // the due alert is the file's first, else its second
+        QTest::newRow("truncated") << 0 << false;
+        QTest::newRow("within the header") << 200 << false;
+        QTest::newRow("the header and a piece of the first alert") << 400 << false;
+        QTest::newRow("a piece of the due alert, its time written") << 400 << true;
+        QTest::newRow("all but the last byte") << 3 * AlertRecord::Size - 1 << false;
+    }
+
+    void aProfileCaughtMidRewriteHoldsItsSecondsBack() {
+        QFETCH(int, tornAt);
+        QFETCH(bool, dueFirst);
+        const AlertRow due{QStringLiteral("25/12/04"), QStringLiteral("08:30"),
+                           QStringLiteral("Rendez-vous")};
+        const AlertRow later{QStringLiteral("samedis"), QStringLiteral("09:15"), QStringLiteral("Plus tard")};
+        writeProfile(dueFirst ? QList<AlertRow>{due, later} : QList<AlertRow>{later, due});
+        const QByteArray whole = bed->fake.files.readAll(profilePath()).value();
+        bed->state.ClockMinute = QStringLiteral("30");
+        scheduler->setClockOn(true);
+        QSignalSpy clock(scheduler.get(), &Scheduler::clockDue);
+        startAt(at(8, 29, 58));
+
+        QFile file(profilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(whole.left(tornAt)), qint64(tornAt));
+        QVERIFY(file.flush());
+        // The change heard wakes the scheduler before the second; it looks again and again meanwhile,
+        // changes heard or not.
+        const int wakesBefore = timer->starts;
+        wakeAt(at(8, 29, 59, 900));
+        runUntil(at(8, 30, 0, 300));
+        QVERIFY(shower->shown.isEmpty());
+        QCOMPARE(clock.count(), 0);
+        QVERIFY(timer->starts > wakesBefore + 2);
+        QCOMPARE(scheduler->readingToKeep(), reading(8, 29, 58)); // its last wake before
+
+        QCOMPARE(file.write(whole.mid(tornAt)), qint64(whole.size() - tornAt));
+        file.close();
+        wakeAt(at(8, 30, 0, 320)); // as the change heard wakes it
+        QCOMPARE(shower->messages(), QStringList{QStringLiteral("Rendez-vous")});
+        QCOMPARE(shower->shown[0].at, at(8, 30, 0, 320));
+        QCOMPARE(shower->shown[0].alert.record.toBytes(),
+                 AlertRecord::fromTexts(due.date, due.time, due.message).toBytes());
+        QCOMPARE(clock.count(), 1);
+        QCOMPARE(scheduler->readingToKeep(), reading(8, 30, 0));
+
+        runUntil(at(8, 31));
+        QCOMPARE(shower->shown.size(), 1);
+        QCOMPARE(clock.count(), 1);
+        QCOMPARE(scheduler->plannedWake(), at(9, 0));
+    }
+
+    // A file that stays short is damaged, not being written: a moment after the first reading that found
+    // it so, it is taken as it is and fires what can be read; it is not waited for again.
+    void aFileThatStaysShortIsTakenAsItIsAMomentLater() {
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
+        const QByteArray whole = bed->fake.files.readAll(profilePath()).value();
+        startAt(at(8, 29, 58));
+        QFile file(profilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.left(400));
+        file.close();
+
+        runUntil(at(8, 30, 1, 500));
+        QCOMPARE(shower->shown.size(), 1);
+        QVERIFY(shower->shown[0].alert.record.MessageField.startsWith(QStringLiteral("Rendez-vous")));
+        QCOMPARE(shower->shown[0].at, at(8, 30, 0, 2).addMSecs(Scheduler::TornWaitMs));
+        wakeAt(at(8, 30, 2, 2));
+        QCOMPARE(scheduler->readingToKeep(), reading(8, 30, 2));
     }
 
     void anAlertAddedForTheComingMinuteFires() {
