@@ -14,6 +14,9 @@ namespace {
 
 const char* const kAnswered = "ilvaneCredentialsGiven";
 
+// What Qt may hold of an answer before the transport has counted it: it stops reading the socket there.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 QString certificateProblem(const QSslError& error) {
     switch (error.error()) {
     case QSslError::CertificateExpired:
@@ -134,25 +137,31 @@ void NetworkDavTransport::start(const std::shared_ptr<Exchange>& exchange) {
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Qt's HTTP/2 widens the server's window as data comes in, not as it is read: the answer would pile
+    // up inside Qt whatever the read buffer. Over HTTP/1.1, Qt stops reading the socket when it is full.
+    networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     networkRequest.setTransferTimeout(limits_.silenceMs);
     networkRequest.setHeader(QNetworkRequest::UserAgentHeader,
                              QByteArrayLiteral("Ilvane/" ILVANE_VERSION_TEXT));
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // Asked for gzip, deflate, brotli or zstd, Qt would inflate the answer in its own thread, where nothing
+    // counts it: a small answer could grow a thousandfold before the limit sees a byte. Uncompressed,
+    // the count is of the bytes as they arrive, and a server that compresses anyway gives an answer the
+    // caller cannot read, never a larger one. CalDAV answers are small enough to travel as they are.
+    networkRequest.setRawHeader("Accept-Encoding", "identity");
     exchange->body.clear();
     exchange->sslErrors.clear();
 
     QNetworkReply* reply = manager_.sendCustomRequest(networkRequest, request.method, request.body);
+    // Qt hands the size to the thread that reads the socket only once the request has started, which is
+    // from the event loop, just after this: set now, it would be lost, and Qt would read as fast as the
+    // server sends.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kReadBufferBytes); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::sslErrors, this,
             [exchange](const QList<QSslError>& errors) { exchange->sslErrors += errors; });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, exchange] {
-        exchange->body += reply->readAll();
-        if (exchange->body.size() > limits_.maxResponseBytes && !exchange->tooLarge) {
-            exchange->tooLarge = true;
-            exchange->body.clear();
-            reply->abort();
-        }
-    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, exchange] { take(reply, *exchange); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, exchange] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > limits_.maxResponseBytes && !exchange->tooLarge) {
@@ -170,8 +179,21 @@ void NetworkDavTransport::start(const std::shared_ptr<Exchange>& exchange) {
     connect(reply, &QNetworkReply::finished, this, [this, reply, exchange] { finish(reply, exchange); });
 }
 
+void NetworkDavTransport::take(QNetworkReply* reply, Exchange& exchange) {
+    if (exchange.tooLarge || !reply->isOpen()) // closed: aborted
+        return;
+    exchange.body += reply->read(limits_.maxResponseBytes + 1 - exchange.body.size());
+    if (exchange.body.size() > limits_.maxResponseBytes) {
+        exchange.tooLarge = true;
+        exchange.body.clear();
+        exchange.body.squeeze();
+        reply->abort();
+    }
+}
+
 void NetworkDavTransport::finish(QNetworkReply* reply, const std::shared_ptr<Exchange>& exchange) {
     reply->deleteLater();
+    take(reply, *exchange);
     const QString host = exchange->request.url.host();
     if (exchange->tooLarge) {
         deliver(exchange, refusal(QStringLiteral("la réponse de %1 dépasse %2 Mo : elle n'est pas lue")
@@ -197,7 +219,6 @@ void NetworkDavTransport::finish(QNetworkReply* reply, const std::shared_ptr<Exc
         deliver(exchange, response);
         return;
     }
-    exchange->body += reply->readAll();
     DavResponse response;
     response.status = status.toInt();
     response.url = exchange->request.url;

@@ -26,7 +26,10 @@ class QNetworkReply;
 //   PROPFIND or REPORT into a GET: the method and body are kept, except that 303 (and 301 or 302 after a
 //   POST) turns a POST, PUT or DELETE into a GET, as HTTP says.
 // - Limits: a request that transfers nothing for `silenceMs`, or has not ended after `wholeRequestMs`,
-//   ends as unreachable; an answer larger than `maxResponseBytes` is refused, not read into memory.
+//   ends as unreachable; an answer larger than `maxResponseBytes` is refused, counted as it arrives
+//   through a small read buffer, so that the process never holds much more than the limit however fast
+//   the server sends; answers are therefore asked for uncompressed and over HTTP/1.1, where Qt can be
+//   held back.
 class NetworkDavTransport final : public QObject, public DavTransport {
     Q_OBJECT
 public:
@@ -55,6 +58,7 @@ private:
     void deliver(const std::shared_ptr<Exchange>& exchange, const DavResponse& response);
     void deliverLater(const std::shared_ptr<Exchange>& exchange, const DavResponse& response);
     void answerChallenge(QNetworkReply* reply, QAuthenticator* authenticator);
+    void take(QNetworkReply* reply, Exchange& exchange);
 
     Credentials credentials_;
     Limits limits_;

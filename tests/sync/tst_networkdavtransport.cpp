@@ -10,6 +10,7 @@
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <optional>
 
@@ -54,6 +55,23 @@ QUrl local(int port, const QString& path, const QString& scheme = "http") {
 
 QByteArray md5(const QByteArray& text) {
     return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), -1 when absent.
+qint64 statusKib(const QByteArray& field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Starts the process's peak resident size (VmHWM) afresh from its current size.
+bool resetPeakMemory() {
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // The parameters of a Digest authorization header.
@@ -306,6 +324,48 @@ private slots:
         QCOMPARE(sent.response->failure, DavResponse::Failure::Refused);
         QVERIFY(sent.response->failureText.contains("dépasse 1 Mo"));
         QVERIFY(sent.response->body.isEmpty());
+    }
+
+    // However fast the answer comes, and however busy the program, the process holds little more than
+    // the limit: the transport reads the answer as it arrives and stops at the limit, and Qt does not
+    // read ahead of it.
+    void anEndlessAnswerIsCutAsItArrives_data() {
+        QTest::addColumn<int>("framing");
+        QTest::addColumn<bool>("withBody"); // Qt starts a request with a body later than one without
+        const int chunked = int(EndlessHttpServer::Framing::Chunked);
+        const int untilClose = int(EndlessHttpServer::Framing::UntilClose);
+        QTest::newRow("chunked, PROPFIND") << chunked << true;
+        QTest::newRow("chunked, GET") << chunked << false;
+        QTest::newRow("until the connection closes, PROPFIND") << untilClose << true;
+    }
+    void anEndlessAnswerIsCutAsItArrives() {
+        QFETCH(int, framing);
+        QFETCH(bool, withBody);
+        constexpr qint64 kLimitMib = 4;
+        constexpr qint64 kSlackMib = 64; // Qt's own buffers, the allocator, the sanitizer's shadow
+        EndlessHttpServer server{EndlessHttpServer::Framing(framing)};
+        NetworkDavTransport::Limits limits;
+        limits.maxResponseBytes = kLimitMib * 1024 * 1024;
+        NetworkDavTransport transport({}, limits);
+        if (!resetPeakMemory())
+            QSKIP("this kernel does not let the process reset its peak memory");
+        const qint64 before = statusKib("VmRSS");
+        QObject context;
+        std::optional<DavResponse> answer;
+        const DavRequest request = withBody ? propfind(local(server.port(), "/"))
+                                            : DavRequest{"GET", local(server.port(), "/"), {}, {}};
+        transport.send(request, &context, [&answer](const DavResponse& response) { answer = response; });
+        QVERIFY(QTest::qWaitFor([&] { return server.bytesSent() > 0 || answer; }, 10000));
+        QThread::msleep(500); // the event loop stalls, as a busy program's may, while the answer streams in
+        QVERIFY(QTest::qWaitFor([&answer] { return answer.has_value(); }, 60000));
+        const qint64 peak = statusKib("VmHWM");
+        QCOMPARE(answer->failure, DavResponse::Failure::Refused);
+        QVERIFY2(answer->failureText.contains("dépasse 4 Mo"), qPrintable(answer->failureText));
+        QVERIFY(server.bytesSent() > limits.maxResponseBytes);
+        QVERIFY2(peak - before < (kLimitMib + kSlackMib) * 1024,
+                 qPrintable(QString("grew by %1 MiB while %2 MiB were sent")
+                                .arg((peak - before) / 1024)
+                                .arg(server.bytesSent() >> 20)));
     }
 
     void aCertificateErrorIsReportedNeverIgnored_data() {
