@@ -16,6 +16,11 @@ struct DavRequest {
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Whether a redirect may take the request to another origin (scheme, host, port): then only to
+    // https, and without the credentials, which stay with the account's origin. Only a search for the
+    // calendar that the user started asks for it; any other such redirect is refused before anything is
+    // sent there.
+    bool mayLeaveOrigin = false;
 
     DavRequest& header(const QByteArray& name, const QByteArray& value) {
         headers.append({name, value});

@@ -6,13 +6,65 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSslCertificate>
 #include <QTimer>
 
 namespace {
 
+const char* const kMayAnswer = "ilvaneMayAnswerChallenge";
 const char* const kAnswered = "ilvaneCredentialsGiven";
+
+// What Qt may hold of an answer before the transport has counted it: it stops reading the socket there.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+const QString kBasic = QStringLiteral("Basic");
+const QString kDigest = QStringLiteral("Digest");
+
+// "https://example.org:443": what credentials and redirects are judged by. Empty for an address
+// without a host.
+QString originOf(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https")  ? 443
+                            : scheme == QLatin1String("http") ? 80
+                                                              : -1;
+    return QStringLiteral("%1://%2:%3")
+        .arg(scheme, url.host().toLower(), QString::number(url.port(defaultPort)));
+}
+
+QString shown(const QUrl& url) {
+    return url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+// "Basic" or "Digest" as the caller wrote it, or empty.
+QString schemeNamed(const QString& name) {
+    if (name.compare(kBasic, Qt::CaseInsensitive) == 0)
+        return kBasic;
+    if (name.compare(kDigest, Qt::CaseInsensitive) == 0)
+        return kDigest;
+    return {};
+}
+
+// The scheme Qt answers among those a 401 offers (Digest before Basic, as Qt ranks them); empty when it
+// offers neither. Several challenges may share one header, separated by commas.
+QString offeredScheme(const QList<QPair<QByteArray, QByteArray>>& headers) {
+    static const QRegularExpression challenge(QStringLiteral(R"((?:^|,)\s*(basic|digest)(?:\s|,|$))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    bool basic = false;
+    for (const auto& [name, value] : headers) {
+        if (name.compare("WWW-Authenticate", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const auto& match : challenge.globalMatch(QString::fromLatin1(value))) {
+            if (match.captured(1).compare(kDigest, Qt::CaseInsensitive) == 0)
+                return kDigest;
+            basic = true;
+        }
+    }
+    return basic ? kBasic : QString();
+}
 
 QString certificateProblem(const QSslError& error) {
     switch (error.error()) {
@@ -89,6 +141,9 @@ struct NetworkDavTransport::Exchange {
     bool hasContext = false;
     Callback done;
     int hops = 0;
+    QString scheme;             // how the credentials go to the origin; empty until a challenge says
+    QSet<QString> schemesTried; // on this hop: a new challenge by one of them means a refusal
+    bool sentBasic = false;     // the current attempt carries the credentials as Basic
     QByteArray body;
     QList<QSslError> sslErrors;
     bool tooLarge = false;
@@ -120,6 +175,7 @@ void NetworkDavTransport::send(const DavRequest& request, QObject* context, Call
     exchange->context = context;
     exchange->hasContext = context != nullptr;
     exchange->done = std::move(done);
+    exchange->scheme = learnedScheme_.isEmpty() ? schemeNamed(credentials_.knownScheme) : learnedScheme_;
     const QString refused = DavAddress::refusalOf(request.url);
     if (!refused.isEmpty()) {
         deliverLater(exchange, refusal(refused));
@@ -134,25 +190,52 @@ void NetworkDavTransport::start(const std::shared_ptr<Exchange>& exchange) {
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Qt's HTTP/2 widens the server's window as data comes in, not as it is read: the answer would pile
+    // up inside Qt whatever the read buffer. Over HTTP/1.1, Qt stops reading the socket when it is full.
+    networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     networkRequest.setTransferTimeout(limits_.silenceMs);
     networkRequest.setHeader(QNetworkRequest::UserAgentHeader,
                              QByteArrayLiteral("Ilvane/" ILVANE_VERSION_TEXT));
     for (const auto& [name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
+        if (name.compare("Authorization", Qt::CaseInsensitive) != 0) // the transport's alone, by origin
+            networkRequest.setRawHeader(name, value);
+    // Asked for gzip, deflate, brotli or zstd, Qt would inflate the answer in its own thread, where nothing
+    // counts it: a small answer could grow a thousandfold before the limit sees a byte. Uncompressed,
+    // the count is of the bytes as they arrive, and a server that compresses anyway gives an answer the
+    // caller cannot read, never a larger one. CalDAV answers are small enough to travel as they are.
+    networkRequest.setRawHeader("Accept-Encoding", "identity");
+
+    exchange->sentBasic = false;
+    bool mayAnswer = false;
+    if (credentialsGoTo(request.url) && !exchange->scheme.isEmpty()) {
+        exchange->schemesTried.insert(exchange->scheme);
+        // Basic before any challenge only where nothing on the way can read it; Digest needs the
+        // server's nonce, so it always waits for the challenge.
+        const bool preemptive =
+            exchange->scheme == kBasic && (request.url.scheme().toLower() == QLatin1String("https") ||
+                                           DavAddress::isLoopbackHost(request.url.host()));
+        if (preemptive) {
+            // As UTF-8, as servers read them (RFC 7617).
+            const QByteArray pair = credentials_.user.toUtf8() + ':' + credentials_.password.toUtf8();
+            networkRequest.setRawHeader("Authorization", "Basic " + pair.toBase64());
+            exchange->sentBasic = true;
+        } else {
+            mayAnswer = true;
+        }
+    }
     exchange->body.clear();
     exchange->sslErrors.clear();
 
     QNetworkReply* reply = manager_.sendCustomRequest(networkRequest, request.method, request.body);
+    reply->setProperty(kMayAnswer, mayAnswer);
+    // Qt hands the size to the thread that reads the socket only once the request has started, which is
+    // from the event loop, just after this: set now, it would be lost, and Qt would read as fast as the
+    // server sends.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kReadBufferBytes); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::sslErrors, this,
             [exchange](const QList<QSslError>& errors) { exchange->sslErrors += errors; });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, exchange] {
-        exchange->body += reply->readAll();
-        if (exchange->body.size() > limits_.maxResponseBytes && !exchange->tooLarge) {
-            exchange->tooLarge = true;
-            exchange->body.clear();
-            reply->abort();
-        }
-    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, exchange] { take(reply, *exchange); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, exchange] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > limits_.maxResponseBytes && !exchange->tooLarge) {
@@ -170,8 +253,21 @@ void NetworkDavTransport::start(const std::shared_ptr<Exchange>& exchange) {
     connect(reply, &QNetworkReply::finished, this, [this, reply, exchange] { finish(reply, exchange); });
 }
 
+void NetworkDavTransport::take(QNetworkReply* reply, Exchange& exchange) {
+    if (exchange.tooLarge || !reply->isOpen()) // closed: aborted
+        return;
+    exchange.body += reply->read(limits_.maxResponseBytes + 1 - exchange.body.size());
+    if (exchange.body.size() > limits_.maxResponseBytes) {
+        exchange.tooLarge = true;
+        exchange.body.clear();
+        exchange.body.squeeze();
+        reply->abort();
+    }
+}
+
 void NetworkDavTransport::finish(QNetworkReply* reply, const std::shared_ptr<Exchange>& exchange) {
     reply->deleteLater();
+    take(reply, *exchange);
     const QString host = exchange->request.url.host();
     if (exchange->tooLarge) {
         deliver(exchange, refusal(QStringLiteral("la réponse de %1 dépasse %2 Mo : elle n'est pas lue")
@@ -197,15 +293,30 @@ void NetworkDavTransport::finish(QNetworkReply* reply, const std::shared_ptr<Exc
         deliver(exchange, response);
         return;
     }
-    exchange->body += reply->readAll();
     DavResponse response;
     response.status = status.toInt();
     response.url = exchange->request.url;
     response.headers = reply->rawHeaderPairs();
     response.body = exchange->body;
+    if (response.status == 401 && askAgainWithCredentials(response, exchange))
+        return;
+    if (response.status != 401 && (exchange->sentBasic || reply->property(kAnswered).toBool()))
+        learnedScheme_ = exchange->scheme;
     if (isRedirect(response.status) && followRedirect(response, exchange))
         return;
     deliver(exchange, response);
+}
+
+bool NetworkDavTransport::askAgainWithCredentials(const DavResponse& challenge,
+                                                  const std::shared_ptr<Exchange>& exchange) {
+    if (!credentialsGoTo(challenge.url))
+        return false;
+    const QString offered = offeredScheme(challenge.headers);
+    if (offered.isEmpty() || exchange->schemesTried.contains(offered))
+        return false;
+    exchange->scheme = offered;
+    start(exchange);
+    return true;
 }
 
 bool NetworkDavTransport::followRedirect(const DavResponse& answer,
@@ -226,6 +337,12 @@ bool NetworkDavTransport::followRedirect(const DavResponse& answer,
                                       .arg(from.host(), to.toDisplayString(QUrl::RemoveUserInfo))));
         return true;
     }
+    if (originOf(to) != originOf(from) &&
+        !(exchange->request.mayLeaveOrigin && to.scheme().toLower() == QLatin1String("https"))) {
+        deliver(exchange, refusal(QStringLiteral("%1 renvoie vers %2 : refusé, rien n'y est envoyé")
+                                      .arg(shown(from), shown(to))));
+        return true;
+    }
     const QString refused = DavAddress::refusalOf(to);
     if (!refused.isEmpty()) {
         deliver(exchange, refusal(refused));
@@ -240,6 +357,7 @@ bool NetworkDavTransport::followRedirect(const DavResponse& answer,
         request.body.clear();
     }
     request.url = to;
+    exchange->schemesTried.clear();
     start(exchange);
     return true;
 }
@@ -263,8 +381,11 @@ void NetworkDavTransport::deliverLater(const std::shared_ptr<Exchange>& exchange
 }
 
 void NetworkDavTransport::answerChallenge(QNetworkReply* reply, QAuthenticator* authenticator) {
-    // Leaving the authenticator empty makes Qt end the request with the server's 401.
-    if (credentials_.user.isEmpty() || reply->property(kAnswered).toBool())
+    // Leaving the authenticator empty makes Qt end the request with the server's 401: so it goes for
+    // another origin, for a first challenge whose scheme the transport has yet to read, and for a second
+    // challenge (a refusal).
+    if (!reply->property(kMayAnswer).toBool() || reply->property(kAnswered).toBool() ||
+        !credentialsGoTo(reply->url()))
         return;
     reply->setProperty(kAnswered, true);
     // Qt (6.4) writes the user name and password in Latin-1, whatever the challenge says; servers read
@@ -272,4 +393,9 @@ void NetworkDavTransport::answerChallenge(QNetworkReply* reply, QAuthenticator* 
     // accents must go as UTF-8 bytes.
     authenticator->setUser(QString::fromLatin1(credentials_.user.toUtf8()));
     authenticator->setPassword(QString::fromLatin1(credentials_.password.toUtf8()));
+}
+
+bool NetworkDavTransport::credentialsGoTo(const QUrl& url) const {
+    const QString origin = originOf(credentials_.address);
+    return !credentials_.user.isEmpty() && !origin.isEmpty() && originOf(url) == origin;
 }

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 // Discovery through a scripted transport: the ways Radicale and Xandikos do not take.
 namespace {
 
@@ -120,6 +122,71 @@ private slots:
         QVERIFY2(found.error().text.contains(text), qPrintable(found.error().text));
         QVERIFY(found.error().text.startsWith("recherche de l'agenda sur dav.example.org"));
         QCOMPARE(transport.requests.size(), requests);
+    }
+
+    void theSearchLeavesTheOriginOnlyWhenTold_data() {
+        QTest::addColumn<int>("redirects"); // -1: as constructed by default
+        QTest::addColumn<bool>("mayLeave");
+        QTest::newRow("default") << -1 << false;
+        QTest::newRow("stay") << int(CalDavDiscovery::Redirects::StayOnOrigin) << false;
+        QTest::newRow("over https") << int(CalDavDiscovery::Redirects::MayLeaveOriginOverHttps) << true;
+    }
+    void theSearchLeavesTheOriginOnlyWhenTold() {
+        QFETCH(int, redirects);
+        QFETCH(bool, mayLeave);
+        FakeDavTransport transport;
+        transport.answer(404)
+            .answer(207, multistatus(response("/", kPrincipal)))
+            .answer(207, multistatus(response("/principals/marie/", kHome)))
+            .answer(207, multistatus(response("/home/marie/", "")))
+            .answer(201);
+        std::optional<CalDavDiscovery> discovery;
+        if (redirects < 0)
+            discovery.emplace(transport, clock);
+        else
+            discovery.emplace(transport, clock, CalDavDiscovery::Redirects(redirects));
+        DavOutcome<QUrl> found;
+        discovery->find(QUrl("https://dav.example.org"), "Alertes", found.callback());
+        QVERIFY(found.arrived());
+        QVERIFY2(found.result->ok(), qPrintable(found.error().text));
+        QCOMPARE(transport.requests.size(), 5);
+        for (const DavRequest& request : transport.requests)
+            QCOMPARE(request.mayLeaveOrigin, mayLeave);
+    }
+
+    // The password goes to the origin of the address given only: a server elsewhere that asks for it
+    // (the home named by the principal, or where a redirect led) was never given it.
+    void aPasswordAskedElsewhereNamesThatAddress_data() {
+        QTest::addColumn<QUrl>("asking");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("another host") << QUrl("https://cal.example.org/home/marie/") << true;
+        QTest::newRow("another port") << QUrl("https://dav.example.org:8443/home/marie/") << true;
+        QTest::newRow("the same origin") << QUrl("https://DAV.example.org:443/home/marie/") << false;
+    }
+    void aPasswordAskedElsewhereNamesThatAddress() {
+        QFETCH(QUrl, asking);
+        QFETCH(bool, elsewhere);
+        FakeDavTransport transport;
+        transport.answer(207, multistatus(response("/", kPrincipal + kHome)));
+        DavResponse challenge;
+        challenge.status = 401;
+        challenge.url = asking;
+        transport.script.append(challenge);
+        CalDavDiscovery discovery(transport, clock);
+        DavOutcome<QUrl> found;
+        discovery.find(QUrl("https://dav.example.org/"), "Marie", found.callback());
+        QVERIFY(found.arrived());
+        QCOMPARE(found.error().kind, DavError::Kind::Refused);
+        QCOMPARE(found.error().status, 401);
+        const QString text = found.error().text;
+        if (elsewhere)
+            QCOMPARE(text,
+                     QString("recherche de l'agenda sur dav.example.org : %1 demande le mot de passe, qui "
+                             "n'est envoyé qu'à l'adresse donnée (https://dav.example.org/) ; si c'est bien "
+                             "votre serveur d'agenda, donnez vous-même son adresse complète : %2")
+                         .arg(asking.host(), asking.toString()));
+        else
+            QVERIFY2(text.contains("identifiant ou mot de passe refusé"), qPrintable(text));
     }
 
     void aHomeOverPlainHttpElsewhereIsRefused() {
