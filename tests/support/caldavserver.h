@@ -32,7 +32,8 @@
 // Radicale asks every client for a user name; without `users` it takes any name and password, with
 // them it checks an htpasswd file (plain or bcrypt). Xandikos asks for none: it serves one principal.
 // SabreDAV (tests/support/sabredav_server.php under PHP's own web server) knows only `users`, checked by
-// digest authentication, each with a calendar home; it has no sync-collection report.
+// digest authentication (or Basic, when asked), each with a calendar home; it has no sync-collection
+// report.
 class CalDavServer {
 public:
     enum class Kind { Radicale, Xandikos, Sabre };
@@ -59,6 +60,10 @@ public:
         }
         return {};
     }
+
+    // SabreDAV: Basic authentication in place of digest, before start(). Debian's vdirsyncer (0.19) answers
+    // no digest challenge.
+    void askForBasic() { basic_ = true; }
 
     // Whether the server answers the sync-collection report (and so gives sync tokens).
     bool offersSyncCollection() const { return kind_ != Kind::Sabre; }
@@ -185,6 +190,8 @@ private:
                 return false;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("ILVANE_SABRE_DB"), sabreDatabase());
+            if (basic_)
+                environment.insert(QStringLiteral("ILVANE_SABRE_AUTH"), QStringLiteral("basic"));
             process_->setProcessEnvironment(environment);
             program = QStringLiteral("/usr/bin/php");
             arguments = {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port_), sabreScript()};
@@ -337,6 +344,7 @@ private:
     Kind kind_;
     QList<User> users_;
     Passwords passwords_;
+    bool basic_ = false;
     QTemporaryDir folder_;
     std::unique_ptr<QProcess> process_;
     int port_ = 0;

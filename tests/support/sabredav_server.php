@@ -7,6 +7,9 @@
  *                                                          md5(USER:Ilvane:PASSWORD), then ends
  *   ILVANE_SABRE_DB=DATABASE php -S 127.0.0.1:PORT sabredav_server.php          serves it
  *
+ * With ILVANE_SABRE_AUTH=basic it asks for Basic authentication instead, checked against the same users,
+ * as Baïkal lets its administrator choose.
+ *
  * Debian's SabreDAV is the 1.8 series: it has no sync-collection report, so clients learn of changes
  * from the calendar's getctag and a listing, as with the SabreDAV servers of that age. /.well-known/caldav
  * redirects to the root, as the web server in front of Nextcloud or Baïkal is set to do.
@@ -77,6 +80,22 @@ $pdo = openDatabase(getenv('ILVANE_SABRE_DB'));
 // Requests run one after the other, but a test's other process may hold the file for a moment.
 $pdo->setAttribute(PDO::ATTR_TIMEOUT, 10);
 
+// The users of the digest's table, their password checked against its A1.
+class BasicUsers extends Sabre\DAV\Auth\Backend\AbstractBasic {
+    private $pdo;
+
+    public function __construct($pdo) {
+        $this->pdo = $pdo;
+    }
+
+    protected function validateUserPass($username, $password) {
+        $stmt = $this->pdo->prepare('SELECT digesta1 FROM users WHERE username = ?');
+        $stmt->execute([$username]);
+        $a1 = $stmt->fetchColumn();
+        return $a1 !== false && hash_equals($a1, md5($username . ':' . REALM . ':' . $password));
+    }
+}
+
 $principals = new Sabre\DAVACL\PrincipalBackend\PDO($pdo);
 $calendars = new Sabre\CalDAV\Backend\PDO($pdo);
 $server = new Sabre\DAV\Server([
@@ -84,7 +103,8 @@ $server = new Sabre\DAV\Server([
     new Sabre\CalDAV\CalendarRootNode($principals, $calendars),
 ]);
 $server->setBaseUri('/');
-$server->addPlugin(new Sabre\DAV\Auth\Plugin(new Sabre\DAV\Auth\Backend\PDO($pdo), REALM));
+$users = getenv('ILVANE_SABRE_AUTH') === 'basic' ? new BasicUsers($pdo) : new Sabre\DAV\Auth\Backend\PDO($pdo);
+$server->addPlugin(new Sabre\DAV\Auth\Plugin($users, REALM));
 $server->addPlugin(new Sabre\DAVACL\Plugin());
 $server->addPlugin(new Sabre\CalDAV\Plugin());
 $server->exec();
