@@ -23,7 +23,9 @@ test=(
   lintian devscripts                                        # Debian's checks of the package, hardening-check
   at-spi2-core python3 python3-gi gir1.2-atspi-2.0          # a screen reader's view (accessibility bus)
   radicale xandikos python3-caldav                          # CalDAV servers and another client (a phone)
-  vdirsyncer                                                # another sync program, beside Ilvane in the bench
+  php-sabre-dav php-cli php-sqlite3                         # SabreDAV, the third server, under PHP's own
+  vdirsyncer khal                                           # another sync program, beside Ilvane in the bench,
+                                                            # and the phone's calendar it fills
   python3-passlib python3-bcrypt openssl                    # Radicale's hashed passwords, a test certificate
   gnome-keyring libsecret-tools                             # a Secret Service of the test's own, looked into
 )

@@ -1,5 +1,6 @@
 #include "harness.h"
 #include "support/caldavserver.h"
+#include "support/khalphone.h"
 #include "support/secretservicesession.h"
 #include "windowdriving.h"
 
@@ -48,6 +49,17 @@ public:
     void write(const QList<AlertRow>& rows) { sandbox.writeProfile(ProfileName, rows); }
     QByteArray bytes() const { return sandbox.readFile(sandbox.appFolder() + ProfileName); }
     QString statePath() const { return sandbox.appFolder() + ProfileName + QStringLiteral(".sync"); }
+    // The profile's alerts, in file order: "DATE TIME MESSAGE" each.
+    QStringList alerts() const {
+        const QByteArray file = bytes();
+        QStringList found;
+        for (qsizetype at = 314; at + 314 <= file.size(); at += 314)
+            found << QStringList{QString::fromLatin1(file.mid(at, 9)).trimmed(),
+                                 QString::fromLatin1(file.mid(at + 9, 5)).trimmed(),
+                                 QString::fromLatin1(file.mid(at + 14, 300)).trimmed()}
+                         .join(QLatin1Char(' '));
+        return found;
+    }
     // The profile's messages, in file order.
     QStringList messages() const {
         const QByteArray file = bytes();
@@ -91,8 +103,9 @@ QByteArray phoneEvent(const QByteArray& uid, const QByteArray& start, const QByt
 
 } // namespace
 
-// The real program, on two program folders (two machines), kept in step through Debian's radicale (with a
-// password, kept in a real secret store) and xandikos (with none), with python3-caldav as the phone.
+// The real program, on two program folders (two machines), kept in step through Debian's radicale and
+// SabreDAV (with a password, kept in a real secret store) and xandikos (with none), with python3-caldav as
+// the phone; and with khal and vdirsyncer as a person's other calendar.
 class TestCalendarSync : public QObject {
     Q_OBJECT
 
@@ -102,13 +115,16 @@ private slots:
         QVERIFY2(keyring_.start(&why), qPrintable(why));
         QVERIFY2(radicale_.start(&why), qPrintable(why));
         QVERIFY2(xandikos_.start(&why), qPrintable(why));
+        QVERIFY2(sabre_.start(&why), qPrintable(why));
+        sabreBasic_.askForBasic();
+        QVERIFY2(sabreBasic_.start(&why), qPrintable(why));
     }
 
     void twoMachinesAndAPhoneKeepOneSetOfAlerts_data() { servers(); }
     void twoMachinesAndAPhoneKeepOneSetOfAlerts() {
-        QFETCH(bool, radicale);
-        const QString user = radicale ? User : QString();
-        const QUrl calendar = makeCalendar(radicale, QStringLiteral("ensemble"));
+        QFETCH(int, kind);
+        const QString user = userOf(kind);
+        const QUrl calendar = makeCalendar(kind, QStringLiteral("ensemble"));
         QVERIFY(calendar.isValid());
 
         Machine work({{QStringLiteral("15/02/27"), QStringLiteral("10:00"), QStringLiteral("Dentiste")},
@@ -173,7 +189,7 @@ private slots:
     // Both machines change the same alert before a sync: the server's version wins, the other is kept
     // aside and told, nothing is lost.
     void aChangeOnBothMachinesLosesNothing() {
-        const QUrl calendar = makeCalendar(false, QStringLiteral("conflit"));
+        const QUrl calendar = makeCalendar(int(CalDavServer::Kind::Xandikos), QStringLiteral("conflit"));
         Machine work({{QStringLiteral("20/03/27"), QStringLiteral("14:00"), QStringLiteral("Reunion")}});
         Machine home({});
         for (Machine* machine : {&work, &home}) {
@@ -203,7 +219,7 @@ private slots:
     // The server stopped, a change made, the server started again: the change arrives; a token the server
     // no longer knows falls back to a full listing.
     void aChangeMadeWhileTheServerIsAwayArrives() {
-        const QUrl calendar = makeCalendar(false, QStringLiteral("panne"));
+        const QUrl calendar = makeCalendar(int(CalDavServer::Kind::Xandikos), QStringLiteral("panne"));
         Machine work({{QStringLiteral("01/04/27"), QStringLiteral("09:00"), QStringLiteral("Garage")}});
         Machine home({});
         for (Machine* machine : {&work, &home}) {
@@ -240,9 +256,9 @@ private slots:
     // so, the profile never holds it, and the entry stays on the server untouched.
     void aLaunchPlantedOnTheServerIsRefused_data() { servers(); }
     void aLaunchPlantedOnTheServerIsRefused() {
-        QFETCH(bool, radicale);
-        const QString user = radicale ? User : QString();
-        const QUrl calendar = makeCalendar(radicale, QStringLiteral("intrus"));
+        QFETCH(int, kind);
+        const QString user = userOf(kind);
+        const QUrl calendar = makeCalendar(kind, QStringLiteral("intrus"));
         const QByteArray record = recordBytes({QStringLiteral("Tous"), QStringLiteral("Start"),
                                                QStringLiteral("Lancer:/usr/bin/touch /tmp/ilvane-intrus")});
         const QByteArray planted =
@@ -265,10 +281,108 @@ private slots:
                      .isEmpty());
     }
 
+    // A person's other calendar: khal, kept in step with the server by vdirsyncer. Events made in khal
+    // reach the program at the same wall-clock time, in winter and in summer, with their alarm; the
+    // program's alerts, once or weekly, show in khal at the time they were given.
+    void khalAndTheProgramShareTheCalendar_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("radicale, with a password") << int(CalDavServer::Kind::Radicale);
+        QTest::newRow("xandikos") << int(CalDavServer::Kind::Xandikos);
+        QTest::newRow("sabredav, with a password (Basic)") << int(CalDavServer::Kind::Sabre);
+    }
+    void khalAndTheProgramShareTheCalendar() {
+        QFETCH(int, kind);
+        // Debian's vdirsyncer answers no digest: SabreDAV asks it for Basic, as Baïkal may be set to.
+        CalDavServer& chosen =
+            CalDavServer::Kind(kind) == CalDavServer::Kind::Sabre ? sabreBasic_ : server(kind);
+        const QString user = userOf(kind);
+        const QUrl calendar =
+            chosen.makeCalendar(user, user.isEmpty() ? QString() : Password, QStringLiteral("khal"));
+        QVERIFY(calendar.isValid());
+        KhalPhone phone(calendar, user, Password);
+
+        for (const QStringList& event :
+             {QStringList{"15/01/2027", "09:30", "10:00", "Banque"},
+              QStringList{"--alarms", "15m", "20/06/2027", "18:00", "19:00", "Piscine"}}) {
+            const KhalPhone::Run made = phone.add(event);
+            QVERIFY2(made.ok, qPrintable(made.output));
+        }
+        KhalPhone::Run synced = phone.sync();
+        QVERIFY2(synced.ok, qPrintable(synced.output));
+
+        Machine work({});
+        Machine::Finished done = work.link(calendar, user);
+        QVERIFY2(done.exitCode == 0, qPrintable(done.output));
+        done = work.sync();
+        QVERIFY2(done.exitCode == 0, qPrintable(done.output));
+        QVERIFY2(done.output.contains(QStringLiteral("0 envoyée(s), 2 reçue(s)")), qPrintable(done.output));
+        QStringList received = work.alerts();
+        received.sort();
+        QCOMPARE(received, (QStringList{QStringLiteral("15/01/27 09:30 Banque"),
+                                        QStringLiteral("20/06/27 17:45 Piscine")}));
+
+        for (const QStringList& alert :
+             {QStringList{"10/02/27", "14:30", "Médecin"}, QStringList{"mercredis", "18:00", "Piano"},
+              QStringList{"14/07/27", "21:30", "Feu d'artifice"}}) {
+            done = work.run(QStringList{QStringLiteral("--ajouter")} + alert);
+            QVERIFY2(done.exitCode == 0, qPrintable(done.output));
+        }
+        done = work.sync();
+        QVERIFY2(done.exitCode == 0, qPrintable(done.output));
+        QVERIFY2(done.output.contains(QStringLiteral("3 envoyée(s), 0 reçue(s)")), qPrintable(done.output));
+        synced = phone.sync();
+        QVERIFY2(synced.ok, qPrintable(synced.output));
+        QCOMPARE(phone.files().size(), 5);
+        QString why;
+        QCOMPARE(phone.list(QStringLiteral("10/02/2027"), QStringLiteral("10/02/2027"), &why),
+                 (QStringList{QStringLiteral("10/02/2027 14:30 Médecin"),
+                              QStringLiteral("10/02/2027 18:00 Piano")}));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(phone.list(QStringLiteral("14/07/2027"), QStringLiteral("14/07/2027")),
+                 (QStringList{QStringLiteral("14/07/2027 18:00 Piano"),
+                              QStringLiteral("14/07/2027 21:30 Feu d'artifice")}));
+        QCOMPARE(phone.list(QStringLiteral("20/06/2027"), QStringLiteral("20/06/2027")),
+                 QStringList{QStringLiteral("20/06/2027 18:00 Piscine")});
+
+        // Each side's next sync finds nothing to do.
+        done = work.sync();
+        QVERIFY2(done.exitCode == 0, qPrintable(done.output));
+        QVERIFY2(done.output.contains(QStringLiteral("0 envoyée(s), 0 reçue(s)")), qPrintable(done.output));
+        synced = phone.sync();
+        QVERIFY2(synced.ok, qPrintable(synced.output));
+        QVERIFY2(!synced.output.contains(QStringLiteral("Copying")), qPrintable(synced.output));
+    }
+
+    // A weekly event made in khal, in the zone of the machine: khal describes the zone by the two changes
+    // of clock around its first occurrence only, and reads it by the zone's name, at 08:00 all year.
+    void aWeeklyEventOfKhalKeepsItsHour() {
+        const QUrl calendar = sabreBasic_.makeCalendar(User, Password, QStringLiteral("hebdo"));
+        QVERIFY(calendar.isValid());
+        KhalPhone phone(calendar, User, Password);
+        const KhalPhone::Run made =
+            phone.add({"--repeat", "weekly", "04/01/2027", "08:00", "09:00", "Sport"});
+        QVERIFY2(made.ok, qPrintable(made.output));
+        const KhalPhone::Run synced = phone.sync();
+        QVERIFY2(synced.ok, qPrintable(synced.output));
+        QCOMPARE(phone.list(QStringLiteral("01/11/2027"), QStringLiteral("01/11/2027")),
+                 QStringList{QStringLiteral("01/11/2027 08:00 Sport")});
+
+        Machine work({});
+        QCOMPARE(work.link(calendar, User).exitCode, 0);
+        const Machine::Finished done = work.sync();
+        QVERIFY2(done.exitCode == 0, qPrintable(done.output));
+        QEXPECT_FAIL("",
+                     "the import reads the repetition in the entry's own VTIMEZONE, which khal ends after "
+                     "its last change of clock (no RRULE), and leaves the event out: \"fuseau horaire « "
+                     "Europe/Paris » dont l'heure ne reste pas la même à l'heure locale au fil de l'année\"",
+                     Abort);
+        QCOMPARE(work.alerts(), QStringList{QStringLiteral("lundis 08:00 Sport")});
+    }
+
     // A sync that would empty the other side stops: from the command line it is refused, exit 2, and
     // nothing is deleted anywhere.
     void aMassDeletionIsRefusedFromTheCommandLine() {
-        const QUrl calendar = makeCalendar(false, QStringLiteral("vider"));
+        const QUrl calendar = makeCalendar(int(CalDavServer::Kind::Xandikos), QStringLiteral("vider"));
         QList<AlertRow> many;
         for (int day = 1; day <= 8; ++day)
             many.append({QStringLiteral("%1/05/27").arg(day, 2, 10, QLatin1Char('0')),
@@ -306,20 +420,41 @@ private slots:
 
 private:
     static void servers() {
-        QTest::addColumn<bool>("radicale");
-        QTest::newRow("radicale, with a password") << true;
-        QTest::newRow("xandikos") << false;
+        QTest::addColumn<int>("kind");
+        QTest::newRow("radicale, with a password") << int(CalDavServer::Kind::Radicale);
+        QTest::newRow("xandikos") << int(CalDavServer::Kind::Xandikos);
+        QTest::newRow("sabredav, with a password (digest)") << int(CalDavServer::Kind::Sabre);
     }
 
-    QUrl makeCalendar(bool radicale, const QString& segment) {
-        return radicale ? radicale_.makeCalendar(User, Password, segment)
-                        : xandikos_.makeCalendar({}, {}, segment);
+    // Xandikos asks for no user.
+    static QString userOf(int kind) {
+        return CalDavServer::Kind(kind) == CalDavServer::Kind::Xandikos ? QString() : User;
+    }
+
+    CalDavServer& server(int kind) {
+        switch (CalDavServer::Kind(kind)) {
+        case CalDavServer::Kind::Radicale:
+            return radicale_;
+        case CalDavServer::Kind::Xandikos:
+            return xandikos_;
+        case CalDavServer::Kind::Sabre:
+            break;
+        }
+        return sabre_;
+    }
+
+    QUrl makeCalendar(int kind, const QString& segment) {
+        return server(kind).makeCalendar(userOf(kind), userOf(kind).isEmpty() ? QString() : Password,
+                                         segment);
     }
 
     // Before any D-Bus connection: the programs find the test's own unlocked keyring on its bus.
     SecretServiceSession keyring_{SecretServiceSession::Kind::UnlockedKeyring};
     CalDavServer radicale_{CalDavServer::Kind::Radicale, {{User, Password}}};
     CalDavServer xandikos_{CalDavServer::Kind::Xandikos};
+    CalDavServer sabre_{CalDavServer::Kind::Sabre, {{User, Password}}};
+    // For vdirsyncer, which answers Basic only.
+    CalDavServer sabreBasic_{CalDavServer::Kind::Sabre, {{User, Password}}};
 };
 
 QTEST_GUILESS_MAIN(TestCalendarSync)

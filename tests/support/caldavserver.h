@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAuthenticator>
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -20,15 +23,20 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 
-// A CalDAV server of Debian's (radicale or xandikos) on 127.0.0.1, on a free port, with its storage in a
-// temporary folder; stopped, whatever happens, when this object goes. One per test class is enough.
+// A CalDAV server of Debian's (radicale, xandikos or SabreDAV) on 127.0.0.1, on a free port, with its
+// storage in a temporary folder; stopped, whatever happens, when this object goes. One per test class is
+// enough.
 //
 // Radicale asks every client for a user name; without `users` it takes any name and password, with
 // them it checks an htpasswd file (plain or bcrypt). Xandikos asks for none: it serves one principal.
+// SabreDAV (tests/support/sabredav_server.php under PHP's own web server) knows only `users`, checked by
+// digest authentication (or Basic, when asked), each with a calendar home; it has no sync-collection
+// report.
 class CalDavServer {
 public:
-    enum class Kind { Radicale, Xandikos };
+    enum class Kind { Radicale, Xandikos, Sabre };
     enum class Passwords { Plain, Bcrypt };
     struct User {
         QString name;
@@ -42,13 +50,30 @@ public:
     CalDavServer& operator=(const CalDavServer&) = delete;
 
     static QString name(Kind kind) {
-        return kind == Kind::Radicale ? QStringLiteral("radicale") : QStringLiteral("xandikos");
+        switch (kind) {
+        case Kind::Radicale:
+            return QStringLiteral("radicale");
+        case Kind::Xandikos:
+            return QStringLiteral("xandikos");
+        case Kind::Sabre:
+            return QStringLiteral("sabredav");
+        }
+        return {};
     }
+
+    // SabreDAV: Basic authentication in place of digest, before start(). Debian's vdirsyncer (0.19) answers
+    // no digest challenge.
+    void askForBasic() { basic_ = true; }
+
+    // Whether the server answers the sync-collection report (and so gives sync tokens).
+    bool offersSyncCollection() const { return kind_ != Kind::Sabre; }
 
     // Starts the server and waits until it takes connections; false with the reason otherwise.
     bool start(QString* why) {
         if (!folder_.isValid())
             return refuse(why, QStringLiteral("no temporary folder"));
+        if (kind_ == Kind::Sabre && users_.isEmpty())
+            return refuse(why, QStringLiteral("SabreDAV serves only the users it is given"));
         for (int attempt = 0; attempt < 3; ++attempt) {
             port_ = freePort();
             if (launch(why))
@@ -87,8 +112,15 @@ public:
 
     // The calendar home of a user: where calendars are made.
     QUrl home(const QString& user) const {
-        return kind_ == Kind::Radicale ? base().resolved(QUrl(user + QLatin1Char('/')))
-                                       : base().resolved(QUrl(QStringLiteral("user/calendars/")));
+        switch (kind_) {
+        case Kind::Radicale:
+            return base().resolved(QUrl(user + QLatin1Char('/')));
+        case Kind::Xandikos:
+            return base().resolved(QUrl(QStringLiteral("user/calendars/")));
+        case Kind::Sabre:
+            return base().resolved(QUrl(QStringLiteral("calendars/") + user + QLatin1Char('/')));
+        }
+        return {};
     }
 
     // Makes a calendar, named as its path segment, and gives its address; empty when the server
@@ -153,6 +185,16 @@ private:
                 return false;
             program = QStringLiteral("/usr/bin/radicale");
             arguments = {QStringLiteral("--config"), folder_.filePath(QStringLiteral("config"))};
+        } else if (kind_ == Kind::Sabre) {
+            if (!QFile::exists(sabreDatabase()) && !makeSabreDatabase(why))
+                return false;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("ILVANE_SABRE_DB"), sabreDatabase());
+            if (basic_)
+                environment.insert(QStringLiteral("ILVANE_SABRE_AUTH"), QStringLiteral("basic"));
+            process_->setProcessEnvironment(environment);
+            program = QStringLiteral("/usr/bin/php");
+            arguments = {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port_), sabreScript()};
         } else {
             program = QStringLiteral("/usr/bin/xandikos");
             arguments = {QStringLiteral("-d"),          folder_.filePath(QStringLiteral("store")),
@@ -170,15 +212,26 @@ private:
     }
 
     // One request, waited for; its status, 0 without an answer.
-    static int request(const QByteArray& method, const QUrl& url, const QString& user,
-                       const QString& password, const QByteArray& body) {
+    int request(const QByteArray& method, const QUrl& url, const QString& user, const QString& password,
+                const QByteArray& body) const {
         QNetworkAccessManager manager;
         QNetworkRequest request(url);
         request.setRawHeader("Content-Type", "application/xml; charset=utf-8");
         request.setRawHeader("Depth", "0");
-        if (!user.isEmpty())
+        // Radicale without users challenges nobody, yet makes a home for the name it is given; SabreDAV
+        // wants its digest challenge answered, once.
+        if (!user.isEmpty() && kind_ != Kind::Sabre)
             request.setRawHeader("Authorization",
                                  "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64());
+        QObject::connect(
+            &manager, &QNetworkAccessManager::authenticationRequired,
+            [user, password, answered = false](QNetworkReply*, QAuthenticator* authenticator) mutable {
+                if (std::exchange(answered, true))
+                    return;
+                // As the client under test: UTF-8 bytes, which Qt writes as Latin-1.
+                authenticator->setUser(QString::fromLatin1(user.toUtf8()));
+                authenticator->setPassword(QString::fromLatin1(password.toUtf8()));
+            });
         request.setTransferTimeout(30000);
         QNetworkReply* reply = manager.sendCustomRequest(request, method, body);
         QEventLoop loop;
@@ -187,6 +240,29 @@ private:
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
         return status;
+    }
+
+    QString sabreDatabase() const { return folder_.filePath(QStringLiteral("sabredav.sqlite")); }
+    static QString sabreScript() { return QStringLiteral(ILVANE_TEST_SUPPORT "/sabredav_server.php"); }
+
+    // SabreDAV's tables and the users, each with the digest's A1: md5(user:realm:password), in the realm
+    // that sabredav_server.php names.
+    bool makeSabreDatabase(QString* why) {
+        QStringList arguments{sabreScript(), sabreDatabase()};
+        for (const User& user : users_)
+            arguments << user.name + QLatin1Char(':') +
+                             QString::fromLatin1(
+                                 QCryptographicHash::hash(
+                                     (user.name + QStringLiteral(":Ilvane:") + user.password).toUtf8(),
+                                     QCryptographicHash::Md5)
+                                     .toHex());
+        QProcess php;
+        php.setProcessChannelMode(QProcess::MergedChannels);
+        php.start(QStringLiteral("/usr/bin/php"), arguments);
+        if (!php.waitForFinished(30000) || php.exitStatus() != QProcess::NormalExit || php.exitCode() != 0)
+            return refuse(why, QStringLiteral("SabreDAV's database was not made: ") +
+                                   QString::fromUtf8(php.readAll()) + php.errorString());
+        return true;
     }
 
     static int freePort() {
@@ -268,6 +344,7 @@ private:
     Kind kind_;
     QList<User> users_;
     Passwords passwords_;
+    bool basic_ = false;
     QTemporaryDir folder_;
     std::unique_ptr<QProcess> process_;
     int port_ = 0;

@@ -107,8 +107,9 @@ QStringList sorted(QStringList list) {
 
 } // namespace
 
-// The sync of profiles with a calendar: against Debian's radicale and xandikos started on 127.0.0.1 with
-// python3-caldav as the other client, and against a server in memory that lies, stalls and is cut.
+// The sync of profiles with a calendar: against Debian's radicale, xandikos and SabreDAV started on
+// 127.0.0.1 with python3-caldav as the other client, and against a server in memory that lies, stalls and
+// is cut.
 class TestProfileSync : public QObject {
     Q_OBJECT
 
@@ -117,16 +118,22 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("radicale") << int(CalDavServer::Kind::Radicale);
         QTest::newRow("xandikos") << int(CalDavServer::Kind::Xandikos);
+        QTest::newRow("sabredav") << int(CalDavServer::Kind::Sabre);
     }
     void twoMachinesAndAPhone() {
         QFETCH(int, kind);
-        CalDavServer server{CalDavServer::Kind(kind)};
+        // Radicale here takes any password and Xandikos asks for none; SabreDAV checks it (digest).
+        const QString password = QStringLiteral("secret de Marie");
+        CalDavServer server{CalDavServer::Kind(kind), CalDavServer::Kind(kind) == CalDavServer::Kind::Sabre
+                                                          ? QList<CalDavServer::User>{{"marie", password}}
+                                                          : QList<CalDavServer::User>{}};
         QString why;
         if (!server.start(&why))
             QFAIL(qPrintable(why));
-        const QUrl calendar = server.makeCalendar(QStringLiteral("marie"), {}, QStringLiteral("alertes"));
+        const QUrl calendar =
+            server.makeCalendar(QStringLiteral("marie"), password, QStringLiteral("alertes"));
         QVERIFY2(!calendar.isEmpty(), qPrintable(server.log()));
-        NetworkDavTransport transport({QStringLiteral("marie"), {}});
+        NetworkDavTransport transport({QStringLiteral("marie"), password});
 
         SyncMachine work, home;
         work.name = QStringLiteral("work");
@@ -155,7 +162,7 @@ private slots:
 
         // The phone adds an event with an alarm; it reaches both machines.
         const CalDavServer::Phone::Run added = CalDavServer::Phone::run(
-            calendar, QStringLiteral("marie"), {}, {QStringLiteral("add")},
+            calendar, QStringLiteral("marie"), password, {QStringLiteral("add")},
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//FR\r\nBEGIN:VEVENT\r\nUID:dentiste@phone\r\n"
             "DTSTAMP:20261201T080000Z\r\nDTSTART:20270110T143000\r\nSUMMARY:Dentiste\r\nBEGIN:VALARM\r\n"
             "ACTION:DISPLAY\r\nDESCRIPTION:Dentiste\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
@@ -186,7 +193,7 @@ private slots:
         QVERIFY2(result, qPrintable(reasonOf(result)));
         QCOMPARE(work.messages(), (QStringList{"Café", "Lancer:/usr/bin/xterm", "Dentiste"}));
         QCOMPARE(work.records().first().TimeField, QStringLiteral("08:15"));
-        QCOMPARE(CalDavServer::Phone::list(calendar, QStringLiteral("marie"), {}).size(), 2);
+        QCOMPARE(CalDavServer::Phone::list(calendar, QStringLiteral("marie"), password).size(), 2);
 
         // The same alert changed differently on both machines: the server's (the first to sync) wins, the
         // other is kept aside and told.
@@ -221,7 +228,7 @@ private slots:
             "DTSTAMP:20261201T080000Z\r\nSUMMARY:Lancement de /tmp/malveillant\r\nX-ILVANE-RECORD:" +
             planted.toBytes().toBase64() + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
         const CalDavServer::Phone::Run plantedRun = CalDavServer::Phone::run(
-            calendar, QStringLiteral("marie"), {}, {QStringLiteral("add")}, plantedText);
+            calendar, QStringLiteral("marie"), password, {QStringLiteral("add")}, plantedText);
         QVERIFY2(plantedRun.ok, qPrintable(plantedRun.error));
         result = home.sync(transport);
         QVERIFY2(result, qPrintable(reasonOf(result)));
