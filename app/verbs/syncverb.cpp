@@ -68,9 +68,10 @@ public:
         SystemClock clock;
         KeychainSecretStore secrets;
         SyncService service({files, clock, secrets,
-                             [](const QString& user, const QString& password) {
+                             [](const QString& user, const QString& password, const QUrl& address,
+                                const QString& knownScheme) {
                                  return std::unique_ptr<DavTransport>(std::make_unique<NetworkDavTransport>(
-                                     NetworkDavTransport::Credentials{user, password}));
+                                     NetworkDavTransport::Credentials{user, password, address, knownScheme}));
                              },
                              LockPlace::forUser(::geteuid(), AppFolder::path())});
         service.follow(profile->path, SyncService::Start::WhenAsked);

@@ -156,7 +156,7 @@ Outcome syncOnce(const Setup& setup, FileSystem& files, const Clock& clock, Serv
     {
         std::optional<NetworkDavTransport> own;
         if (!kept)
-            own.emplace(NetworkDavTransport::Credentials{setup.user, setup.password});
+            own.emplace(NetworkDavTransport::Credentials{setup.user, setup.password, QUrl(setup.calendar), {}});
         CountingDavTransport counting(kept ? *kept : *own);
         ProfileSync sync({files, clock, counting, setup.profile, false, {}, {}, false});
         QEventLoop loop;
@@ -297,7 +297,7 @@ int run(const QStringList& args) {
     printRuns(QStringLiteral("same"), same);
 
     // The same on one transport kept from sync to sync: its connection and the credentials the server took.
-    NetworkDavTransport kept({setup.user, setup.password});
+    NetworkDavTransport kept({setup.user, setup.password, QUrl(setup.calendar), {}});
     (void)syncOnce(setup, files, clock, log, &kept);
     QList<Outcome> sameKept;
     for (int i = 0; i < runs; ++i)

@@ -291,8 +291,10 @@ StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environ
 
 namespace {
 
-std::unique_ptr<DavTransport> networkTransport(const QString& user, const QString& password) {
-    return std::make_unique<NetworkDavTransport>(NetworkDavTransport::Credentials{user, password});
+std::unique_ptr<DavTransport> networkTransport(const QString& user, const QString& password, const QUrl& address,
+                                               const QString& knownScheme) {
+    return std::make_unique<NetworkDavTransport>(
+        NetworkDavTransport::Credentials{user, password, address, knownScheme});
 }
 
 } // namespace

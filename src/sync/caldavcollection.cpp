@@ -300,8 +300,7 @@ void CalDavCollection::fetchBatch(QList<QUrl> remaining, DavBodies soFar, Done<D
                         // SabreDAV 1.8 refuses a whole multiget (404) for one member it no longer has:
                         // the batch is asked again member by member.
                         if (response.answered() && response.status == 404 && batch.size() > 1) {
-                            for (const QUrl& href : batch)
-                                remaining.prepend(href);
+                            remaining = batch + remaining;
                             fetchOneByOne(remaining, batch.size(), soFar, done);
                             return;
                         }
@@ -444,22 +443,22 @@ DavResult<DavWritten> CalDavCollection::readWrite(const DavResponse& response, c
     return {errorOf(response), {}};
 }
 
-void CalDavCollection::remove(const QUrl& member, const QString& etag, Done<bool> done) {
+void CalDavCollection::remove(const QUrl& member, const QString& etag, Done<DavNothing> done) {
     const DavResult<QUrl> href = writable(member, &etag);
     if (!href.ok())
         return answerLater(done, href.error);
-    sendFor<bool>(
+    sendFor<DavNothing>(
         DavRequests::remove(href.value, etag), std::move(done), [this, href](const DavResponse& response) {
             if (response.answered() &&
                 (isSuccess(response.status) || response.status == 404 || response.status == 410))
-                return DavResult<bool>{{}, true};
+                return DavResult<DavNothing>{};
             if (response.answered() && response.status == 412)
-                return DavResult<bool>{
+                return DavResult<DavNothing>{
                     DavError::of(Kind::Precondition,
                                  QStringLiteral("l'entrée %1 a changé sur le serveur entre-temps (412)")
                                      .arg(href.value.toDisplayString()),
                                  412),
-                    false};
-            return DavResult<bool>{errorOf(response), false};
+                    {}};
+            return DavResult<DavNothing>{errorOf(response), {}};
         });
 }

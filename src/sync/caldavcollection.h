@@ -65,6 +65,9 @@ struct DavBodies {
     QList<DavUnknown> unknown;
 };
 
+// What an operation gives that gives nothing back: whether it went through is all there is.
+struct DavNothing {};
+
 struct DavWritten {
     QUrl href;
     QString etag; // empty when the server gave none or a weak one: fetch the body to learn the version
@@ -120,7 +123,7 @@ public:
     void update(const QUrl& member, const QString& etag, const QByteArray& calendar, Done<DavWritten> done);
     // Removes that version (DELETE, If-Match); a member already gone is removed too. Precondition: the
     // server's copy is another version.
-    void remove(const QUrl& member, const QString& etag, Done<bool> done);
+    void remove(const QUrl& member, const QString& etag, Done<DavNothing> done);
 
 private:
     template <class T>

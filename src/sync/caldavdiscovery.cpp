@@ -1,6 +1,7 @@
 #include "sync/caldavdiscovery.h"
 
 #include "platform/clock.h"
+#include "platform/terminaltext.h"
 #include "sync/davaddress.h"
 #include "sync/davrequests.h"
 
@@ -38,6 +39,11 @@ struct CalDavDiscovery::Search {
     QUrl address;
     QString name;
     Done done;
+    // The address names a collection that is not there (a typo in a calendar's name, say): the account's
+    // calendars are listed for the user to choose, none is made.
+    bool missing = false;
+    // No WebDAV at the address (405, 501): a web server without a calendar service, or a wrong path.
+    int noDav = 0;
 };
 
 CalDavDiscovery::CalDavDiscovery(DavTransport& transport, const Clock& clock, QObject* parent)
@@ -97,13 +103,24 @@ void CalDavDiscovery::askAddress(const std::shared_ptr<Search>& search) {
             const bool otherWay =
                 answer.error.kind == Kind::BadAnswer ||
                 (answer.error.kind == Kind::Refused && response.answered() && response.status != 401);
-            if (otherWay)
-                askWellKnown(search);
-            else
-                fail(search, answer.error);
+            if (!otherWay)
+                return fail(search, answer.error);
+            const bool namesSomething =
+                !search->address.path().isEmpty() && search->address.path() != QLatin1String("/");
+            search->missing = namesSomething && (response.status == 404 || response.status == 410);
+            if (response.status == 405 || response.status == 501)
+                search->noDav = response.status;
+            askWellKnown(search);
             return;
         }
         const DavResource* self = resourceAt(answer.value, response.url);
+        // Xandikos says that nothing is there inside a multistatus.
+        if (self && (self->status == 404 || self->status == 410)) {
+            search->missing =
+                !search->address.path().isEmpty() && search->address.path() != QLatin1String("/");
+            askWellKnown(search);
+            return;
+        }
         if (self && self->isCalendar) {
             search->done({{}, DavAddress::canonical(DavAddress::asCollection(response.url))});
             return;
@@ -125,8 +142,10 @@ void CalDavDiscovery::askWellKnown(const std::shared_ptr<Search>& search) {
     send(DavRequests::discoveryProperties(wellKnown, 0), [this, search](const DavResponse& response) {
         const DavResult<Multistatus> answer = multistatusOf(*search, response);
         if (!answer.ok()) {
-            if (answer.error.kind == Kind::Refused && response.answered() && response.status != 401)
-                fail(search, QStringLiteral("aucun service d'agenda (CalDAV) à cette adresse"));
+            if (search->missing)
+                fail(search, calendarsToChooseFrom(*search, {}, {}));
+            else if (answer.error.kind == Kind::Refused && response.answered() && response.status != 401)
+                fail(search, notACalendarServer(*search));
             else
                 fail(search, answer.error);
             return;
@@ -168,6 +187,9 @@ void CalDavDiscovery::askHome(const std::shared_ptr<Search>& search, const QUrl&
             fail(search, answer.error);
             return;
         }
+        if (search->missing)
+            return fail(search,
+                        DavError::of(Kind::Refused, calendarsToChooseFrom(*search, homeUrl, answer.value)));
         for (const DavResource& resource : answer.value.responses) {
             if (holdsEvents(resource) && resource.displayName == search->name &&
                 DavAddress::isDirectMember(homeUrl, resource.href)) {
@@ -177,6 +199,45 @@ void CalDavDiscovery::askHome(const std::shared_ptr<Search>& search, const QUrl&
         }
         makeCalendar(search, homeUrl, 1);
     });
+}
+
+QString CalDavDiscovery::notACalendarServer(const Search& search) {
+    QString text = QStringLiteral("aucun serveur d'agenda (CalDAV) ne répond à l'adresse %1")
+                       .arg(search.address.toDisplayString(QUrl::RemoveUserInfo));
+    if (search.noDav)
+        text += QStringLiteral(" : le serveur web y refuse les demandes d'agenda (%1)").arg(search.noDav);
+    return text +
+           QStringLiteral(". Donnez l'adresse CalDAV de votre agenda ou de votre compte, telle que votre "
+                          "service la donne (par exemple https://exemple.org/remote.php/dav/ pour "
+                          "Nextcloud, https://exemple.org/dav.php/ pour Baïkal)");
+}
+
+QString CalDavDiscovery::calendarsToChooseFrom(const Search& search, const QUrl& home,
+                                               const Multistatus& answer) {
+    QStringList calendars;
+    for (const DavResource& resource : answer.responses) {
+        if (!holdsEvents(resource) || !DavAddress::isDirectMember(home, resource.href))
+            continue;
+        const QUrl address = DavAddress::canonical(DavAddress::asCollection(resource.href));
+        const QString name =
+            resource.displayName && !resource.displayName->trimmed().isEmpty()
+                ? TerminalText::shown(resource.displayName->trimmed())
+                : QUrl::fromPercentEncoding(address.path().section(QLatin1Char('/'), -2, -2).toUtf8());
+        calendars << QStringLiteral("« %1 » (%2)").arg(name, address.toDisplayString());
+    }
+    QUrl root = search.address;
+    root.setPath(QStringLiteral("/"));
+    QString text = QStringLiteral("l'agenda %1 n'existe pas sur ce serveur. ")
+                       .arg(search.address.toDisplayString(QUrl::RemoveUserInfo));
+    // Without a home, the server did not tell which calendars the account has.
+    if (!home.isEmpty())
+        text += calendars.isEmpty()
+                    ? QStringLiteral("Ce compte n'a encore aucun agenda. ")
+                    : QStringLiteral("Agendas de ce compte : %1. ").arg(calendars.join(QStringLiteral(", ")));
+    return text +
+           QStringLiteral("Donnez l'adresse de l'un d'eux, ou celle du serveur (%1) pour l'agenda « %2 », "
+                          "créé s'il manque")
+               .arg(root.toDisplayString(QUrl::RemoveUserInfo), search.name);
 }
 
 void CalDavDiscovery::makeCalendar(const std::shared_ptr<Search>& search, const QUrl& home, int attempt) {

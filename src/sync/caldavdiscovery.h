@@ -14,7 +14,8 @@ class Clock;
 
 // Finds the calendar collection to keep in step with, from what the user typed: the address of a
 // calendar, or of a server (RFC 6764 and RFC 4791):
-//   1. the address itself, when it is a calendar collection;
+//   1. the address itself, when it is a calendar collection; an address that names a collection the server
+//      does not have (404) is refused, with the account's calendars to choose from;
 //   2. else the current user's principal, named by the address or by /.well-known/caldav;
 //   3. the principal's calendar-home-set;
 //   4. in the home, the calendar for events whose display name is `calendarName`;
@@ -53,6 +54,10 @@ private:
     void fail(const std::shared_ptr<Search>& search, const DavError& error);
     void fail(const std::shared_ptr<Search>& search, const QString& text);
     void send(DavRequest request, std::function<void(const DavResponse&)> done);
+    // Why the search ends where no calendar service answers, and what to give instead.
+    static QString notACalendarServer(const Search& search);
+    // Why an address naming no calendar is refused: the account's calendars, to choose from.
+    static QString calendarsToChooseFrom(const Search& search, const QUrl& home, const Multistatus& answer);
 
     // The multistatus of an answer, or the error that it stands for.
     DavResult<Multistatus> multistatusOf(const Search& search, const DavResponse& response) const;

@@ -101,21 +101,13 @@ RemoteVersion versionOf(const DavBody& body) {
     version.href = body.href;
     version.etag = body.etag;
     version.text = body.calendar;
-    version.label = body.href.fileName();
-    const Refusable<CalendarImport::Plan> planned = CalendarImport::plan(body.calendar);
-    if (planned.refused()) {
-        version.alert = Refusal{planned.reason()};
+    version.label = QStringLiteral("Une entrée de l'agenda");
+    const Refusable<CalendarImport::Entry> read = CalendarImport::resourceEntry(body.calendar);
+    if (read.refused()) {
+        version.alert = Refusal{read.reason()};
         return version;
     }
-    const CalendarImport::Plan& plan = *planned;
-    if (plan.entries.size() != 1) {
-        version.alert =
-            Refusal{plan.entries.isEmpty()
-                        ? QStringLiteral("aucun événement ni aucune tâche")
-                        : QStringLiteral("%1 entrées dans une seule ressource").arg(plan.entries.size())};
-        return version;
-    }
-    const CalendarImport::Entry& entry = plan.entries.first();
+    const CalendarImport::Entry& entry = *read;
     version.uid = entry.uid;
     version.label = entry.label();
     const Facts facts = factsOf(body.calendar);
@@ -123,6 +115,13 @@ RemoteVersion versionOf(const DavBody& body) {
     version.stamp = facts.stamp;
     if (version.uid.isEmpty()) {
         version.alert = Refusal{QStringLiteral("l'entrée n'a pas d'identifiant")};
+        return version;
+    }
+    // A cancelled event, a finished task: whatever alert it stood for goes.
+    if (facts.withdrawn) {
+        version.withdrawn = true;
+        version.alert = entry.record.refused() ? entry.record.refusal()
+                                               : Refusal{QStringLiteral("elle n'est plus prévue")};
         return version;
     }
 
@@ -143,12 +142,6 @@ RemoteVersion versionOf(const DavBody& body) {
         version.alert = Refusal{QStringLiteral(
             "un lancement de programme ou de fichier, ou une action système, n'est jamais repris d'un agenda "
             "partagé")};
-        return version;
-    }
-    if (facts.withdrawn) {
-        version.withdrawn = true;
-        version.alert = entry.record.refused() ? entry.record.refusal()
-                                               : Refusal{QStringLiteral("elle n'est plus prévue")};
         return version;
     }
     version.ownText = carriedStands && facts.ourProduct;

@@ -68,4 +68,7 @@ public:
     using Callback = std::function<void(const DavResponse&)>;
     virtual ~DavTransport() = default;
     virtual void send(const DavRequest& request, QObject* context, Callback done) = 0;
+    // The way the account's server asked for the credentials and took them ("Basic", "Digest"), for the
+    // next run to give them at once; empty when not known.
+    virtual QString learnedScheme() const { return {}; }
 };

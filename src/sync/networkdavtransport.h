@@ -68,7 +68,7 @@ public:
 
     // The scheme by which the origin accepted the credentials: "Basic" or "Digest", empty until an
     // answer that took them came back (not a 401). Worth keeping as the next transport's knownScheme.
-    QString learnedScheme() const { return learnedScheme_; }
+    QString learnedScheme() const override { return learnedScheme_; }
 
 private:
     struct Exchange;

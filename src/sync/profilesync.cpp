@@ -128,7 +128,11 @@ void ProfileSync::start() {
 // --- Finding the calendar, and what changed there ---
 
 void ProfileSync::findCalendar() {
-    run_->discovery = std::make_unique<CalDavDiscovery>(setup_.transport, setup_.clock);
+    // A search the user asked for may follow the server elsewhere over https; the calendar found is told.
+    run_->discovery = std::make_unique<CalDavDiscovery>(
+        setup_.transport, setup_.clock,
+        setup_.userStarted ? CalDavDiscovery::Redirects::MayLeaveOriginOverHttps
+                           : CalDavDiscovery::Redirects::StayOnOrigin);
     const QString name = QFileInfo(setup_.profilePath).completeBaseName();
     run_->discovery->find(QUrl(run_->state.address), name, [this](const DavResult<QUrl>& found) {
         if (!found.ok())
@@ -271,8 +275,7 @@ void ProfileSync::decide() {
                     .arg(removals);
             run.state.last = result;
             (void)saveState();
-            emit finished(Refusal{result.error});
-            return;
+            return end(Refusal{result.error});
         }
         if (!run.plan.profileChanges)
             break;
@@ -409,8 +412,9 @@ void ProfileSync::sendNext() {
         sendNext();
     };
     if (action.kind == ServerAction::Kind::Remove) {
-        run.collection->remove(action.removal.href, action.removal.etag,
-                               [answered](const DavResult<bool>& result) { answered(result.error, {}, {}); });
+        run.collection->remove(
+            action.removal.href, action.removal.etag,
+            [answered](const DavResult<DavNothing>& result) { answered(result.error, {}, {}); });
         return;
     }
     const PlannedAlert& alert = run.plan.alerts[action.alert];
@@ -527,6 +531,8 @@ void ProfileSync::finish() {
     } else {
         state.ctag.clear();
     }
+    if (const QString scheme = setup_.transport.learnedScheme(); !scheme.isEmpty())
+        state.authScheme = scheme;
     SyncResult result = run.total;
     result.calendar = state.calendar;
     result.notDone = run.notDone;
@@ -554,9 +560,14 @@ void ProfileSync::finish() {
         if (const Done saved = saveState(); saved.refused())
             return fail(saved.refusal());
     if (!result.complete())
-        emit finished(Refusal{result.error, Refusal::Cause::Temporary});
-    else
-        emit finished(result);
+        return end(Refusal{result.error, Refusal::Cause::Temporary});
+    end(result);
+}
+
+void ProfileSync::end(const Refusable<SyncResult>& result) {
+    // The lock goes at once: the next sync may begin before this one is destroyed.
+    run_->lock.reset();
+    emit finished(result);
 }
 
 void ProfileSync::fail(const DavError& error) {
@@ -590,5 +601,5 @@ void ProfileSync::fail(const Refusal& refusal, int retryAfterSeconds) {
         state.last.calendar = state.calendar;
         (void)saveState();
     }
-    emit finished(refusal);
+    end(refusal);
 }

@@ -91,6 +91,7 @@ private:
     void learnVersions();
     void confirmToken();
     void finish();
+    void end(const Refusable<SyncResult>& result);
     void fail(const DavError& error);
     void fail(const Refusal& refusal, int retryAfterSeconds = -1);
     // What the state holds of the synced alerts, as the plan's writes went so far.

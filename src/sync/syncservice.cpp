@@ -78,7 +78,8 @@ void SyncService::readLink() {
         linkRefusal_.reset();
     link_.reset();
     if (state && *state)
-        link_ = Link{(*state)->address, (*state)->user, (*state)->retryAt, (*state)->waitsForTheUser};
+        link_ = Link{(*state)->address, (*state)->user, (*state)->retryAt, (*state)->waitsForTheUser,
+                     (*state)->authScheme};
 }
 
 void SyncService::profileTouched() {
@@ -135,7 +136,7 @@ void SyncService::run(const Link& link, const QString& password, bool allowManyD
     const QByteArray account = QCryptographicHash::hash(
         (link.address + QChar() + link.user + QChar() + password).toUtf8(), QCryptographicHash::Sha256);
     if (!transport_ || account != transportAccount_) {
-        transport_ = parts_.transports(link.user, password);
+        transport_ = parts_.transports(link.user, password, QUrl(link.address), link.authScheme);
         transportAccount_ = account;
     }
     // Two syncs of one profile never run at once, whichever program starts them: the sync takes its lock.
@@ -156,7 +157,7 @@ void SyncService::end(const Refusable<SyncResult>& result) {
         if (state.address.isEmpty())
             link_.reset();
         else if (!result.refused() || result.refusal().cause != Refusal::Cause::Busy)
-            link_ = Link{state.address, state.user, state.retryAt, state.waitsForTheUser};
+            link_ = Link{state.address, state.user, state.retryAt, state.waitsForTheUser, state.authScheme};
         running_.release()->deleteLater();
     }
     const QList<Done> waiting = std::exchange(waiting_, {});

@@ -32,8 +32,10 @@ class WallClockWatch;
 class SyncService final : public QObject {
     Q_OBJECT
 public:
-    using TransportMaker =
-        std::function<std::unique_ptr<DavTransport>(const QString& user, const QString& password)>;
+    // A transport for an account: its user name and password, given only to the origin of its address, and
+    // the way the server asked for them last time.
+    using TransportMaker = std::function<std::unique_ptr<DavTransport>(
+        const QString& user, const QString& password, const QUrl& address, const QString& knownScheme)>;
     using Done = std::function<void(const Refusable<SyncResult>&)>;
 
     struct Parts {
@@ -78,6 +80,7 @@ private:
         QString user;
         QDateTime retryAt; // a server that asked to wait, or is away, is not asked before then
         bool waitsForTheUser = false;
+        QString authScheme;
     };
     void readLink();
     void run(const Link& link, const QString& password, bool allowManyDeletions);

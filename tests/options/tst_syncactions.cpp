@@ -37,7 +37,7 @@ class TestSyncActions : public QObject {
     std::unique_ptr<SyncService> active;
 
     SyncService::TransportMaker maker() {
-        return [this](const QString&, const QString&) {
+        return [this](const QString&, const QString&, const QUrl&, const QString&) {
             struct Forwarding final : DavTransport {
                 explicit Forwarding(DavTransport& to) : to(to) {}
                 void send(const DavRequest& request, QObject* context, Callback done) override {

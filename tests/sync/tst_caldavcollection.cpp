@@ -352,11 +352,10 @@ private slots:
         collection.update(href, "\"n1\"", kCalendar, updated.callback());
         QVERIFY(updated.arrived());
         QCOMPARE(updated.result->value.etag, QString("\"n2\""));
-        Outcome<bool> removedOne;
+        Outcome<DavNothing> removedOne;
         collection.remove(href, "\"n2\"", removedOne.callback());
         QVERIFY(removedOne.arrived());
         QVERIFY(removedOne.result->ok());
-        QVERIFY(!removedOne.result->value);
 
         QCOMPARE(transport.requests[0].method, QByteArray("PUT"));
         QCOMPARE(transport.requests[0].headerValue("If-None-Match"), QByteArray("*"));
@@ -408,7 +407,7 @@ private slots:
         const QUrl href = collection.memberFor("u");
         DavError error;
         if (operation == "remove") {
-            Outcome<bool> outcome;
+            Outcome<DavNothing> outcome;
             collection.remove(href, "\"1\"", outcome.callback());
             QVERIFY(outcome.arrived());
             error = outcome.result->error;
@@ -429,11 +428,10 @@ private slots:
         FakeDavTransport transport;
         transport.answer(404);
         CalDavCollection collection(transport, clock, kCollection);
-        Outcome<bool> outcome;
+        Outcome<DavNothing> outcome;
         collection.remove(collection.memberFor("u"), "\"1\"", outcome.callback());
         QVERIFY(outcome.arrived());
         QVERIFY(outcome.result->ok());
-        QVERIFY(outcome.result->value);
     }
 
     void nothingIsWrittenOutsideTheCollectionNorWithoutAVersion() {
@@ -448,7 +446,7 @@ private slots:
                           climbing.callback());
         QVERIFY(climbing.arrived());
         QCOMPARE(climbing.result->error.kind, DavError::Kind::Refused);
-        Outcome<bool> blind;
+        Outcome<DavNothing> blind;
         collection.remove(collection.memberFor("u"), "", blind.callback());
         QVERIFY(blind.arrived());
         QCOMPARE(blind.result->error.kind, DavError::Kind::Precondition);

@@ -89,6 +89,43 @@ private slots:
         QCOMPARE(transport.requests.size(), 2); // the principal's own answer named its home
     }
 
+    // An address that names a calendar the account does not have (a typo) is refused with the account's
+    // calendars for events, by name and address; none is made.
+    void anAddressNamingNoCalendarListsTheAccountsCalendars_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("404") << 404 << QByteArray();
+        QTest::newRow("404 inside a multistatus")
+            << 207
+            << multistatus("<d:response><d:href>/home/marie/ilvanne/</d:href><d:status>HTTP/1.1 404 Not "
+                           "Found</d:status></d:response>");
+    }
+    void anAddressNamingNoCalendarListsTheAccountsCalendars() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        FakeDavTransport transport;
+        transport.answer(status, body)
+            .answer(207, multistatus(response("/", kPrincipal)))
+            .answer(207, multistatus(response("/principals/marie/", kHome)))
+            .answer(
+                207,
+                multistatus(response("/home/marie/", "<d:resourcetype><d:collection/></d:resourcetype>") +
+                            response("/home/marie/ilvane/", calendar("Ilvane", "<c:comp name=\"VEVENT\"/>")) +
+                            response("/home/marie/taches/", calendar("Tâches", "<c:comp name=\"VTODO\"/>"))));
+        CalDavDiscovery discovery(transport, clock);
+        DavOutcome<QUrl> found;
+        discovery.find(QUrl("https://cal.example.org/home/marie/ilvanne/"), "Marie", found.callback());
+        QVERIFY(found.arrived());
+        QCOMPARE(found.error().kind, DavError::Kind::Refused);
+        const QString why = found.error().text;
+        QVERIFY2(why.contains("l'agenda https://cal.example.org/home/marie/ilvanne/ n'existe pas"),
+                 qPrintable(why));
+        QVERIFY2(why.contains("« Ilvane » (https://cal.example.org/home/marie/ilvane/)"), qPrintable(why));
+        QVERIFY2(!why.contains("Tâches"), qPrintable(why));
+        QVERIFY2(why.contains("https://cal.example.org/"), qPrintable(why));
+        QCOMPARE(transport.requests.size(), 4); // nothing made
+    }
+
     void failuresSayWhy_data() {
         QTest::addColumn<int>("firstStatus");
         QTest::addColumn<int>("wellKnownStatus");
@@ -98,7 +135,8 @@ private slots:
         // clang-format off
         QTest::newRow("password") << 401 << 0 << int(DavError::Kind::Refused) << "identifiant ou mot de passe refusé" << 1;
         QTest::newRow("unreachable") << 503 << 0 << int(DavError::Kind::TryLater) << "indisponible" << 1;
-        QTest::newRow("no CalDAV there") << 404 << 404 << int(DavError::Kind::Refused) << "aucun service d'agenda" << 2;
+        QTest::newRow("no CalDAV there") << 404 << 404 << int(DavError::Kind::Refused) << "aucun serveur d'agenda (CalDAV) ne répond" << 2;
+        QTest::newRow("a web server without WebDAV") << 405 << 405 << int(DavError::Kind::Refused) << "refuse les demandes d'agenda (405)" << 2;
         QTest::newRow("no principal") << 404 << 207 << int(DavError::Kind::Refused) << "ne dit pas quel est le compte" << 2;
         // clang-format on
     }

@@ -35,7 +35,7 @@ class TestCalDavPassword : public QObject {
     }
 
     DavError stateError(const QString& user, const QString& password) {
-        NetworkDavTransport transport({user, password});
+        NetworkDavTransport transport({user, password, server().base()});
         CalDavCollection collection(transport, clock, calendar());
         DavOutcome<DavCollectionState> state;
         collection.fetchState(state.callback());
@@ -67,7 +67,7 @@ private slots:
         const DavError error = stateError(kUser, kPassword);
         QVERIFY2(!error, qPrintable(error.text));
 
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavDiscovery discovery(transport, clock);
         DavOutcome<QUrl> found;
         discovery.find(server().base(), "alertes", found.callback());

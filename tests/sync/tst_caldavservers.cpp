@@ -102,7 +102,7 @@ private slots:
     void theStateChangesWhenTheCalendarDoes() {
         const QUrl url = freshCalendar();
         QVERIFY(!url.isEmpty());
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavCollection collection(transport, clock, url);
         DavOutcome<DavCollectionState> before;
         collection.fetchState(before.callback());
@@ -124,7 +124,7 @@ private slots:
     void changesSinceATokenAreWhatThePhoneDid() {
         const QUrl url = freshCalendar();
         QVERIFY(!url.isEmpty());
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavCollection collection(transport, clock, url);
         DavOutcome<DavChanges> first;
         collection.fetchChanges({}, first.callback());
@@ -167,7 +167,7 @@ private slots:
 
     void aTokenTheServerDoesNotKnowIsToldApart() {
         const QUrl url = freshCalendar();
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavCollection collection(transport, clock, url);
         DavOutcome<DavCollectionState> state;
         collection.fetchState(state.callback());
@@ -189,27 +189,29 @@ private slots:
         QVERIFY(phone(url, {"add"},
                       calendarEvent("l1", "Un") + calendarEvent("l2", "Deux") + calendarEvent("l3", "Trois"))
                     .ok);
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavCollection collection(transport, clock, url);
-        DavOutcome<QList<DavMember>> listing;
+        DavOutcome<DavListing> listing;
         collection.listMembers(listing.callback());
         QVERIFY(listing.arrived());
         QVERIFY2(listing.result->ok(), qPrintable(listing.error().text));
-        QCOMPARE(listing.value().size(), 3);
-        QVERIFY(!hrefsOf(listing.value()).contains(collection.url()));
+        QVERIFY(listing.value().complete);
+        const QList<DavMember>& members = listing.value().members;
+        QCOMPARE(members.size(), 3);
+        QVERIFY(!hrefsOf(members).contains(collection.url()));
 
         // The ETags of the listing are those the bodies come with.
         QList<QUrl> hrefs;
-        for (const DavMember& member : listing.value())
+        for (const DavMember& member : members)
             hrefs.append(member.href);
         DavOutcome<DavBodies> bodies;
         collection.fetchBodies(hrefs, bodies.callback());
         QVERIFY(bodies.arrived());
         QCOMPARE(bodies.value().found.size(), 3);
         for (const DavBody& body : bodies.value().found) {
-            const auto listed = std::find_if(listing.value().begin(), listing.value().end(),
+            const auto listed = std::find_if(members.begin(), members.end(),
                                              [&body](const DavMember& m) { return m.href == body.href; });
-            QVERIFY(listed != listing.value().end());
+            QVERIFY(listed != members.end());
             QCOMPARE(body.etag, listed->etag);
             QVERIFY(body.calendar.contains("BEGIN:VEVENT"));
         }
@@ -217,7 +219,7 @@ private slots:
 
     void entriesWeWriteAreWhatThePhoneReads() {
         const QUrl url = freshCalendar();
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavCollection collection(transport, clock, url);
         const QStringList uids = {"café x@y+z", "../../évasion", "a/b?c#d", "100%"};
         QList<QUrl> hrefs;
@@ -248,33 +250,29 @@ private slots:
         QCOMPARE(seenUids, expected);
     }
 
-    // An entry listed, then deleted by the phone before its body is read: the others still come, and
-    // the one gone is told gone.
-    void anEntryGoneBeforeItIsReadIsToldGone() {
+    // An entry listed, then deleted by the phone before its body is read: the others still come, and the
+    // one gone is unknown for now (the next sync's changes say it went).
+    void anEntryGoneBeforeItIsReadIsUnknown() {
         const QUrl url = freshCalendar();
         const CalDavServer::Phone::Run added = phone(url, {"add"}, calendarEvent("g1", "Reste"));
         QVERIFY2(added.ok, qPrintable(added.error));
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavCollection collection(transport, clock, url);
         const QUrl kept = DavAddress::canonical(QUrl(QString::fromUtf8(added.output)));
         const QUrl missing = collection.memberFor("jamais-écrit");
         DavOutcome<DavBodies> bodies;
         collection.fetchBodies({kept, missing}, bodies.callback());
         QVERIFY(bodies.arrived());
-        if (kindOfRow() == Kind::Sabre)
-            QEXPECT_FAIL("",
-                         "SabreDAV 1.8 answers 404 to the whole calendar-multiget when one href is missing; "
-                         "CalDavCollection::fetchBatch takes that answer as the calendar's own 404",
-                         Abort);
         QVERIFY2(bodies.result->ok(), qPrintable(bodies.error().text));
         QCOMPARE(bodies.value().found.size(), 1);
         QCOMPARE(bodies.value().found.first().href, kept);
-        QCOMPARE(bodies.value().gone, QList<QUrl>{missing});
+        QCOMPARE(bodies.value().unknown.size(), 1);
+        QCOMPARE(bodies.value().unknown.first().href, missing);
     }
 
     void writesHoldOnlyOverTheVersionTheyKnow() {
         const QUrl url = freshCalendar();
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavCollection collection(transport, clock, url);
         const QUrl href = collection.memberFor("w1");
         DavOutcome<DavWritten> created;
@@ -299,22 +297,20 @@ private slots:
         collection.update(href, first, calendarEvent("w1", "Trois"), stale.callback());
         QVERIFY(stale.arrived());
         QCOMPARE(stale.error().kind, DavError::Kind::Precondition);
-        DavOutcome<bool> staleRemoval;
+        DavOutcome<DavNothing> staleRemoval;
         collection.remove(href, first, staleRemoval.callback());
         QVERIFY(staleRemoval.arrived());
         QCOMPARE(staleRemoval.error().kind, DavError::Kind::Precondition);
 
-        DavOutcome<bool> removal;
+        DavOutcome<DavNothing> removal;
         collection.remove(href, second, removal.callback());
         QVERIFY(removal.arrived());
         QVERIFY2(removal.result->ok(), qPrintable(removal.error().text));
-        QVERIFY(!removal.value());
-        DavOutcome<bool> twice;
+        DavOutcome<DavNothing> twice;
         collection.remove(href, second, twice.callback());
         QVERIFY(twice.arrived());
         if (kindOfRow() != Kind::Sabre) {
-            QVERIFY(twice.result->ok());
-            QVERIFY(twice.value()); // already gone
+            QVERIFY(twice.result->ok()); // already gone: as removed
         } else {
             // SabreDAV holds to If-Match over a resource that is not there (412), as HTTP asks.
             QCOMPARE(twice.error().kind, DavError::Kind::Precondition);
@@ -328,7 +324,7 @@ private slots:
     }
 
     void aCollectionThatIsNoCalendarOrIsMissingIsRefused() {
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         const QUrl home = server().home(kUser);
         (void)freshCalendar(); // the home exists
         CalDavCollection notACalendar(transport, clock, home);
@@ -338,7 +334,7 @@ private slots:
         QCOMPARE(state.error().kind, DavError::Kind::Refused);
 
         CalDavCollection missing(transport, clock, home.resolved(QUrl("nowhere/")));
-        DavOutcome<QList<DavMember>> listing;
+        DavOutcome<DavListing> listing;
         missing.listMembers(listing.callback());
         QVERIFY(listing.arrived());
         QCOMPARE(listing.error().kind, DavError::Kind::Refused);
@@ -346,7 +342,7 @@ private slots:
     }
 
     void discoveryFindsOrMakesTheCalendar() {
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavDiscovery discovery(transport, clock);
         const QString name = QStringLiteral("Alertes de Hélène %1").arg(++calendars);
         DavOutcome<QUrl> made;
@@ -372,17 +368,31 @@ private slots:
         QCOMPARE(direct.value(), made.value());
     }
 
-    void discoveryFollowsWellKnownAndItsRedirect() {
-        // An address that names nothing: /.well-known/caldav redirects (Radicale and SabreDAV's router
-        // 301, Xandikos 302) to the root, which names the user's principal.
-        NetworkDavTransport transport({kUser, kPassword});
+    // An address that names no calendar (a typo in its name) is refused, with the account's calendars to
+    // choose from, found through /.well-known/caldav and its redirect (Radicale and SabreDAV's router 301,
+    // Xandikos 302); nothing is made.
+    void anAddressNamingNoCalendarIsRefusedWithTheCalendarsToChooseFrom() {
+        const QUrl existing = freshCalendar();
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavDiscovery discovery(transport, clock);
         const QString name = QStringLiteral("Connu %1").arg(++calendars);
+        const QUrl typo = existing.resolved(QUrl("../ilvanne/"));
         DavOutcome<QUrl> found;
-        discovery.find(server().base().resolved(QUrl("nulle/part/")), name, found.callback());
+        discovery.find(typo, name, found.callback());
         QVERIFY(found.arrived());
-        QVERIFY2(found.result->ok(), qPrintable(found.error().text));
-        QVERIFY(DavAddress::isDirectMember(server().home(kUser), found.value()));
+        QVERIFY(!found.result->ok());
+        QCOMPARE(found.error().kind, DavError::Kind::Refused);
+        const QString why = found.error().text;
+        QVERIFY2(why.contains(QStringLiteral("n'existe pas")), qPrintable(why));
+        QVERIFY2(why.contains(existing.toDisplayString()), qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("« Connu")), qPrintable(why));
+
+        // The server's root still leads to the calendar named after the profile, made when missing.
+        DavOutcome<QUrl> made;
+        discovery.find(server().base(), name, made.callback());
+        QVERIFY(made.arrived());
+        QVERIFY2(made.result->ok(), qPrintable(made.error().text));
+        QVERIFY(DavAddress::isDirectMember(server().home(kUser), made.value()));
     }
 
     void discoveryTakesAnotherPathWhenTheNameIsTaken() {
@@ -390,7 +400,7 @@ private slots:
         const QString name = QStringLiteral("Pris%1").arg(++calendars);
         const QUrl taken = server().makeCalendar(kUser, kPassword, name);
         QVERIFY(!taken.isEmpty());
-        NetworkDavTransport transport({kUser, kPassword});
+        NetworkDavTransport transport({kUser, kPassword, server().base()});
         CalDavDiscovery discovery(transport, clock);
         DavOutcome<QUrl> made;
         discovery.find(server().base(), name + " ", made.callback());

@@ -133,7 +133,7 @@ private slots:
         const QUrl calendar =
             server.makeCalendar(QStringLiteral("marie"), password, QStringLiteral("alertes"));
         QVERIFY2(!calendar.isEmpty(), qPrintable(server.log()));
-        NetworkDavTransport transport({QStringLiteral("marie"), password});
+        NetworkDavTransport transport({QStringLiteral("marie"), password, calendar});
 
         SyncMachine work, home;
         work.name = QStringLiteral("work");

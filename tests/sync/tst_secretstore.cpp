@@ -181,7 +181,7 @@ private slots:
         QVERIFY2(!kept.refused() && kept->has_value(), qPrintable(SecretStoreCalls::why(kept)));
 
         FakeClock clock;
-        NetworkDavTransport transport({user, **kept});
+        NetworkDavTransport transport({user, **kept, calendar});
         CalDavCollection collection(transport, clock, calendar);
         DavOutcome<DavCollectionState> state;
         collection.fetchState(state.callback());

@@ -42,12 +42,13 @@ class TestSyncService : public QObject {
         auto wake = std::make_unique<ManualWakeTimer>();
         timer = wake.get();
         return std::make_unique<SyncService>(
-            SyncService::Parts{files, clock, secrets,
-                               [this](const QString& user, const QString& password) {
-                                   credentials << user + QLatin1Char(':') + password;
-                                   return std::unique_ptr<DavTransport>(new Forwarding(transport));
-                               },
-                               folder.path()},
+            SyncService::Parts{
+                files, clock, secrets,
+                [this](const QString& user, const QString& password, const QUrl&, const QString&) {
+                    credentials << user + QLatin1Char(':') + password;
+                    return std::unique_ptr<DavTransport>(new Forwarding(transport));
+                },
+                folder.path()},
             std::move(wake));
     }
 
