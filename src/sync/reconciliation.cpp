@@ -92,10 +92,11 @@ private:
         pairChangedInPlace();
     }
 
-    // An alert changed here keeps its entry. Between two alerts that both sides still hold, the synced
-    // alerts lost here and the alerts new here are paired: in order when there are as many of each (each
-    // was changed), else those at the same place after the last alert held by both (one was changed, others
-    // deleted or added). The rest are deletions and creations.
+    // An alert changed here keeps its entry. Between two alerts that both sides still hold, a synced alert
+    // lost here and an alert new here are the same alert, changed, when the new one alone keeps the lost
+    // one's time or message. The others are deletions and creations: a wrong pairing would put a new alert
+    // over another one's entry, and lose it to a change made there meanwhile, where a deletion and a
+    // creation at worst keep both.
     void pairChangedInPlace() {
         QList<int> byPosition(state_.alerts.size());
         std::iota(byPosition.begin(), byPosition.end(), 0);
@@ -103,7 +104,6 @@ private:
                          [&](int a, int b) { return state_.alerts[a].position < state_.alerts[b].position; });
         QList<int> lostHere;   // synced alerts since the last one held on both sides
         int fromPosition = -1; // that one's place here
-        int fromOld = -1;      // and at the last sync
         auto pair = [&](int e, int p) {
             entryAt_[p] = e;
             positionOf_[e] = p;
@@ -114,15 +114,24 @@ private:
             for (int p = fromPosition + 1; p < toPosition; ++p)
                 if (entryAt_[p] < 0 && travels(profile_[p]))
                     newHere.append(p);
-            if (newHere.size() == lostHere.size()) {
-                for (int k = 0; k < newHere.size(); ++k)
-                    pair(lostHere[k], newHere[k]);
-            } else {
-                for (int e : std::as_const(lostHere)) {
-                    const int p = fromPosition + (state_.alerts[e].position - fromOld);
-                    if (newHere.contains(p))
-                        pair(e, p);
-                }
+            auto alike = [&](int e, int p) {
+                const RecordDigest& was = state_.alerts[e].localDigest();
+                return sameWhen(was, digests_[p]) || sameWhat(was, digests_[p]);
+            };
+            for (int e : std::as_const(lostHere)) {
+                QList<int> candidates;
+                for (int p : std::as_const(newHere))
+                    if (entryAt_[p] < 0 && alike(e, p))
+                        candidates.append(p);
+                if (candidates.size() != 1)
+                    continue;
+                // The new one must be alike to this lost one alone.
+                const int p = candidates.first();
+                const bool alone = std::none_of(lostHere.cbegin(), lostHere.cend(), [&](int other) {
+                    return other != e && positionOf_[other] < 0 && alike(other, p);
+                });
+                if (alone)
+                    pair(e, p);
             }
             lostHere.clear();
         };
@@ -136,9 +145,47 @@ private:
             else
                 lostHere.clear(); // moved here: no gap to pair in
             fromPosition = std::max(fromPosition, positionOf_[e]);
-            fromOld = state_.alerts[e].position;
         }
         pairGap(int(profile_.size()));
+        pairMovedAndChanged();
+    }
+
+    // An alert moved and changed here: paired anywhere in the profile, when it alone keeps the time or the
+    // message of a lost synced alert that no other new one keeps.
+    void pairMovedAndChanged() {
+        QList<int> lost;
+        for (int e = 0; e < state_.alerts.size(); ++e)
+            if (positionOf_[e] < 0)
+                lost.append(e);
+        QList<int> fresh;
+        for (int p : std::as_const(travelling_))
+            if (entryAt_[p] < 0)
+                fresh.append(p);
+        if (lost.isEmpty() || fresh.isEmpty())
+            return;
+        auto alike = [&](int e, int p) {
+            const RecordDigest& was = state_.alerts[e].localDigest();
+            return sameWhen(was, digests_[p]) || sameWhat(was, digests_[p]);
+        };
+        for (int e : std::as_const(lost)) {
+            int only = -1;
+            int count = 0;
+            for (int p : std::as_const(fresh))
+                if (entryAt_[p] < 0 && alike(e, p)) {
+                    only = p;
+                    ++count;
+                }
+            if (count != 1)
+                continue;
+            const int others = int(std::count_if(lost.cbegin(), lost.cend(), [&](int other) {
+                return other != e && positionOf_[other] < 0 && alike(other, only);
+            }));
+            if (others == 0) {
+                entryAt_[only] = e;
+                positionOf_[e] = only;
+                changedHere_[e] = true;
+            }
+        }
     }
 
     // --- Each alert in step, as both sides have it now ---
@@ -164,8 +211,10 @@ private:
                     plan_.unsettled.append(synced);
                     continue;
                 }
+                // A write still on its way stays alone there: nothing more is sent until the server says
+                // whether it took it.
                 item.unknown = true;
-                sendIf(item, changedHere);
+                sendIf(item, changedHere && !synced.pending);
                 break;
             case RemoteView::Known::Kind::Unchanged:
                 if (deletedHere) {
@@ -185,7 +234,7 @@ private:
                 if (version.withdrawn) {
                     plan_.leftOut.append(leftOutEntry(version));
                     plan_.result.leftOut.append(leftOutLine(version, version.alert.reason()));
-                    if (deletedHere || !goneThere(item, changedHere))
+                    if (deletedHere || !goneThere(item, changedHere, true))
                         continue;
                     break;
                 }
@@ -226,18 +275,23 @@ private:
     }
 
     // The entry went from the server (or no longer stands for an alert): the alert goes here too, unless it
-    // changed here, which beats the deletion: it goes back as a new entry. Whether the item stays.
-    bool goneThere(Item& item, bool changedHere) {
+    // changed here, which beats the deletion: it goes back as a new entry, where the entry was (two machines
+    // that both changed it then meet there, and the plan settles it as any two changes), or under a new name
+    // beside one that stays there, cancelled. Whether the item stays.
+    bool goneThere(Item& item, bool changedHere, bool entryStays = false) {
         if (!changedHere) {
             ++plan_.result.deletedHere;
             return false;
         }
         SyncedAlert fresh;
-        fresh.uid = options_.newUid();
-        fresh.href = options_.addressFor(fresh.uid);
+        fresh.uid = entryStays ? options_.newUid() : item.planned.afterwards.uid;
+        fresh.href = entryStays ? options_.addressFor(fresh.uid) : item.planned.afterwards.href;
         fresh.position = item.planned.afterwards.position;
         item.planned.afterwards = fresh;
-        item.planned.before.reset();
+        // Where the entry was, the state keeps knowing it until the new one is there: another machine that
+        // put its own version there first is then met as a change.
+        if (entryStays)
+            item.planned.before.reset();
         item.planned.theirText.clear();
         item.send = true;
         item.create = true;
@@ -357,37 +411,99 @@ private:
 
     // --- The order ---
 
-    // Keys follow the profile's order where it was made here, as few changing as can be; the keys the
-    // server just gave stand; entries another program made (no key) come after, by their date.
+    // Keys follow the places the user gave alerts here, as few changing as can be. An alert whose key the
+    // server just gave, or that kept its place among the others since the last sync, keeps its key: the
+    // order of the keys, not the profile's, then says where it stands. The alerts new here or moved here
+    // take keys that put them after the alert they follow here. Entries another program made (no key) come
+    // after, by their date, until one is moved or changed here.
     void fitOrder() {
-        QList<int> placed;
-        QList<bool> fixed;
+        QList<int> placed; // items of the profile that have or need a key, in the profile's order
         for (int p = 0; p < profile_.size(); ++p) {
             const int i = itemAtPosition_[p];
             if (i < 0)
                 continue;
             const SyncedAlert& alert = items_[i].planned.afterwards;
-            // An entry another program made keeps having no key until it changes here.
             if (!alert.order && (items_[i].keyFromServer || !items_[i].send))
                 continue;
             placed.append(i);
-            fixed.append(items_[i].keyFromServer);
+        }
+        const QList<bool> keeps = keepingTheirKeys(placed);
+        // The alerts that keep their keys, in the order of their keys; each other one goes after the one
+        // that precedes it here.
+        QList<int> skeleton;
+        QList<bool> keepsItsKey(items_.size(), false);
+        for (int k = 0; k < placed.size(); ++k)
+            if (keeps[k]) {
+                skeleton.append(placed[k]);
+                keepsItsKey[placed[k]] = true;
+            }
+        std::stable_sort(skeleton.begin(), skeleton.end(), [&](int a, int b) {
+            return items_[a].planned.afterwards.sortsBefore(items_[b].planned.afterwards);
+        });
+        // The moved ones that follow each kept one (-1: the start), in their order here.
+        QHash<int, QList<int>> following;
+        int after = -1;
+        for (int k = 0; k < placed.size(); ++k) {
+            if (keeps[k])
+                after = placed[k];
+            else
+                following[after].append(placed[k]);
+        }
+        QList<int> sequence = following.value(-1);
+        for (int i : std::as_const(skeleton)) {
+            sequence.append(i);
+            sequence.append(following.value(i));
         }
         QList<std::optional<qint64>> keys;
-        for (int i : std::as_const(placed)) {
+        QList<bool> fixed;
+        for (int i : std::as_const(sequence)) {
+            const bool keep = keepsItsKey[i];
             const SyncedAlert& alert = items_[i].planned.afterwards;
-            keys.append(items_[i].send && !alert.order ? std::nullopt : alert.order);
+            keys.append(items_[i].send && !alert.order && !keep ? std::nullopt : alert.order);
+            fixed.append(keep);
         }
-        // The keys the server just gave stand; those placed here fit around them.
         const QList<qint64> fitted = OrderKeys::fit(keys, fixed);
-        for (int k = 0; k < placed.size(); ++k) {
-            Item& item = items_[placed[k]];
+        for (int k = 0; k < sequence.size(); ++k) {
+            Item& item = items_[sequence[k]];
             if (fixed[k] || item.planned.afterwards.order == fitted[k])
                 continue;
             item.planned.afterwards.order = fitted[k];
             item.planned.afterwards.stamp.clear();
             item.send = true;
         }
+    }
+
+    // For each placed item: whether it keeps its key. Keys the server just gave stay; of the others known
+    // from the last sync, the longest run that kept its order then stays, and the rest were moved here.
+    QList<bool> keepingTheirKeys(const QList<int>& placed) const {
+        QList<bool> keeps(placed.size(), false);
+        QList<int> candidates; // indexes into placed
+        for (int k = 0; k < placed.size(); ++k) {
+            const Item& item = items_[placed[k]];
+            if (item.keyFromServer || item.unknown)
+                keeps[k] = true;
+            else if (item.planned.before && item.planned.afterwards.order)
+                candidates.append(k);
+        }
+        // Patience sorting over their places at the last sync.
+        QList<int> tails;
+        QList<int> previous(placed.size(), -1);
+        auto placeOf = [&](int k) {
+            return items_[placed[k]].planned.before->position;
+        };
+        for (int k : std::as_const(candidates)) {
+            const auto at = std::lower_bound(tails.begin(), tails.end(), placeOf(k),
+                                             [&](int index, int value) { return placeOf(index) < value; });
+            const qsizetype length = at - tails.begin();
+            previous[k] = length > 0 ? tails[length - 1] : -1;
+            if (at == tails.end())
+                tails.append(k);
+            else
+                *at = k;
+        }
+        for (int k = tails.isEmpty() ? -1 : tails.last(); k >= 0; k = previous[k])
+            keeps[k] = true;
+        return keeps;
     }
 
     // --- The profile afterwards, and the requests ---

@@ -126,7 +126,10 @@ RemoteView ServerChanges::viewFor(SyncState& state) const {
             RemoteVersion version = CalendarEntries::versionOf(*body);
             if (alert.pending) {
                 const bool taken = version.alert && digestOf(*version.alert) == alert.pending->digest;
-                if (taken) {
+                // A new entry under this alert's own name, changed since by another program: it was taken.
+                const bool takenThenChanged =
+                    neverAgreed && !version.uid.isEmpty() && version.uid == alert.uid;
+                if (taken || takenThenChanged) {
                     alert.digest = alert.pending->digest;
                     alert.order = alert.pending->order;
                 } else if (neverAgreed) {

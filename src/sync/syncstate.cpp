@@ -146,7 +146,21 @@ SyncedAlert alertOf(const QJsonObject& each, const QUrl& calendar) {
 } // namespace
 
 RecordDigest digestOf(const AlertRecord& record) {
-    return QCryptographicHash::hash(record.toBytes(), QCryptographicHash::Sha256).left(16);
+    const QByteArray bytes = record.toBytes();
+    auto part = [](QByteArrayView of, int size) {
+        return QCryptographicHash::hash(of, QCryptographicHash::Sha256).left(size);
+    };
+    const int fields = AlertRecord::DateWidth + AlertRecord::TimeWidth;
+    return part(bytes, 16) + part(QByteArrayView(bytes).first(fields), 4) +
+           part(QByteArrayView(bytes).sliced(fields), 4);
+}
+
+bool sameWhen(const RecordDigest& a, const RecordDigest& b) {
+    return a.size() == 24 && b.size() == 24 && a.mid(16, 4) == b.mid(16, 4);
+}
+
+bool sameWhat(const RecordDigest& a, const RecordDigest& b) {
+    return a.size() == 24 && b.size() == 24 && a.mid(20, 4) == b.mid(20, 4);
 }
 
 QString SyncResult::summary() const {

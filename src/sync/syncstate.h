@@ -13,11 +13,15 @@
 
 #include <optional>
 
-// What a record is known by in the sync's state: the first 16 bytes of the SHA-256 of its 314 bytes. The
-// state never needs a record's texts, only whether two records are the same, so it keeps this in place of
-// them.
+// What a record is known by in the sync's state: 16 bytes of the SHA-256 of its 314 bytes, then 4 of its
+// date and time fields' and 4 of its message's. The state never needs a record's texts, only whether two
+// records are the same, or share their time or their message (an alert changed here is told from one
+// deleted beside another added by them), so it keeps this in place of them.
 using RecordDigest = QByteArray;
 RecordDigest digestOf(const AlertRecord& record);
+// Whether two records, by their digests, come at the same date and time, or say the same message.
+bool sameWhen(const RecordDigest& a, const RecordDigest& b);
+bool sameWhat(const RecordDigest& a, const RecordDigest& b);
 
 // A version of an alert sent to the server whose answer this machine has not heard (the sync was cut short
 // while it was on its way): the next sync learns from the server whether it was taken.

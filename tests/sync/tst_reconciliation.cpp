@@ -5,6 +5,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(QList<AlertRecord>)
 
 namespace {
 
@@ -227,6 +228,40 @@ private slots:
         QVERIFY(messagesOf(plan.profile).contains(QStringLiteral("Noël Start")));
         QCOMPARE(messagesOf(plan.profile).count(QStringLiteral("Déjeuner 12:00")), 1);
         QCOMPARE(plan.alerts.size(), 5);
+    }
+
+    // An alert changed here keeps its entry, though alerts were added or deleted around it: it is told by
+    // its place, or by the time or message it kept; then the server's change of it is a conflict, never a
+    // second alert.
+    void anAlertChangedAmongNewOnesKeepsItsEntry_data() {
+        QTest::addColumn<QList<AlertRecord>>("local");
+        QTest::addColumn<int>("conflicts");
+        const AlertRecord renamed =
+            alert(QStringLiteral("jours"), QStringLiteral("09:00"), QStringLiteral("Réunion d'équipe"));
+        const AlertRecord added =
+            alert(QStringLiteral("jours"), QStringLiteral("11:00"), QStringLiteral("Courrier"));
+        const AlertRecord other =
+            alert(QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Déjeuner"));
+        QTest::newRow("in its place") << QList<AlertRecord>{Coffee, renamed} << 1;
+        QTest::newRow("new ones before it") << QList<AlertRecord>{Coffee, added, other, renamed} << 1;
+        QTest::newRow("new ones after it") << QList<AlertRecord>{Coffee, renamed, added, other} << 1;
+        QTest::newRow("moved in time only") << QList<AlertRecord>{Coffee, added, MeetingHere, other} << 1;
+    }
+    void anAlertChangedAmongNewOnesKeepsItsEntry() {
+        QFETCH(QList<AlertRecord>, local);
+        QFETCH(int, conflicts);
+        const SyncState state = stateOfTwo();
+        RemoteView remote;
+        remote.serverCount = 2;
+        remote.known = {RemoteView::Known{}, RemoteView::Known{}};
+        remote.known[1].kind = RemoteView::Known::Kind::Changed;
+        remote.known[1].version = version(state.alerts[1], MeetingThere);
+        const SyncPlan plan = Reconciliation::plan(local, state, remote, options());
+        QCOMPARE(plan.result.conflicts, conflicts);
+        QCOMPARE(messagesOf(plan.profile).count(QStringLiteral("Réunion 10:00")), 1);
+        QCOMPARE(plan.profile.size(), local.size());
+        for (const ServerAction& action : plan.actions)
+            QVERIFY(action.kind == ServerAction::Kind::Create);
     }
 
     // Programs, media files and system actions never travel: they stay, in their place, and are counted.
