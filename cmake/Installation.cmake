@@ -8,13 +8,16 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/${ILVANE_ID}.metainfo.xml
                ${PROJECT_BINARY_DIR}/${ILVANE_ID}.metainfo.xml @ONLY)
 
 install(TARGETS ilvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ilvane-calendar RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ilvane)
 # A stripped installation (the package's, or `cmake --install --strip`) drops the compiler's version notes
 # too, as Debian's own packages do: they serve nobody at run time.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ilvane\"
-                        COMMAND_ERROR_IS_FATAL ANY)
+        foreach(program ${CMAKE_INSTALL_BINDIR}/ilvane ${CMAKE_INSTALL_LIBEXECDIR}/ilvane/ilvane-calendar)
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
+                            COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
     endif()")
 include(cmake/ManualPage.cmake)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/${ILVANE_ID}.desktop

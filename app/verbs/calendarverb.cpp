@@ -2,13 +2,11 @@
 #include "terminallines.h"
 #include "verbs.h"
 
-#include "platform/filesystem.h"
 #include "platform/terminaltext.h"
 #include "remote/alertbus.h"
-#include "remote/lockplace.h"
 #include "store/appfolder.h"
-#include "sync/keychainsecretstore.h"
-#include "sync/syncsettings.h"
+#include "sync/davaddress.h"
+#include "sync/helpercalendarwork.h"
 
 #include <QEventLoop>
 
@@ -45,7 +43,25 @@ QString readPassword(const QString& user) {
     return QString::fromUtf8(line);
 }
 
-// An answer of the secret store, waited for.
+// The code the command ends with: 0 set (or no longer kept in step); 2 refused (an address that is no
+// calendar, a password refused, no secret store, options misused); 3 the server could not be reached,
+// nothing changed; 1 a file could not be written, or the profile is busy with another writer.
+int exitCodeOf(const Refusal& refusal) {
+    switch (refusal.cause) {
+    case Refusal::Cause::Temporary:
+        return 3;
+    case Refusal::Cause::File:
+    case Refusal::Cause::Busy:
+        return 1;
+    case Refusal::Cause::Refused:
+    case Refusal::Cause::Remote:
+    case Refusal::Cause::Confirmation:
+        break;
+    }
+    return 2;
+}
+
+// An answer, waited for.
 template <class T, class Ask> T waitFor(Ask ask) {
     std::optional<T> answer;
     QEventLoop loop;
@@ -82,14 +98,21 @@ public:
             "  ilvane --calendrier-distant aucun\n"
             "  ilvane --synchroniser\n"
             "URL : l'adresse de l'agenda, ou celle du serveur (l'agenda qui porte le nom du profil y est\n"
-            "  cherché, ou créé). Le mot de passe est gardé dans le trousseau du bureau, jamais dans un "
-            "fichier.\n"
+            "  cherché, ou créé). L'agenda est cherché aussitôt et son adresse affichée ; une adresse qui "
+            "ne\n"
+            "  mène à aucun agenda ne change rien et nomme les agendas du compte. Le mot de passe est gardé\n"
+            "  dans le trousseau du bureau, jamais dans un fichier.\n"
             "Les programmes, fichiers et actions système ne quittent jamais cet ordinateur.\n"
+            "Codes de sortie de --calendrier-distant : 0 réglé ; 2 refusé (adresse sans agenda, mot de "
+            "passe\n"
+            "  refusé, aucun trousseau) ; 3 le serveur est injoignable, rien n'a changé ; 1 un fichier n'a "
+            "pas\n"
+            "  pu être écrit, ou le profil est occupé.\n"
             "Codes de sortie de --synchroniser : 0 synchronisé ; 2 refusé (aucun agenda, suppressions "
             "nombreuses\n"
-            "  à confirmer dans la fenêtre) ; 3 le serveur est injoignable ou refuse ; 1 un fichier n'a pas "
-            "pu\n"
-            "  être lu ou écrit.\n");
+            "  à confirmer dans la fenêtre) ; 3 le serveur est injoignable ou refuse, ou des changements\n"
+            "  n'ont pas pu y être faits ; 1 un fichier n'a pas pu être lu ou écrit, ou le profil est "
+            "occupé.\n");
     }
     Done check(const QCommandLineParser& parsed) const override {
         if (const Done whole = Verb::check(parsed); whole.refused())
@@ -100,7 +123,7 @@ public:
                        ? Done(Refusal{QStringLiteral(
                              "« --calendrier-distant aucun » ne prend pas de nom d'utilisateur")})
                        : Done();
-        if (const Done checked = SyncSettings::checkAddress(address); checked.refused())
+        if (const Done checked = DavAddress::checkTyped(address); checked.refused())
             return checked;
         if (parsed.isSet(UserName) && parsed.value(UserName).trimmed().isEmpty())
             return Refusal{QStringLiteral("le nom d'utilisateur est vide")};
@@ -110,15 +133,13 @@ public:
         const Refusable<ActiveProfile> profile = ActiveProfile::find();
         if (profile.refused())
             return answer(program, 1, profile.reason());
-        LinuxFileSystem files;
-        KeychainSecretStore secrets;
+        HelperCalendarWork work;
         const QString address = parsed.value(name()).trimmed();
         if (address == None) {
-            const Done stopped = waitFor<Done>([&](const SyncSettings::Answer& done) {
-                SyncSettings::stop({files, profile->path, lockFolder()}, secrets, done);
-            });
+            const Done stopped =
+                waitFor<Done>([&](const CalendarWork::Answer& done) { work.unlink(profile->path, done); });
             if (stopped.refused())
-                return answer(program, 1, stopped.reason());
+                return answer(program, exitCodeOf(stopped.refusal()), stopped.reason());
             tellTheProgram();
             return {0,
                     (
@@ -131,7 +152,7 @@ public:
         QString password;
         if (!user.isEmpty()) {
             // Refused before the password is typed: without a secret store it could not be kept.
-            if (const Done store = waitFor<Done>([&](auto done) { secrets.available(done); });
+            if (const Done store = waitFor<Done>([&](auto done) { work.secretStoreAvailable(done); });
                 store.refused())
                 return answer(program, 2, store.reason());
             password = readPassword(user);
@@ -139,15 +160,16 @@ public:
                 return answer(program, 2,
                               QStringLiteral("aucun mot de passe n'a été donné : rien n'a changé"));
         }
-        const Done set = waitFor<Done>([&](const SyncSettings::Answer& done) {
-            SyncSettings::set({files, profile->path, lockFolder()}, secrets, address, user, password, done);
+        // The calendar is looked for now: the user reads where it is, and a wrong address changes nothing.
+        const Refusable<QUrl> found = waitFor<Refusable<QUrl>>([&](const CalendarWork::Found& done) {
+            work.link(profile->path, address, user, password, done);
         });
-        if (set.refused())
-            return answer(program, set.refusal().cause == Refusal::Cause::File ? 1 : 2, set.reason());
+        if (found.refused())
+            return answer(program, exitCodeOf(found.refusal()), found.reason());
         tellTheProgram();
         return {0,
-                (TerminalLines() << QStringLiteral("Le profil « %1 » sera synchronisé avec « %2 ».")
-                                        .arg(profile->name, address))
+                (TerminalLines() << QStringLiteral("Le profil « %1 » sera synchronisé avec l'agenda %2")
+                                        .arg(profile->name, found->toDisplayString()))
                     .text(),
                 {}};
     }
@@ -156,7 +178,6 @@ private:
     static VerbAnswer answer(const QString& program, int exitCode, const QString& reason) {
         return {exitCode, {}, (TerminalLines() << QStringLiteral("%1 : %2").arg(program, reason)).text()};
     }
-    static QString lockFolder() { return LockPlace::forUser(::geteuid(), AppFolder::path()); }
     // The running program for this folder follows the change at once.
     static void tellTheProgram() {
         if (AlertBusClient::servesFolder(AppFolder::path()))

@@ -3,8 +3,7 @@
 #include "verbs.h"
 
 #include "calendar/calendartransfer.h"
-#include "platform/clock.h"
-#include "platform/filesystem.h"
+#include "sync/helpercalendarwork.h"
 
 #include <QFileInfo>
 
@@ -30,9 +29,9 @@ public:
         const Refusable<ActiveProfile> profile = ActiveProfile::find();
         if (profile.refused())
             return failed(program, profile.reason());
-        LinuxFileSystem files;
+        HelperCalendarWork work;
         const Refusable<CalendarTransfer::ExportReport> report =
-            CalendarTransfer::exportProfile(files, profile->path, calendarPath, SystemClock().now());
+            work.exportProfile(profile->path, calendarPath);
         if (report.refused())
             return failed(program, report.reason());
         TerminalLines output;

@@ -3,8 +3,8 @@
 #include "verbs.h"
 
 #include "calendar/calendartransfer.h"
-#include "platform/filesystem.h"
 #include "store/blanks.h"
+#include "sync/helpercalendarwork.h"
 
 #include <QFileInfo>
 
@@ -50,8 +50,8 @@ public:
     }
     VerbAnswer run(const QCommandLineParser& parsed, const QString& program) const override {
         const QString calendarPath = QFileInfo(parsed.value(name())).absoluteFilePath();
-        LinuxFileSystem files;
-        const Refusable<CalendarImport::Plan> plan = CalendarTransfer::planImport(files, calendarPath);
+        HelperCalendarWork work;
+        const Refusable<CalendarImport::Plan> plan = work.planImport(calendarPath);
         if (plan.refused() && plan.refusal().cause == Refusal::Cause::File)
             return failed(program, FileFailed, plan.reason());
         if (auto answer = refused(program, calendarPath, plan, parsed.isSet(AcceptLaunchesName)))

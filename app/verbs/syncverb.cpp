@@ -2,19 +2,13 @@
 #include "terminallines.h"
 #include "verbs.h"
 
-#include "platform/clock.h"
 #include "platform/filesystem.h"
 #include "remote/alertbus.h"
-#include "remote/lockplace.h"
 #include "store/appfolder.h"
-#include "sync/keychainsecretstore.h"
-#include "sync/networkdavtransport.h"
-#include "sync/syncservice.h"
+#include "sync/helpercalendarwork.h"
 #include "sync/syncstate.h"
 
 #include <QEventLoop>
-
-#include <unistd.h>
 
 namespace {
 
@@ -24,6 +18,7 @@ namespace {
 int exitCodeOf(const Refusal& refusal) {
     switch (refusal.cause) {
     case Refusal::Cause::Refused:
+    case Refusal::Cause::Confirmation:
         return 2;
     case Refusal::Cause::Busy:
         return 1;
@@ -50,10 +45,10 @@ public:
         if (profile.refused())
             return failed(program, profile.refusal());
         if (AlertBusClient::servesFolder(AppFolder::path())) {
-            const Refusable<QString> summary = AlertBusClient::synchronize();
-            if (summary.refused())
-                return failed(program, summary.refusal());
-            return {0, (TerminalLines() << QStringLiteral("Synchronisé : %1").arg(*summary)).text(), {}};
+            const Refusable<QString> report = AlertBusClient::synchronize();
+            if (report.refused())
+                return failed(program, report.refusal());
+            return {0, (TerminalLines() << QStringLiteral("Synchronisé : %1").arg(*report)).text(), {}};
         }
 
         LinuxFileSystem files;
@@ -65,19 +60,10 @@ public:
                           Refusal{QStringLiteral("le profil « %1 » n'est relié à aucun agenda : donnez-en "
                                                  "un avec --calendrier-distant URL")
                                       .arg(profile->name)});
-        SystemClock clock;
-        KeychainSecretStore secrets;
-        SyncService service({files, clock, secrets,
-                             [](const QString& user, const QString& password, const QUrl& address,
-                                const QString& knownScheme) {
-                                 return std::unique_ptr<DavTransport>(std::make_unique<NetworkDavTransport>(
-                                     NetworkDavTransport::Credentials{user, password, address, knownScheme}));
-                             },
-                             LockPlace::forUser(::geteuid(), AppFolder::path())});
-        service.follow(profile->path, SyncService::Start::WhenAsked);
+        HelperCalendarWork work;
         std::optional<Refusable<SyncResult>> result;
         QEventLoop loop;
-        service.syncNow([&](const Refusable<SyncResult>& ended) {
+        work.sync({profile->path, false}, [&](const Refusable<SyncResult>& ended) {
             result = ended;
             loop.quit();
         });
@@ -85,8 +71,11 @@ public:
             loop.exec();
         if (result->refused())
             return failed(program, result->refusal());
-        return {
-            0, (TerminalLines() << QStringLiteral("Synchronisé : %1").arg((*result)->summary())).text(), {}};
+        return {0,
+                (TerminalLines()
+                 << QStringLiteral("Synchronisé : %1").arg((*result)->report().join(QLatin1Char('\n'))))
+                    .text(),
+                {}};
     }
 
 private:

@@ -17,12 +17,12 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/frenchdates.h"
+#include "platform/lockplace.h"
 #include "platform/platform.h"
 #include "platform/windowplacement.h"
 #include "popup/alertpopuppresenter.h"
 #include "popup/frmilvane.h"
 #include "popup/missedalertswindow.h"
-#include "remote/lockplace.h"
 #include "scheduler/alertfiring.h"
 #include "scheduler/duerules.h"
 #include "scheduler/scheduler.h"
@@ -33,8 +33,7 @@
 #include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "store/profilefollower.h"
-#include "sync/keychainsecretstore.h"
-#include "sync/networkdavtransport.h"
+#include "sync/helpercalendarwork.h"
 #include "sync/syncservice.h"
 #include "tray/clockpopup.h"
 #include "tray/frmsmall.h"
@@ -218,7 +217,8 @@ void frmPrincipal::buildWindow() {
     connect(optionsHost_, &OptionsHost::captionChanged, this, &frmPrincipal::setCaption);
     connect(optionsHost_, &OptionsHost::trayRequested, this, &frmPrincipal::leaveToTray);
     connect(optionsHost_, &OptionsHost::syncWindowRequested, this, &frmPrincipal::openSyncWindow);
-    optionsPanel_ = new frameOptions(context_, *optionsHost_, this);
+    optionsPanel_ = new frameOptions(
+        context_, *optionsHost_, [this]() -> CalendarWork& { return calendarWork(); }, this);
     optionsPanel_->setVisible(false);
     root->addWidget(optionsPanel_, 1);
 
@@ -289,22 +289,26 @@ StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environ
 
 // --- The sync with a calendar server ---
 
-namespace {
-
-std::unique_ptr<DavTransport> networkTransport(const QString& user, const QString& password, const QUrl& address,
-                                               const QString& knownScheme) {
-    return std::make_unique<NetworkDavTransport>(
-        NetworkDavTransport::Credentials{user, password, address, knownScheme});
+CalendarWork& frmPrincipal::calendarWork() {
+    if (!work_) {
+        ownWork_ = std::make_unique<HelperCalendarWork>();
+        work_ = ownWork_.get();
+    }
+    return *work_;
 }
 
-} // namespace
+void frmPrincipal::useCalendarWork(CalendarWork& work) {
+    work_ = &work;
+}
+
+QString frmPrincipal::syncLockFolder() const {
+    return LockPlace::forUser(::geteuid(), context_.state.AppFolder);
+}
 
 void frmPrincipal::followSync() {
     if (!sync_) {
-        secrets_ = std::make_unique<KeychainSecretStore>();
         sync_ = std::make_unique<SyncService>(
-            SyncService::Parts{context_.platform.files, context_.platform.clock, *secrets_, networkTransport,
-                               LockPlace::forUser(::geteuid(), context_.state.AppFolder)});
+            SyncService::Parts{context_.platform.files, context_.platform.clock, calendarWork()});
         connect(optionsHost_, &OptionsHost::profileSwitched, this, &frmPrincipal::followSync);
     }
     sync_->follow(context_.state.ProfileFileName.isEmpty() ? QString() : context_.state.profilePath());
@@ -314,8 +318,7 @@ void frmPrincipal::openSyncWindow(const QString& profileName) {
     const QString name = profileName.isEmpty() ? context_.state.ProfileFileName : profileName;
     if (name.isEmpty() || !sync_)
         return;
-    SyncActions actions(context_, *sync_, *secrets_, networkTransport,
-                        LockPlace::forUser(::geteuid(), context_.state.AppFolder), name);
+    SyncActions actions(context_, *sync_, calendarWork(), syncLockFolder(), name);
     frmSynchro window(actions, context_.platform.dialogs, this);
     window.exec();
 }

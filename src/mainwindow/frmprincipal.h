@@ -31,7 +31,7 @@ class MissedAlertsWindow;
 class QFrame;
 class QLabel;
 class QPushButton;
-class SecretStore;
+class CalendarWork;
 class SyncService;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
@@ -76,6 +76,10 @@ public:
     OptionsHost& optionsRequests() { return *optionsHost_; }
     // The sync of the active profile with its calendar, made by the start-up; none before.
     SyncService* syncService() const { return sync_.get(); }
+    // The work on calendars (files and servers): the calendar helper's process, unless another is given
+    // before the start-up (tests do it in their own process).
+    CalendarWork& calendarWork();
+    void useCalendarWork(CalendarWork& work);
 
     // The tray window with the icon and its menu, and the clock popup.
     frmSmall& trayWindow() { return *tray_; }
@@ -175,6 +179,8 @@ private:
     // The sync of the profile in use with its calendar, and the window of a profile's sync.
     void followSync();
     void openSyncWindow(const QString& profileName);
-    std::unique_ptr<SecretStore> secrets_;
+    QString syncLockFolder() const;
+    std::unique_ptr<CalendarWork> ownWork_;
+    CalendarWork* work_ = nullptr;
     std::unique_ptr<SyncService> sync_;
 };

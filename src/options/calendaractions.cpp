@@ -9,6 +9,7 @@
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/ilvanesettings.h"
+#include "sync/calendarwork.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +37,8 @@ QStringList launchLines(const QList<CalendarImport::Launch>& launches) {
 
 } // namespace
 
-CalendarActions::CalendarActions(AppContext& context, OptionsHost& host) : context_(context), host_(host) {}
+CalendarActions::CalendarActions(AppContext& context, OptionsHost& host, std::function<CalendarWork&()> work)
+    : context_(context), host_(host), work_(std::move(work)) {}
 
 QString CalendarActions::profileName(const QString& selected) const {
     return selected.isEmpty() ? context_.state.ProfileFileName : selected;
@@ -58,8 +60,8 @@ bool CalendarActions::exportProfile(const QString& selected) {
         filter(), suffix());
     if (!path)
         return false;
-    const Refusable<CalendarTransfer::ExportReport> outcome = CalendarTransfer::exportProfile(
-        context_.platform.files, context_.state.AppFolder + name, *path, context_.platform.clock.now());
+    const Refusable<CalendarTransfer::ExportReport> outcome =
+        work_().exportProfile(context_.state.AppFolder + name, *path);
     if (outcome.refused()) {
         dialogs.messageBox({outcome.reason(), QStringLiteral("Erreur"), Dialogs::Icon::Critical});
         return false;
@@ -87,8 +89,7 @@ bool CalendarActions::importCalendar(const QString& selected) {
                                            startFolder(), filter());
     if (!path)
         return false;
-    const Refusable<CalendarImport::Plan> planned =
-        CalendarTransfer::planImport(context_.platform.files, *path);
+    const Refusable<CalendarImport::Plan> planned = work_().planImport(*path);
     const QString impossible = QStringLiteral("Importation impossible");
     if (planned.refused()) {
         if (planned.refusal().cause == Refusal::Cause::File)

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
 struct AppContext;
+class CalendarWork;
 class OptionsHost;
 
 // The Profils page's calendar buttons: a profile's alerts to an iCalendar file and a calendar's alerts
@@ -11,7 +14,8 @@ class OptionsHost;
 // out ("Importer" / "Annuler") and is asked about every launch the calendar would add ("Non" by default).
 class CalendarActions {
 public:
-    CalendarActions(AppContext& context, OptionsHost& host);
+    // `work` reads and writes the calendar files (in the program, the calendar helper's process).
+    CalendarActions(AppContext& context, OptionsHost& host, std::function<CalendarWork&()> work);
 
     // Asks where to write and exports; the outcome is reported. True when the calendar was written.
     bool exportProfile(const QString& selected);
@@ -28,4 +32,5 @@ private:
 
     AppContext& context_;
     OptionsHost& host_;
+    std::function<CalendarWork&()> work_;
 };

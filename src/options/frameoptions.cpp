@@ -40,9 +40,10 @@ QLabel* pictureLabel(const QPixmap& picture, QWidget* parent) {
 
 } // namespace
 
-frameOptions::frameOptions(AppContext& context, OptionsHost& host, QWidget* parent)
+frameOptions::frameOptions(AppContext& context, OptionsHost& host,
+                           std::function<CalendarWork&()> calendarWork, QWidget* parent)
     : QGroupBox(QStringLiteral("Options"), parent), context_(context), skins_(context, host),
-      profiles_(context, host), calendars_(context, host) {
+      profiles_(context, host), calendars_(context, host, std::move(calendarWork)) {
     setObjectName(QStringLiteral("frameOptions"));
     setFont(ControlLook::font(QStringLiteral("Trebuchet MS"), 9.75, true));
 

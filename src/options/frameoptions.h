@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "options/calendaractions.h"
 #include "options/profileactions.h"
 #include "options/skinactions.h"
@@ -7,6 +9,7 @@
 #include <QGroupBox>
 
 struct AppContext;
+class CalendarWork;
 class OptionsHost;
 class PictureButton;
 class ProfilePage;
@@ -25,7 +28,9 @@ class frameOptions final : public QGroupBox {
 public:
     enum Page { DemPage = 0, DorClockPage = 1, SkinPageIndex = 2, SessionPage = 3 };
 
-    frameOptions(AppContext& context, OptionsHost& host, QWidget* parent = nullptr);
+    // `calendarWork` reads and writes the calendar files of the Profils page.
+    frameOptions(AppContext& context, OptionsHost& host, std::function<CalendarWork&()> calendarWork,
+                 QWidget* parent = nullptr);
 
     // Reloads every page from the settings, whatever the user left in them.
     void load();

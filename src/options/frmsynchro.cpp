@@ -80,7 +80,7 @@ void frmSynchro::showState() {
     passwordBox_->clear();
     passwordBox_->setPlaceholderText(
         state && !state->user.isEmpty() ? QStringLiteral("gardé dans le trousseau du bureau") : QString());
-    resultBox_->setPlainText(SyncActions::describe(state));
+    resultBox_->setPlainText(actions_.describe(state));
     stopButton_->setEnabled(state.has_value());
     restoreButton_->setVisible(state && !state->kept.isEmpty());
 }
@@ -104,18 +104,22 @@ void frmSynchro::synchronize() {
         return runSync(false);
     setBusy(true);
     QPointer<frmSynchro> window(this);
-    actions_.apply(address, user, passwordBox_->text(), [window](const Done& set) {
-        if (!window)
-            return;
-        if (set.refused()) {
-            window->setBusy(false);
-            window->showState();
-            window->dialogs_.messageBox(
-                {set.reason(), QStringLiteral("Synchronisation"), Dialogs::Icon::Warning});
-            return;
-        }
-        window->runSync(false);
-    });
+    actions_.apply(address, user, passwordBox_->text(),
+                   [window, address, user](const Refusable<QUrl>& found) {
+                       if (!window)
+                           return;
+                       if (found.refused()) {
+                           // What the user typed stays, to be corrected.
+                           window->setBusy(false);
+                           window->showState();
+                           window->addressBox_->setText(address);
+                           window->userBox_->setText(user);
+                           window->dialogs_.messageBox(
+                               {found.reason(), QStringLiteral("Synchronisation"), Dialogs::Icon::Warning});
+                           return;
+                       }
+                       window->runSync(false);
+                   });
 }
 
 void frmSynchro::runSync(bool allowManyDeletions) {
@@ -127,8 +131,7 @@ void frmSynchro::runSync(bool allowManyDeletions) {
                 return;
             window->setBusy(false);
             window->showState();
-            const std::optional<SyncState> state = window->actions_.state();
-            if (result.refused() && state && state->last.awaitsConfirmation) {
+            if (result.refused() && result.refusal().cause == Refusal::Cause::Confirmation) {
                 const Dialogs::Answer answer = window->dialogs_.messageBox(
                     {result.reason() + QStringLiteral("\r\n\r\nSupprimer quand même ?"),
                      QStringLiteral("Synchronisation"), Dialogs::Icon::Question, Dialogs::Buttons::YesNo,

@@ -6,14 +6,13 @@
 #include "store/alertrow.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
-#include "sync/syncsettings.h"
+#include "sync/calendarwork.h"
+#include "sync/setaside.h"
 
-SyncActions::SyncActions(AppContext& context, SyncService& active, SecretStore& secrets,
-                         SyncService::TransportMaker transports, QString lockFolder,
+SyncActions::SyncActions(AppContext& context, SyncService& active, CalendarWork& work, QString lockFolder,
                          const QString& profileName, QObject* parent)
-    : QObject(parent), context_(context), active_(active), secrets_(secrets),
-      transports_(std::move(transports)), lockFolder_(std::move(lockFolder)), name_(profileName),
-      path_(context.state.AppFolder + profileName) {}
+    : QObject(parent), context_(context), active_(active), work_(work), lockFolder_(std::move(lockFolder)),
+      name_(profileName), path_(context.state.AppFolder + profileName) {}
 
 bool SyncActions::isActiveProfile() const {
     return name_ == context_.state.ProfileFileName;
@@ -23,8 +22,8 @@ SyncService& SyncActions::service() {
     if (isActiveProfile())
         return active_;
     if (!own_) {
-        own_ = std::make_unique<SyncService>(SyncService::Parts{
-            context_.platform.files, context_.platform.clock, secrets_, transports_, lockFolder_});
+        own_ = std::make_unique<SyncService>(
+            SyncService::Parts{context_.platform.files, context_.platform.clock, work_});
         own_->follow(path_, SyncService::Start::WhenAsked);
     }
     return *own_;
@@ -35,13 +34,12 @@ std::optional<SyncState> SyncActions::state() const {
     return loaded ? *loaded : std::nullopt;
 }
 
-void SyncActions::apply(const QString& address, const QString& user, const QString& password, Answer answer) {
-    SyncSettings::set({context_.platform.files, path_, lockFolder_}, secrets_, address, user, password,
-                      [this, answer](const Done& set) {
-                          if (set)
-                              service().follow(path_, SyncService::Start::WhenAsked);
-                          answer(set);
-                      });
+void SyncActions::apply(const QString& address, const QString& user, const QString& password, Found answer) {
+    work_.link(path_, address, user, password, [this, answer](const Refusable<QUrl>& found) {
+        if (found)
+            service().follow(path_, SyncService::Start::WhenAsked);
+        answer(found);
+    });
 }
 
 void SyncActions::syncNow(SyncService::Done done, bool allowManyDeletions) {
@@ -49,16 +47,15 @@ void SyncActions::syncNow(SyncService::Done done, bool allowManyDeletions) {
 }
 
 void SyncActions::stop(Answer answer) {
-    SyncSettings::stop({context_.platform.files, path_, lockFolder_}, secrets_,
-                       [this, answer](const Done& stopped) {
-                           service().settingsChanged();
-                           answer(stopped);
-                       });
+    work_.unlink(path_, [this, answer](const Done& stopped) {
+        service().settingsChanged();
+        answer(stopped);
+    });
 }
 
 Done SyncActions::restoreSetAside() {
-    return SyncSettings::restoreSetAside(
-        {context_.platform.files, path_, lockFolder_}, [this](const QList<AlertRecord>& records) -> Done {
+    return SetAside::putBack(
+        context_.platform.files, path_, lockFolder_, [this](const QList<AlertRecord>& records) -> Done {
             ScriptedAlerts profile(context_.platform.files, path_, context_.platform.clock);
             const Refusable<int> added = profile.addRecords(records);
             if (added.refused())
@@ -68,9 +65,16 @@ Done SyncActions::restoreSetAside() {
 }
 
 QString SyncActions::describe(const std::optional<SyncState>& state) {
+    return describe(state, service().lastResult());
+}
+
+QString SyncActions::describe(const std::optional<SyncState>& state, const std::optional<SyncResult>& newer) {
     if (!state)
         return QStringLiteral("Ce profil n'est synchronisé avec aucun agenda.");
-    const SyncResult& last = state->last;
+    const SyncResult& last =
+        newer && newer->when.isValid() && (!state->last.when.isValid() || newer->when > state->last.when)
+            ? *newer
+            : state->last;
     QStringList lines;
     if (!last.when.isValid()) {
         lines << QStringLiteral("Aucune synchronisation encore.");
@@ -78,9 +82,9 @@ QString SyncActions::describe(const std::optional<SyncState>& state) {
         lines << QStringLiteral("Dernière synchronisation : le %1 à %2.")
                      .arg(last.when.toString(QStringLiteral("dd/MM/yy")),
                           last.when.toString(QStringLiteral("HH:mm:ss")));
-        if (last.error.isEmpty())
+        if (last.error.isEmpty() || !last.notDone.isEmpty())
             lines << last.summary();
-        else
+        if (!last.error.isEmpty())
             lines << QStringLiteral("Elle n'a pas abouti : %1").arg(last.error);
     }
     if (!state->calendar.isEmpty())

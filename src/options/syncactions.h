@@ -6,13 +6,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 struct AppContext;
-class SecretStore;
+class CalendarWork;
 
 // What the window "Synchronisation…" does for one profile: what the user set (the calendar's address, the
 // user name; the password goes to the secret store), a sync now, no more syncs, the local versions that
@@ -23,17 +24,18 @@ class SyncActions final : public QObject {
 public:
     using Answer = std::function<void(const Done&)>;
 
-    SyncActions(AppContext& context, SyncService& active, SecretStore& secrets,
-                SyncService::TransportMaker transports, QString lockFolder, const QString& profileName,
-                QObject* parent = nullptr);
+    // `work` does what the window asks of the calendar (in the program, the calendar helper's process).
+    SyncActions(AppContext& context, SyncService& active, CalendarWork& work, QString lockFolder,
+                const QString& profileName, QObject* parent = nullptr);
 
     const QString& profileName() const { return name_; }
     // The profile's sync as it stands: nothing when it is not kept in step.
     std::optional<SyncState> state() const;
 
-    // Keeps the profile in step with this calendar (SyncSettings::set); a password left empty keeps the
-    // one kept before.
-    void apply(const QString& address, const QString& user, const QString& password, Answer answer);
+    // Keeps the profile in step with the calendar found at this address (CalendarWork::link); a password
+    // left empty keeps the one kept before. The answer gives the calendar found.
+    using Found = std::function<void(const Refusable<QUrl>&)>;
+    void apply(const QString& address, const QString& user, const QString& password, Found answer);
     // A sync now; `allowManyDeletions` once the user confirmed them.
     void syncNow(SyncService::Done done, bool allowManyDeletions = false);
     // No more syncs: the sync state and the password go; the alerts stay.
@@ -41,8 +43,10 @@ public:
     // The local versions that conflicts set aside go back into the profile, as new alerts.
     Done restoreSetAside();
 
-    // The last result, in French, for the window.
-    static QString describe(const std::optional<SyncState>& state);
+    // The last result, in French, for the window: this program's own last result when it is newer than the
+    // state's (a sync with nothing to do writes nothing).
+    QString describe(const std::optional<SyncState>& state);
+    static QString describe(const std::optional<SyncState>& state, const std::optional<SyncResult>& newer);
 
 private:
     SyncService& service();
@@ -50,8 +54,7 @@ private:
 
     AppContext& context_;
     SyncService& active_;
-    SecretStore& secrets_;
-    SyncService::TransportMaker transports_;
+    CalendarWork& work_;
     QString lockFolder_;
     QString name_;
     QString path_;

@@ -25,6 +25,9 @@ struct Refusal {
         // Another program refused or answered what cannot be understood (a calendar server: the password,
         // the rights, an unreadable answer); asking again gives the same until something changes there.
         Remote,
+        // The user has a word to say before it is done (a sync that would delete many alerts): asked again
+        // with the user's yes, it is.
+        Confirmation,
     };
 
     QString reason;

@@ -65,6 +65,7 @@ QString errorNameOf(Refusal::Cause cause) {
         return AlertBus::FileError;
     case Refusal::Cause::Remote:
         return AlertBus::RemoteError;
+    case Refusal::Cause::Confirmation:
     case Refusal::Cause::Refused:
         break;
     }
@@ -102,7 +103,7 @@ QString AlertBusAdaptor::Synchronize(const QDBusMessage& call) {
             refuse(call, result.refusal());
             return;
         }
-        QDBusConnection::sessionBus().send(call.createReply(result->summary()));
+        QDBusConnection::sessionBus().send(call.createReply(result->report().join(QLatin1Char('\n'))));
     });
     return {};
 }

@@ -1,6 +1,6 @@
 #include "remote/singleinstance.h"
 
-#include "remote/lockplace.h"
+#include "platform/lockplace.h"
 
 #include <QCryptographicHash>
 #include <QDBusConnection>

@@ -1,7 +1,8 @@
 #include "sync/davaddress.h"
 
+#include "platform/terminaltext.h"
+
 #include <QCryptographicHash>
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -19,13 +20,28 @@ QByteArray canonicalSegment(const QByteArray& encodedSegment) {
 } // namespace
 
 bool isLoopbackHost(const QString& host) {
-    QString name = host.toLower();
+    // QUrl writes every form of an address one way ("127.1", "0x7f.1" and "2130706433" as "127.0.0.1";
+    // "[0:0:0:0:0:0:0:1]" as "::1"; an IPv4-mapped address with its dotted end), so that the host is read
+    // as a URL gives it.
+    QUrl probe;
+    probe.setHost(host);
+    QString name = probe.host().toLower();
     if (name.endsWith(QLatin1Char('.')))
         name.chop(1);
-    if (name == QLatin1String("localhost"))
+    if (name == QLatin1String("localhost") || name == QLatin1String("::1"))
         return true;
-    QHostAddress address;
-    return address.setAddress(name) && address.isLoopback();
+    if (name.startsWith(QLatin1String("::ffff:")))
+        name = name.mid(7);
+    const QStringList parts = name.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString& part : parts) {
+        bool number = false;
+        const int value = part.toInt(&number);
+        if (!number || value < 0 || value > 255)
+            return false;
+    }
+    return parts.first() == QLatin1String("127");
 }
 
 QString refusalOf(const QUrl& url) {
@@ -45,6 +61,20 @@ QString refusalOf(const QUrl& url) {
             .arg(url.host());
     }
     return QStringLiteral("l'adresse « %1 » n'est pas une adresse http ou https").arg(url.toDisplayString());
+}
+
+Done checkTyped(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (address.trimmed().isEmpty())
+        return Refusal{QStringLiteral("Donnez l'adresse de l'agenda, ou celle du serveur (https://…).")};
+    if (!url.isValid() || url.host().isEmpty())
+        return Refusal{QStringLiteral("« %1 » n'est pas une adresse d'agenda (https://…).")
+                           .arg(TerminalText::shown(address.trimmed()))};
+    if (QString refusal = refusalOf(url); !refusal.isEmpty()) {
+        refusal[0] = refusal[0].toUpper();
+        return Refusal{refusal + QLatin1Char('.')};
+    }
+    return {};
 }
 
 QUrl asCollection(const QUrl& url) {

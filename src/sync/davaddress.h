@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/refusable.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -13,6 +15,9 @@ bool isLoopbackHost(const QString& host);
 // Empty when the client may contact the address; otherwise why not, in French. Only https, and http to
 // a loopback host; no user name or password inside the address.
 QString refusalOf(const QUrl& url);
+
+// Why an address the user typed cannot be a calendar's, in French; done when it can.
+Done checkTyped(const QString& address);
 
 // The address with its path ending in "/", as WebDAV names a collection.
 QUrl asCollection(const QUrl& url);

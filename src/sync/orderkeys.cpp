@@ -83,11 +83,13 @@ QList<qint64> fit(const QList<std::optional<qint64>>& keys, const QList<bool>& f
         const int to = k < kept.size() ? kept[k] : int(keys.size()); // the stretch is [from, to)
         const int count = to - from;
         if (count > 0) {
-            const std::optional<qint64> low = from > 0 ? std::optional(result[from - 1]) : std::nullopt;
-            const std::optional<qint64> high = to < keys.size() ? std::optional(result[to]) : std::nullopt;
+            const bool closedBelow = from > 0;
+            const bool closedAbove = to < keys.size();
             // Open ends extend by a step for each item, short of the numbers' limits.
-            const qint64 lowKey = low ? *low : (high ? *high - (count + 1) * Step : 0);
-            const qint64 highKey = high ? *high : lowKey + (count + 1) * Step;
+            const qint64 lowKey = closedBelow   ? result[from - 1]
+                                  : closedAbove ? result[to] - (count + 1) * Step
+                                                : 0;
+            const qint64 highKey = closedAbove ? result[to] : lowKey + (count + 1) * Step;
             if (highKey - lowKey <= count || lowKey < std::numeric_limits<qint64>::min() / 4 ||
                 highKey > std::numeric_limits<qint64>::max() / 4)
                 return afresh(keys.size());

@@ -275,7 +275,7 @@ void ProfileSync::decide() {
                     .arg(removals);
             run.state.last = result;
             (void)saveState();
-            return end(Refusal{result.error});
+            return end(Refusal{result.error, Refusal::Cause::Confirmation});
         }
         if (!run.plan.profileChanges)
             break;

@@ -4,11 +4,8 @@
 #include "scheduler/waketimer.h"
 #include "scheduler/wallclockwatch.h"
 #include "store/profilewatch.h"
-#include "sync/davtransport.h"
-#include "sync/profilesync.h"
-#include "sync/secretstore.h"
-
-#include <QCryptographicHash>
+#include "sync/calendarwork.h"
+#include "sync/retrydelay.h"
 
 SyncService::SyncService(Parts parts, std::unique_ptr<WakeTimer> timer, QObject* parent)
     : QObject(parent), parts_(std::move(parts)), timer_(std::move(timer)) {
@@ -41,10 +38,6 @@ SyncService::~SyncService() {
     *alive_ = false;
 }
 
-QString SyncService::accountOf(const QString& user, const QString& address) {
-    return user + QLatin1Char('@') + address;
-}
-
 void SyncService::follow(const QString& profilePath, Start start) {
     profile_ = profilePath;
     if (!profile_.isEmpty()) {
@@ -61,6 +54,7 @@ void SyncService::settingsChanged() {
     readLink();
     soon_ = QDateTime();
     nextPoll_ = QDateTime();
+    silentFailures_ = 0;
     if (!link_) {
         timer_->stop();
         return;
@@ -78,8 +72,7 @@ void SyncService::readLink() {
         linkRefusal_.reset();
     link_.reset();
     if (state && *state)
-        link_ = Link{(*state)->address, (*state)->user, (*state)->retryAt, (*state)->waitsForTheUser,
-                     (*state)->authScheme};
+        link_ = Link{(*state)->retryAt, (*state)->waitsForTheUser, (*state)->last.when};
 }
 
 void SyncService::profileTouched() {
@@ -109,56 +102,39 @@ void SyncService::begin(bool allowManyDeletions) {
         return end(*linkRefusal_);
     if (!link_)
         return end(Refusal{QStringLiteral("Ce profil n'est relié à aucun agenda.")});
-    const Link link = *link_;
-    emit started();
-    if (link.user.isEmpty())
-        return run(link, {}, allowManyDeletions);
-    // The password is the secret store's; the sync waits for it.
+    running_ = true;
+    startedAt_ = parts_.clock.now();
     std::weak_ptr<bool> alive = alive_;
-    parts_.secrets.read(
-        accountOf(link.user, link.address),
-        [this, alive, link, allowManyDeletions](const Refusable<SecretStore::Password>& password) {
-            if (alive.expired())
-                return;
-            if (password.refused())
-                return end(password.refusal());
-            if (!*password)
-                return end(Refusal{QStringLiteral("Aucun mot de passe n'est gardé pour %1 : "
-                                                  "redonnez-le dans la fenêtre « Synchronisation… ».")
-                                       .arg(link.user)});
-            run(link, **password, allowManyDeletions);
-        });
-}
-
-void SyncService::run(const Link& link, const QString& password, bool allowManyDeletions) {
-    // One transport while the account stays the same: it keeps its connection and the server's
-    // challenge, so that a sync with nothing to do is one request.
-    const QByteArray account = QCryptographicHash::hash(
-        (link.address + QChar() + link.user + QChar() + password).toUtf8(), QCryptographicHash::Sha256);
-    if (!transport_ || account != transportAccount_) {
-        transport_ = parts_.transports(link.user, password, QUrl(link.address), link.authScheme);
-        transportAccount_ = account;
-    }
-    // Two syncs of one profile never run at once, whichever program starts them: the sync takes its lock.
-    running_ = std::make_unique<ProfileSync>(ProfileSync::Setup{
-        parts_.files, parts_.clock, *transport_, profile_, allowManyDeletions, {}, parts_.lockFolder, false});
-    connect(running_.get(), &ProfileSync::finished, this,
-            [this](const Refusable<SyncResult>& result) { end(result); });
-    running_->start();
+    parts_.work.sync({profile_, allowManyDeletions}, [this, alive](const Refusable<SyncResult>& result) {
+        if (!alive.expired())
+            end(result);
+    });
 }
 
 void SyncService::end(const Refusable<SyncResult>& result) {
+    running_ = false;
     // The sync's own writes are not a change to sync again.
     if (!profile_.isEmpty())
         (void)watch_->changedSinceLastLook();
-    // The state as the sync left it, without reading its file again.
-    if (running_) {
-        const SyncState& state = running_->state();
-        if (state.address.isEmpty())
-            link_.reset();
-        else if (!result.refused() || result.refusal().cause != Refusal::Cause::Busy)
-            link_ = Link{state.address, state.user, state.retryAt, state.waitsForTheUser, state.authScheme};
-        running_.release()->deleteLater();
+    // The state as the sync left it.
+    readLink();
+    if (result) {
+        last_ = *result;
+        silentFailures_ = 0;
+    } else if (link_ && result.refusal().cause != Refusal::Cause::Busy && startedAt_.isValid() &&
+               (!link_->lastWritten.isValid() || link_->lastWritten < startedAt_)) {
+        // The sync could not write how it ended: the window shows it all the same.
+        SyncResult failed;
+        failed.when = parts_.clock.now();
+        failed.error = result.refusal().reason;
+        last_ = failed;
+    }
+    if (!result && link_ && result.refusal().temporary() && result.refusal().cause != Refusal::Cause::Busy &&
+        (!link_->retryAt.isValid() || link_->retryAt <= parts_.clock.now())) {
+        // The sync ended without writing when to come back (its process crashed, was killed or ran past its
+        // time): it is tried again as after a server away.
+        link_->retryAt = parts_.clock.now().addSecs(
+            RetryDelay::secondsBeforeRetry(DavError::of(DavError::Kind::TryLater, {}), ++silentFailures_));
     }
     const QList<Done> waiting = std::exchange(waiting_, {});
     for (const Done& done : waiting)

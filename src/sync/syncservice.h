@@ -12,38 +12,33 @@
 #include <memory>
 #include <optional>
 
+class CalendarWork;
 class Clock;
-class DavTransport;
 class FileSystem;
-class ProfileSync;
 class ProfileWatch;
-class SecretStore;
 class WallClockWatch;
 
 // Keeps the active profile in step with its calendar while the program runs: at start, a few seconds after
 // any change of the profile (whoever wrote it: the window, a script, the command line, an import), every
 // five minutes, on resume from sleep, and when asked (the window's "Synchroniser maintenant", a script over
-// the bus). One sync at a time: one asked for while another runs comes after it. A server away is tried
-// again after a growing delay, one that asked to wait after that wait. A profile that is not kept in step
-// with a calendar costs nothing: no timer runs for it.
+// the bus). One sync at a time: one asked for while another runs comes after it. Each sync is done by the
+// calendar work (CalendarWork: in the running program, a process of its own), and only its result comes
+// back. A server away is tried again after a growing delay, one that asked to wait after that wait; a sync
+// that ended without a word (its process crashed or was killed) likewise. A refusal that waiting will not
+// mend (a wrong address or password) waits for the user. A profile that is not kept in step with a calendar
+// costs nothing: no timer runs for it.
 //
 // The sync changes the profile's file as any other writer does: the list and the scheduler follow it as
 // they follow an outside edit.
 class SyncService final : public QObject {
     Q_OBJECT
 public:
-    // A transport for an account: its user name and password, given only to the origin of its address, and
-    // the way the server asked for them last time.
-    using TransportMaker = std::function<std::unique_ptr<DavTransport>(
-        const QString& user, const QString& password, const QUrl& address, const QString& knownScheme)>;
     using Done = std::function<void(const Refusable<SyncResult>&)>;
 
     struct Parts {
         FileSystem& files;
         const Clock& clock;
-        SecretStore& secrets;
-        TransportMaker transports;
-        QString lockFolder; // where the lock that keeps two syncs of a profile apart lives
+        CalendarWork& work;
     };
     // `timer` wakes it for the next sync; tests give their own.
     SyncService(Parts parts, std::unique_ptr<WakeTimer> timer = {}, QObject* parent = nullptr);
@@ -63,12 +58,12 @@ public:
     // What the user set changed (a calendar given or taken away): followed at once.
     void settingsChanged();
 
-    bool isRunning() const { return running_ != nullptr; }
-    // The account that a calendar's password is kept under in the secret store.
-    static QString accountOf(const QString& user, const QString& address);
+    // The result of the last sync this program ran, with its time; nothing before one ends. A sync with
+    // nothing to do writes nothing, and one whose process ended early could not, so the state's own may be
+    // older.
+    const std::optional<SyncResult>& lastResult() const { return last_; }
 
 signals:
-    void started();
     // A sync ended; its result is also in the profile's state.
     void finished(const Refusable<SyncResult>& result);
 
@@ -76,14 +71,11 @@ private:
     void begin(bool allowManyDeletions);
     // What a sync needs of the profile's state before it starts, kept from its last reading.
     struct Link {
-        QString address;
-        QString user;
         QDateTime retryAt; // a server that asked to wait, or is away, is not asked before then
         bool waitsForTheUser = false;
-        QString authScheme;
+        QDateTime lastWritten; // when the last sync that wrote its result ended
     };
     void readLink();
-    void run(const Link& link, const QString& password, bool allowManyDeletions);
     void end(const Refusable<SyncResult>& result);
     void plan();
     void profileTouched();
@@ -97,10 +89,11 @@ private:
     std::optional<Refusal> linkRefusal_; // the state could not be read
     QDateTime nextPoll_;
     QDateTime soon_; // a change of the profile asks for a sync then
-    std::unique_ptr<ProfileSync> running_;
-    std::unique_ptr<DavTransport> transport_;
-    QByteArray transportAccount_; // a digest of the address, user and password the transport was made for
-    bool again_ = false;          // asked while a sync ran: another follows it
+    bool running_ = false;
+    QDateTime startedAt_;    // of the sync that runs
+    int silentFailures_ = 0; // syncs in a row that ended without writing why (their process ended early)
+    std::optional<SyncResult> last_;
+    bool again_ = false; // asked while a sync ran: another follows it
     bool againAllowsMany_ = false;
     QList<Done> waiting_; // callers of the sync that runs now
     QList<Done> next_;    // callers of the sync that follows it

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -18,10 +19,6 @@ namespace SyncSettings {
 
 using Answer = std::function<void(const Done&)>;
 
-// Why the address cannot be a calendar's, in French; done when it can (https, or plain http to this
-// computer only, no password inside it).
-Done checkAddress(const QString& address);
-
 // Where a profile's sync state is, and the folder of the sync's lock (SyncLock): every change of the state
 // here takes that lock, as the sync does.
 struct Place {
@@ -30,18 +27,18 @@ struct Place {
     QString lockFolder;
 };
 
-// Keeps the profile in step with this calendar from now on. With a user name, the password is kept in the
-// secret store first (none given: the one kept before stays, when there is one); without a secret store
-// the user name is refused and nothing changes. Another address or user name starts the sync afresh
+// The account a password is kept under in the secret store.
+QString accountOf(const QString& user, const QString& address);
+
+// Keeps the profile in step with this calendar from now on: the address (a calendar, or a server to look in),
+// and `calendar`, the calendar found there, when it was looked for. With a user name, the password is kept
+// in the secret store first (none given: the one kept before stays, when there is one); without a secret
+// store the user name is refused and nothing changes. Another address or user name starts the sync afresh
 // (nothing is lost: the next sync matches alerts and entries by their records).
 void set(const Place& place, SecretStore& secrets, const QString& address, const QString& user,
-         const QString& password, Answer answer);
+         const QString& password, const QUrl& calendar, Answer answer);
 
 // The profile is no longer kept in step: its sync state and the password kept for it go. Its alerts stay.
 void stop(const Place& place, SecretStore& secrets, Answer answer);
-
-// The local versions that conflicts set aside, taken out of the state to go back into the profile:
-// `putBack` adds them (under the profile's own lock); they leave the state only when it did.
-Done restoreSetAside(const Place& place, const std::function<Done(const QList<AlertRecord>&)>& putBack);
 
 } // namespace SyncSettings

@@ -61,7 +61,7 @@ std::optional<qint64> keyOf(const QJsonObject& object, const QString& name) {
     return number ? std::optional<qint64>(key) : std::nullopt;
 }
 
-QJsonObject resultObject(const SyncResult& result) {
+QJsonObject resultObjectOf(const SyncResult& result) {
     return {{QStringLiteral("when"), dateText(result.when)},
             {QStringLiteral("sent"), result.sent},
             {QStringLiteral("received"), result.received},
@@ -83,7 +83,7 @@ QStringList linesOf(const QJsonValue& value) {
     return lines;
 }
 
-SyncResult resultOf(const QJsonObject& object) {
+SyncResult resultFrom(const QJsonObject& object) {
     SyncResult result;
     result.when = dateOf(object.value(QStringLiteral("when")));
     result.sent = object.value(QStringLiteral("sent")).toInt();
@@ -181,6 +181,31 @@ QString SyncResult::summary() const {
     return line + QLatin1Char('.');
 }
 
+QStringList SyncResult::report() const {
+    QStringList lines{summary()};
+    if (!calendar.isEmpty())
+        lines << QStringLiteral("Agenda : %1").arg(calendar.toDisplayString());
+    if (!leftOut.isEmpty()) {
+        lines << QStringLiteral("Laissé(s) sur le serveur :");
+        for (const QString& line : leftOut)
+            lines << QStringLiteral("  - ") + line;
+    }
+    if (!notDone.isEmpty()) {
+        lines << QStringLiteral("Pas fait sur le serveur (ce sera réessayé) :");
+        for (const QString& line : notDone)
+            lines << QStringLiteral("  - ") + line;
+    }
+    return lines;
+}
+
+QJsonObject SyncResult::toJson() const {
+    return resultObjectOf(*this);
+}
+
+SyncResult SyncResult::fromJson(const QJsonObject& object) {
+    return resultFrom(object);
+}
+
 bool SyncedAlert::sortsBefore(const SyncedAlert& other) const {
     if (order.has_value() != other.order.has_value())
         return order.has_value();
@@ -225,7 +250,7 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
         if (const auto record = recordOf(each.value(QStringLiteral("record"))))
             state.kept.append({*record, dateOf(each.value(QStringLiteral("when")))});
     }
-    state.last = resultOf(object.value(QStringLiteral("last")).toObject());
+    state.last = resultFrom(object.value(QStringLiteral("last")).toObject());
     // A damaged file, or one of another version or machine, keeps what the user set: the next sync starts
     // afresh and matches alerts and entries by their records, which doubles nothing.
     if (state.address.isEmpty())
@@ -286,7 +311,7 @@ QByteArray SyncState::toJson() const {
                              {QStringLiteral("alerts"), synced},
                              {QStringLiteral("leftOut"), left},
                              {QStringLiteral("kept"), aside},
-                             {QStringLiteral("last"), resultObject(last)}};
+                             {QStringLiteral("last"), resultObjectOf(last)}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,12 @@ struct SyncResult {
 
     // "3 envoyée(s), 2 reçue(s), 1 supprimée(s), 0 laissée(s) de côté, 0 conflit(s)": the result in one line.
     QString summary() const;
+    // The result for a person, line by line: the summary, the calendar, each entry left out and each change
+    // that did not go through, with its reason.
+    QStringList report() const;
+
+    QJsonObject toJson() const;
+    static SyncResult fromJson(const QJsonObject& object);
 };
 
 // A profile's sync with a calendar: what the user set (the calendar's address and the user name; the

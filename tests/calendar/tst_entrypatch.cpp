@@ -58,10 +58,8 @@ QMap<QString, QStringList> propertiesOf(const QByteArray& text) {
     for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
          alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT))
         take(alarm, QStringLiteral("VALARM/"));
-    lines[QStringLiteral("VTIMEZONE")] = QStringList{
-        QString::fromUtf8(textOf(icalcomponent_get_first_component(root.get(), ICAL_VTIMEZONE_COMPONENT)
-                                     ? icalcomponent_get_first_component(root.get(), ICAL_VTIMEZONE_COMPONENT)
-                                     : root.get()))};
+    if (icalcomponent* zone = icalcomponent_get_first_component(root.get(), ICAL_VTIMEZONE_COMPONENT))
+        lines[QStringLiteral("VTIMEZONE")] = QStringList{QString::fromUtf8(textOf(zone))};
     return lines;
 }
 

@@ -1,9 +1,8 @@
 #include "options/syncactions.h"
-#include "support/fakedavtransport.h"
-#include "support/fakesecretstore.h"
 #include "support/manualwaketimer.h"
 #include "support/profilewrites.h"
 #include "support/testbed.h"
+#include "support/testcalendarwork.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
@@ -32,31 +31,20 @@ class TestSyncActions : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestBed> bed;
-    FakeSecretStore secrets;
-    FakeDavTransport transport; // every sync's: a server that asks to wait
+    std::unique_ptr<TestCalendarWork> calendars;
     std::unique_ptr<SyncService> active;
 
-    SyncService::TransportMaker maker() {
-        return [this](const QString&, const QString&, const QUrl&, const QString&) {
-            struct Forwarding final : DavTransport {
-                explicit Forwarding(DavTransport& to) : to(to) {}
-                void send(const DavRequest& request, QObject* context, Callback done) override {
-                    to.send(request, context, std::move(done));
-                }
-                DavTransport& to;
-            };
-            return std::unique_ptr<DavTransport>(new Forwarding(transport));
-        };
-    }
     std::unique_ptr<SyncActions> actionsFor(const QString& profile) {
-        return std::make_unique<SyncActions>(bed->context, *active, secrets, maker(), bed->folder(), profile);
+        return std::make_unique<SyncActions>(bed->context, *active, calendars->work, bed->folder(), profile);
     }
     Refusable<SyncResult> syncNow(SyncActions& actions) {
         return waitFor<Refusable<SyncResult>>([&](auto done) { actions.syncNow(done); })
             .value_or(Refusal{QStringLiteral("no answer")});
     }
-    Done apply(SyncActions& actions, const QString& user, const QString& password) {
-        return waitFor<Done>([&](auto done) { actions.apply(Address, user, password, done); })
+    // The calendar given: the server answers that the address is a calendar.
+    Refusable<QUrl> apply(SyncActions& actions, const QString& user, const QString& password) {
+        calendars->transport.answer(207, calendarFoundAnswer());
+        return waitFor<Refusable<QUrl>>([&](auto done) { actions.apply(Address, user, password, done); })
             .value_or(Refusal{QStringLiteral("no answer")});
     }
 
@@ -67,11 +55,9 @@ private slots:
         bed->state.ProfileFileName = QStringLiteral("Marie.dvk");
         for (const QString& name : {QStringLiteral("Marie.dvk"), QStringLiteral("Travail.dvk")})
             QVERIFY(ProfileWrites::rows(bed->fake.files, bed->file(name), {{"jours", "08:00", "Café"}}));
-        secrets.passwords.clear();
-        transport.requests.clear();
-        transport.script.clear();
+        calendars = std::make_unique<TestCalendarWork>(bed->fake.files, bed->fake.clock, bed->folder());
         active = std::make_unique<SyncService>(
-            SyncService::Parts{bed->fake.files, bed->fake.clock, secrets, maker(), bed->folder()},
+            SyncService::Parts{bed->fake.files, bed->fake.clock, calendars->work},
             std::make_unique<ManualWakeTimer>());
         active->follow(bed->file(QStringLiteral("Marie.dvk")), SyncService::Start::WhenAsked);
     }
@@ -83,16 +69,31 @@ private slots:
         Refusable<SyncResult> result = syncNow(*actions);
         QVERIFY(result.refused());
         QCOMPARE(result.refusal().cause, Refusal::Cause::Refused);
-        QVERIFY(transport.requests.isEmpty());
+        QVERIFY(calendars->transport.requests.isEmpty());
 
-        QVERIFY(apply(*actions, {}, {}));
-        transport.answer(503, {}, {{"Retry-After", "60"}});
+        QCOMPARE(apply(*actions, {}, {}).value(), QUrl(Address));
+        calendars->transport.answer(503, {}, {{"Retry-After", "60"}});
         result = syncNow(*actions);
         QVERIFY(result.refused());
         QCOMPARE(result.refusal().cause, Refusal::Cause::Temporary);
-        QCOMPARE(transport.requests.size(), 1);
+        QCOMPARE(calendars->transport.requests.size(), 2);
         QVERIFY(actions->state().has_value());
-        QVERIFY(!active->isRunning());
+        QCOMPARE(actions->state()->calendar, QUrl(Address));
+    }
+
+    // An address where no calendar is found keeps nothing: what was set stays as it was.
+    void aCalendarNotFoundChangesNothing() {
+        auto actions = actionsFor(QStringLiteral("Marie.dvk"));
+        QVERIFY(apply(*actions, {}, {}));
+        const QByteArray before =
+            bed->fake.files.readAll(SyncState::pathFor(bed->file(QStringLiteral("Marie.dvk")))).value();
+        calendars->transport.answer(401).answer(401);
+        const std::optional<Refusable<QUrl>> found = waitFor<Refusable<QUrl>>(
+            [&](auto done) { actions->apply(QStringLiteral("http://127.0.0.1:8/autre/"), {}, {}, done); });
+        QVERIFY(found && found->refused());
+        QVERIFY2(found->reason().endsWith(QStringLiteral("Rien n'a changé.")), qPrintable(found->reason()));
+        QCOMPARE(bed->fake.files.readAll(SyncState::pathFor(bed->file(QStringLiteral("Marie.dvk")))).value(),
+                 before);
     }
 
     // No more syncs: the state and the password go, the alerts stay, and the program's sync of the
@@ -100,18 +101,18 @@ private slots:
     void stoppingForgetsTheCalendarAndItsPassword() {
         auto actions = actionsFor(QStringLiteral("Marie.dvk"));
         QVERIFY(apply(*actions, QStringLiteral("marie"), QStringLiteral("sésame")));
-        QCOMPARE(secrets.passwords.size(), 1);
+        QCOMPARE(calendars->secrets.passwords.size(), 1);
         const QByteArray alerts = bed->fake.files.readAll(bed->file(QStringLiteral("Marie.dvk"))).value();
 
         const std::optional<Done> stopped = waitFor<Done>([&](auto done) { actions->stop(done); });
         QVERIFY(stopped && *stopped);
-        QVERIFY(secrets.passwords.isEmpty());
+        QVERIFY(calendars->secrets.passwords.isEmpty());
         QVERIFY(!actions->state().has_value());
         QCOMPARE(bed->fake.files.readAll(bed->file(QStringLiteral("Marie.dvk"))).value(), alerts);
         const Refusable<SyncResult> result = syncNow(*actions);
         QVERIFY(result.refused());
-        QVERIFY(transport.requests.isEmpty());
-        QCOMPARE(SyncActions::describe(actions->state()),
+        QCOMPARE(calendars->transport.requests.size(), 1); // the search of the calendar
+        QCOMPARE(actions->describe(actions->state()),
                  QStringLiteral("Ce profil n'est synchronisé avec aucun agenda."));
     }
 
@@ -125,7 +126,7 @@ private slots:
                        bed->fake.clock.now()}};
         QVERIFY(state.save(bed->fake.files, profile));
         auto actions = actionsFor(QStringLiteral("Marie.dvk"));
-        QVERIFY(SyncActions::describe(actions->state()).contains(QStringLiteral("Réunion")));
+        QVERIFY(actions->describe(actions->state()).contains(QStringLiteral("Réunion")));
 
         QVERIFY(actions->restoreSetAside());
         const Refusable<ProfileContents> contents = bed->profile(QStringLiteral("Marie.dvk")).read();

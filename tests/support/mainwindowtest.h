@@ -4,6 +4,7 @@
 #include "support/profilewrites.h"
 #include "support/startpopups.h"
 #include "support/testbed.h"
+#include "support/testcalendarwork.h"
 #include "tray/fake/faketrayicon.h"
 #include "tray/frmsmall.h"
 
@@ -29,6 +30,9 @@ struct MainWindowTest : TestBed {
     // A fake tray icon, when the test clicks the tray; without it the desktop's tray (none on the
     // offscreen platform) holds the icon.
     std::unique_ptr<FakeTrayIcon> icon;
+    // The calendar work, in the test's own process: calendar files read and written for real, a scripted
+    // server and a secret store in memory.
+    TestCalendarWork calendars{fake.files, fake.clock, folder()};
     std::unique_ptr<frmPrincipal> window;
 
     static inline const QString ProfileName = QStringLiteral("Marie.dvk");
@@ -52,7 +56,10 @@ struct MainWindowTest : TestBed {
     }
 
     void useFakeTray() { icon = std::make_unique<FakeTrayIcon>(); }
-    void createWindow() { window = std::make_unique<frmPrincipal>(context, nullptr, icon.get()); }
+    void createWindow() {
+        window = std::make_unique<frmPrincipal>(context, nullptr, icon.get());
+        window->useCalendarWork(calendars.work);
+    }
     // The window's start-up, each start alert's popup closed as it shows.
     void startUp() {
         closeAlertPopupsAsTheyShow(*window);

@@ -12,6 +12,15 @@ private slots:
         QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:5232/" << true;
         QTest::newRow("http to 127.8.9.10") << "http://127.8.9.10/" << true;
         QTest::newRow("http to ::1") << "http://[::1]:8080/" << true;
+        QTest::newRow("http to ::1 written whole") << "http://[0:0:0:0:0:0:0:1]/" << true;
+        QTest::newRow("http to 127.1") << "http://127.1/" << true;
+        QTest::newRow("http to 127 in hexadecimal") << "http://0x7f.1/" << true;
+        QTest::newRow("http to 127 as one number") << "http://2130706433/" << true;
+        QTest::newRow("http to a mapped 127") << "http://[::ffff:127.0.0.1]/" << true;
+        QTest::newRow("http to localhost.") << "http://localhost./" << true;
+        QTest::newRow("http to a mapped private address") << "http://[::ffff:192.168.1.2]/" << false;
+        QTest::newRow("http to ::2") << "http://[::2]/" << false;
+        QTest::newRow("http to 1270.0.0.1") << "http://1270.0.0.1/" << false;
         QTest::newRow("http to localhost") << "http://LocalHost/dav/" << true;
         QTest::newRow("http to a name") << "http://dav.example.org/" << false;
         QTest::newRow("http to localhost.example.org") << "http://localhost.example.org/" << false;

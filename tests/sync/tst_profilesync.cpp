@@ -545,7 +545,7 @@ private slots:
         FakeSecretStore secrets;
         std::optional<Done> set;
         SyncSettings::set({machine.files, machine.profile(), machine.locks.path()}, secrets,
-                          QStringLiteral("https://autre.example.org/cal/"), {}, {},
+                          QStringLiteral("https://autre.example.org/cal/"), {}, {}, {},
                           [&](const Done& done) { set = done; });
         QVERIFY(QTest::qWaitFor([&] { return set.has_value(); }, 15000));
         QVERIFY(set->refused());

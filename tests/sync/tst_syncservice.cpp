@@ -1,9 +1,11 @@
 #include "platform/fake/fakeplatform.h"
-#include "support/fakedavtransport.h"
-#include "support/fakesecretstore.h"
 #include "support/manualwaketimer.h"
 #include "support/profilewrites.h"
+#include "support/testcalendarwork.h"
+#include "sync/helpercalendarwork.h"
+#include "sync/retrydelay.h"
 #include "sync/syncservice.h"
+#include "sync/syncsettings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -31,38 +33,18 @@ class TestSyncService : public QObject {
     QTemporaryDir folder;
     LinuxFileSystem files;
     FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
-    FakeSecretStore secrets;
-    FakeDavTransport transport; // shared by every sync: its script says what the server answers
-    QStringList credentials;    // "user:password" of each sync
+    std::unique_ptr<TestCalendarWork> calendars;
     ManualWakeTimer* timer = nullptr;
 
     QString profile() const { return folder.filePath(QStringLiteral("Marie.dvk")); }
+    FakeDavTransport& transport() { return calendars->transport; }
 
     std::unique_ptr<SyncService> service() {
         auto wake = std::make_unique<ManualWakeTimer>();
         timer = wake.get();
-        return std::make_unique<SyncService>(
-            SyncService::Parts{
-                files, clock, secrets,
-                [this](const QString& user, const QString& password, const QUrl&, const QString&) {
-                    credentials << user + QLatin1Char(':') + password;
-                    return std::unique_ptr<DavTransport>(new Forwarding(transport));
-                },
-                folder.path()},
-            std::move(wake));
+        return std::make_unique<SyncService>(SyncService::Parts{files, clock, calendars->work},
+                                             std::move(wake));
     }
-
-    // A transport for one sync that sends on the test's.
-    class Forwarding final : public DavTransport {
-    public:
-        explicit Forwarding(DavTransport& to) : to_(to) {}
-        void send(const DavRequest& request, QObject* context, Callback done) override {
-            to_.send(request, context, std::move(done));
-        }
-
-    private:
-        DavTransport& to_;
-    };
 
     void link(const QString& user = {}) {
         SyncState state;
@@ -77,27 +59,24 @@ private slots:
     void init() {
         QVERIFY(ProfileWrites::rows(files, profile(), {}));
         QFile::remove(SyncState::pathFor(profile()));
-        transport.requests.clear();
-        transport.script.clear();
-        credentials.clear();
-        secrets.passwords.clear();
+        calendars = std::make_unique<TestCalendarWork>(files, clock, folder.path());
     }
 
     // A profile without a calendar: nothing runs, nothing waits to run.
     void aProfileWithoutCalendarCostsNothing() {
         auto sync = service();
-        QSignalSpy started(sync.get(), &SyncService::started);
+        QSignalSpy finished(sync.get(), &SyncService::finished);
         sync->follow(profile());
         QVERIFY(!timer->armed);
         QTest::qWait(50);
-        QCOMPARE(started.count(), 0);
-        QVERIFY(transport.requests.isEmpty());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(transport().requests.isEmpty());
     }
 
     // At once when followed, then every five minutes; nothing changed there, nothing changes here.
     void itSyncsAtOnceThenEveryFiveMinutes() {
         link();
-        transport.answer(207, stateAnswer("t1")).answer(207, stateAnswer("t1"));
+        transport().answer(207, stateAnswer("t1")).answer(207, stateAnswer("t1"));
         auto sync = service();
         QSignalSpy finished(sync.get(), &SyncService::finished);
         sync->follow(profile());
@@ -107,15 +86,13 @@ private slots:
         clock.advanceMs(SyncService::PollMs);
         timer->fire();
         QVERIFY(finished.wait());
-        QCOMPARE(transport.requests.size(), 2);
-        // One transport for both: it keeps the server's challenge and its connection.
-        QCOMPARE(credentials, QStringList{":"});
+        QCOMPARE(transport().requests.size(), 2);
     }
 
     // A change of the profile, whoever made it: a sync a few seconds later.
     void aChangeOfTheProfileIsSyncedSoon() {
         link();
-        transport.answer(207, stateAnswer("t1"));
+        transport().answer(207, stateAnswer("t1"));
         auto sync = service();
         QSignalSpy finished(sync.get(), &SyncService::finished);
         sync->follow(profile());
@@ -127,34 +104,55 @@ private slots:
     // The server asked to wait: no automatic sync before then; the user's own may come at any time.
     void aServerThatAskedToWaitIsLeftAlone() {
         link();
-        transport.answer(503, {}, {{"Retry-After", "600"}});
+        transport().answer(503, {}, {{"Retry-After", "600"}});
         auto sync = service();
         QSignalSpy finished(sync.get(), &SyncService::finished);
         sync->follow(profile());
         QVERIFY(finished.wait());
         QCOMPARE(timer->requested, qint64(600 * 1000));
-        transport.answer(207, stateAnswer("t1"));
+        transport().answer(207, stateAnswer("t1"));
         std::optional<Refusable<SyncResult>> asked;
         sync->syncNow([&](const Refusable<SyncResult>& result) { asked = result; });
         QTRY_VERIFY(asked.has_value());
         QVERIFY(*asked);
     }
 
+    // A refusal that waiting will not mend (a password refused, an address that is no calendar): no more
+    // automatic syncs until the user acts; the user's own may come at any time.
+    void aRefusalThatWaitingWillNotMendWaitsForTheUser() {
+        link();
+        transport().answer(401);
+        auto sync = service();
+        QSignalSpy finished(sync.get(), &SyncService::finished);
+        sync->follow(profile());
+        QVERIFY(finished.wait());
+        QVERIFY(!timer->armed);
+        QVERIFY(ProfileWrites::rows(files, profile(), {{"jours", "08:00", "Café"}}));
+        QTest::qWait(100);
+        QVERIFY(!timer->armed);
+        // The user's sync lists the calendar and sends the alert written meanwhile.
+        transport().answer(207, stateAnswer("t1")).answer(201, {}, {{"ETag", "\"n1\""}});
+        std::optional<Refusable<SyncResult>> asked;
+        sync->syncNow([&](const Refusable<SyncResult>& result) { asked = result; });
+        QTRY_VERIFY(asked.has_value());
+        QVERIFY2(*asked, qPrintable(asked->refused() ? asked->reason() : QString()));
+        QVERIFY(timer->armed);
+    }
+
     // Asked again while a sync runs: the second comes after the first, and each caller hears its own.
     void oneSyncAtATime() {
         link();
-        transport.answer(207, stateAnswer("t1")).answer(207, stateAnswer("t1"));
+        transport().answer(207, stateAnswer("t1")).answer(207, stateAnswer("t1"));
         auto sync = service();
         sync->follow(profile(), SyncService::Start::WhenAsked);
         int first = 0, second = 0;
         sync->syncNow([&](const Refusable<SyncResult>&) { ++first; });
-        QVERIFY(sync->isRunning());
         sync->syncNow([&](const Refusable<SyncResult>&) {
             QCOMPARE(first, 1);
             ++second;
         });
         QTRY_COMPARE(second, 1);
-        QCOMPARE(transport.requests.size(), 2);
+        QCOMPARE(transport().requests.size(), 2);
     }
 
     // The password comes from the secret store; none kept is said, and nothing is asked of the server.
@@ -166,19 +164,79 @@ private slots:
         sync->syncNow([&](const Refusable<SyncResult>& ended) { result = ended; });
         QTRY_VERIFY(result.has_value());
         QVERIFY(result->refused());
-        QVERIFY(transport.requests.isEmpty());
+        QVERIFY(transport().requests.isEmpty());
 
-        secrets.passwords.insert(
-            SyncService::accountOf(QStringLiteral("marie"), QStringLiteral("https://dav.example.org/cal/")),
+        calendars->secrets.passwords.insert(
+            SyncSettings::accountOf(QStringLiteral("marie"), QStringLiteral("https://dav.example.org/cal/")),
             QStringLiteral("sésame"));
-        transport.answer(207, stateAnswer("t1"));
+        transport().answer(207, stateAnswer("t1"));
         result.reset();
         sync->syncNow([&](const Refusable<SyncResult>& ended) { result = ended; });
         QTRY_VERIFY(result.has_value());
         QVERIFY(*result);
-        QCOMPARE(credentials, QStringList{"marie:sésame"});
+        QCOMPARE(calendars->credentials, QStringList{"marie:sésame"});
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncService)
+// The sync's own process, ended badly: crashed, killed, or silent. The program hears of a failed sync and
+// tries again after the usual waits; nothing else waits for it.
+class TestSyncServiceWithItsHelper : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    LinuxFileSystem files;
+    FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
+
+    QString helper(const QByteArray& body) {
+        const QString path = folder.filePath(QStringLiteral("ilvane-calendar"));
+        QFile script(path);
+        if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body + "\n") < 0)
+            return {};
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+private slots:
+    void aSyncThatEndsBadlyIsToldAndTriedAgainLater_data() {
+        QTest::addColumn<QByteArray>("helper");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("crashed") << QByteArray("kill -SEGV $$") << "s'est arrêté brutalement";
+        QTest::newRow("killed") << QByteArray("kill -KILL $$") << "s'est arrêté brutalement";
+        QTest::newRow("silent") << QByteArray("exit 0") << "sans donner de réponse";
+        QTest::newRow("past its time") << QByteArray("exec sleep 30") << "travaillait encore";
+    }
+    void aSyncThatEndsBadlyIsToldAndTriedAgainLater() {
+        QFETCH(QByteArray, helper);
+        QFETCH(QString, told);
+        const QString profile = folder.filePath(QStringLiteral("Marie.dvk"));
+        SyncState state;
+        state.address = QStringLiteral("https://dav.example.org/cal/");
+        QVERIFY(state.save(files, profile));
+        HelperCalendarWork work(this->helper(helper), {2000, 2000});
+        auto wake = std::make_unique<ManualWakeTimer>();
+        ManualWakeTimer* timer = wake.get();
+        SyncService sync({files, clock, work}, std::move(wake));
+        std::optional<Refusable<SyncResult>> result;
+        sync.follow(profile, SyncService::Start::WhenAsked);
+        sync.syncNow([&](const Refusable<SyncResult>& ended) { result = ended; });
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+        QVERIFY(result->refused());
+        QCOMPARE(result->refusal().cause, Refusal::Cause::Temporary);
+        QVERIFY2(result->reason().contains(told), qPrintable(result->reason()));
+        QVERIFY(timer->armed);
+        QCOMPARE(timer->requested, qint64(RetryDelay::kFirstSeconds) * 1000);
+        // The helper wrote nothing: the window learns how the sync ended from the service.
+        QVERIFY(sync.lastResult().has_value());
+        QCOMPARE(sync.lastResult()->error, result->reason());
+        QCOMPARE(sync.lastResult()->when, clock.now());
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    TestSyncService service;
+    TestSyncServiceWithItsHelper helper;
+    return QTest::qExec(&service, argc, argv) | QTest::qExec(&helper, argc, argv);
+}
 #include "tst_syncservice.moc"

@@ -1,4 +1,4 @@
-#include "remote/lockplace.h"
+#include "platform/lockplace.h"
 
 #include <QDir>
 #include <QFile>
