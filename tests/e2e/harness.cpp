@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -49,6 +50,22 @@ std::optional<std::pair<uid_t, gid_t>> accountIds(const QString& account) {
     if (!entry)
         return std::nullopt;
     return std::pair{entry->pw_uid, entry->pw_gid};
+}
+
+// Copies the build's executables, the program and the helpers it starts from beside itself, into `folder`;
+// the copy of the program, or empty when a copy failed. They link only the system's libraries (Qt among
+// them), so the executables alone run anywhere.
+QString copyProgram(const QString& folder) {
+    const QFileInfo program(QStringLiteral(ILVANE_BINARY));
+    QDir().mkpath(folder);
+    const QFileInfoList executables =
+        program.dir().entryInfoList({QStringLiteral("ilvane*")}, QDir::Files | QDir::Executable);
+    for (const QFileInfo& executable : executables)
+        if (!QFile::copy(executable.filePath(), folder + QLatin1Char('/') + executable.fileName())) {
+            qWarning("could not copy %s into %s", qPrintable(executable.filePath()), qPrintable(folder));
+            return {};
+        }
+    return folder + QLatin1Char('/') + program.fileName();
 }
 
 } // namespace
@@ -115,7 +132,13 @@ bool IlvaneSandbox::start(const QStringList& arguments) {
 }
 
 std::unique_ptr<QProcess> IlvaneSandbox::startAnother(const QStringList& arguments) const {
+    QString program = QStringLiteral(ILVANE_BINARY);
     if (const auto ids = accountIds(account_)) {
+        // The account may not reach the build folder (a clone in root's home, or in any folder private to
+        // its owner): it runs a copy inside the sandbox, made once.
+        if (programCopy_.isEmpty())
+            programCopy_ = copyProgram(path(QStringLiteral("program")));
+        program = programCopy_;
         // The sandbox, made by the test, becomes the account's.
         auto own = [&](const QString& path) {
             if (::chown(path.toLocal8Bit().constData(), ids->first, ids->second) != 0)
@@ -132,7 +155,7 @@ std::unique_ptr<QProcess> IlvaneSandbox::startAnother(const QStringList& argumen
     runAsAccount(*process, account_);
     process->setProcessEnvironment(environment_);
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QStringLiteral(ILVANE_BINARY), arguments);
+    process->start(program, arguments);
     process->waitForStarted(10000);
     return process;
 }
@@ -253,5 +276,10 @@ QString IlvaneSandbox::screenshot(const QString& name) {
 }
 
 QString IlvaneSandbox::output() const {
-    return process_ ? QString::fromLocal8Bit(process_->readAll()) : QString();
+    if (!process_)
+        return {};
+    QString text = QString::fromLocal8Bit(process_->readAll());
+    if (process_->error() == QProcess::FailedToStart)
+        text += process_->program() + QStringLiteral(": ") + process_->errorString();
+    return text;
 }

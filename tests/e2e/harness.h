@@ -44,7 +44,9 @@ public:
     QProcessEnvironment& environment() { return environment_; }
 
     // Runs the program as this account when the test runs as root (a desktop that refuses root, such as
-    // sway, runs as an unprivileged account, and so do its programs); the sandbox becomes the account's.
+    // sway, runs as an unprivileged account, and so do its programs); the sandbox becomes the account's,
+    // and the account runs a copy of the build's executables kept in it. A copy outside the build tree
+    // seeds no sample skins.
     void runAs(const QString& account) { account_ = account; }
 
     // Starts the program; false when it could not be started.
@@ -80,12 +82,13 @@ public:
     // Saves a picture of the whole screen into the build's screenshots folder; returns its path.
     static QString screenshot(const QString& name);
 
-    // The output the program wrote so far, for failure messages.
+    // The output the program wrote so far, or why it could not start, for failure messages.
     QString output() const;
 
 private:
     QString account_;
     QTemporaryDir root_;
+    mutable QString programCopy_; // the copy the account runs, once made
     QProcessEnvironment environment_;
     std::unique_ptr<QProcess> process_;
 };

@@ -288,6 +288,23 @@ public:
         // XWayland starts with sway: it answers once sway's window manager is on its root window.
         if (!waitForWindowManager())
             return QStringLiteral("XWayland did not come up: ") + log();
+        // On a loaded machine the workspace, and the bar whose edge sway keeps free, may come a moment
+        // after XWayland.
+        QRect area;
+        auto besideBar = [&] {
+            area = workArea();
+            return area.isValid() && area.height() < ScreenSize.height();
+        };
+        QDeadlineTimer bar(20000);
+        while (!besideBar() && !bar.hasExpired())
+            QThread::msleep(100);
+        if (!besideBar())
+            return QStringLiteral("sway did not keep the bar's edge free: work area %1,%2 %3x%4\n")
+                       .arg(area.x())
+                       .arg(area.y())
+                       .arg(area.width())
+                       .arg(area.height()) +
+                   log();
         return {};
     }
     // The area sway gives the workspace on its output, beside the bar.
