@@ -49,7 +49,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.dorvak.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libsecret-1-0)
+# Libraries the programs load themselves, which the package tools cannot see: the secret store's, and
+# the sound theme's that the tray program loads at its first bell.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, libcanberra0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 
 # The files of a Debian package that a plain installation has no use for: the copyright, in Debian's
