@@ -1,3 +1,4 @@
+#include "commandlinemachine.h"
 #include "harness.h"
 #include "support/caldavserver.h"
 #include "support/khalphone.h"
@@ -12,65 +13,8 @@
 
 namespace {
 
-const QString ProfileName = QStringLiteral("essai.dvk");
 const QString User = QStringLiteral("marie");
 const QString Password = QStringLiteral("mot de passe de Marie");
-
-// One machine: the real program in a sandbox of its own, used from the command line as a script or a
-// user in a terminal would, with no program running.
-class Machine {
-public:
-    explicit Machine(const QList<AlertRow>& rows) {
-        sandbox.writeSetting(IlvaneSettings::ProfilPath, ProfileName);
-        write(rows);
-    }
-
-    struct Finished {
-        int exitCode = -1;
-        QString output; // standard output and error together
-    };
-    Finished run(const QStringList& arguments, const QByteArray& input = {}) {
-        std::unique_ptr<QProcess> command = sandbox.startAnother(arguments);
-        command->write(input);
-        command->closeWriteChannel();
-        if (!command->waitForFinished(120000) || command->exitStatus() != QProcess::NormalExit)
-            return {-1, QString::fromUtf8(command->readAll())};
-        return {command->exitCode(), QString::fromUtf8(command->readAll())};
-    }
-    // Links the profile to the calendar: the user's password, when there is one, on standard input.
-    Finished link(const QUrl& calendar, const QString& user) {
-        QStringList arguments{QStringLiteral("--calendrier-distant"), calendar.toString()};
-        if (!user.isEmpty())
-            arguments << QStringLiteral("--utilisateur") << user;
-        return run(arguments, user.isEmpty() ? QByteArray() : Password.toUtf8() + '\n');
-    }
-    Finished sync() { return run({QStringLiteral("--synchroniser")}); }
-
-    void write(const QList<AlertRow>& rows) { sandbox.writeProfile(ProfileName, rows); }
-    QByteArray bytes() const { return sandbox.readFile(sandbox.appFolder() + ProfileName); }
-    QString statePath() const { return sandbox.appFolder() + ProfileName + QStringLiteral(".sync"); }
-    // The profile's alerts, in file order: "DATE TIME MESSAGE" each.
-    QStringList alerts() const {
-        const QByteArray file = bytes();
-        QStringList found;
-        for (qsizetype at = 314; at + 314 <= file.size(); at += 314)
-            found << QStringList{QString::fromLatin1(file.mid(at, 9)).trimmed(),
-                                 QString::fromLatin1(file.mid(at + 9, 5)).trimmed(),
-                                 QString::fromLatin1(file.mid(at + 14, 300)).trimmed()}
-                         .join(QLatin1Char(' '));
-        return found;
-    }
-    // The profile's messages, in file order.
-    QStringList messages() const {
-        const QByteArray file = bytes();
-        QStringList found;
-        for (qsizetype at = 314; at + 314 <= file.size(); at += 314)
-            found << QString::fromLatin1(file.mid(at + 14, 300)).trimmed();
-        return found;
-    }
-
-    IlvaneSandbox sandbox;
-};
 
 QStringList summaries(const QJsonArray& entries) {
     QStringList found;
@@ -129,7 +73,7 @@ private slots:
 
         Machine work({{QStringLiteral("15/02/27"), QStringLiteral("10:00"), QStringLiteral("Dentiste")},
                       {QStringLiteral("jours"), QStringLiteral("08:00"), QStringLiteral("Cafe")}});
-        Machine::Finished done = work.link(calendar, user);
+        Machine::Finished done = work.link(calendar, user, Password);
         QVERIFY2(done.exitCode == 0, qPrintable(done.output));
         done = work.sync();
         QVERIFY2(done.exitCode == 0, qPrintable(done.output));
@@ -149,7 +93,7 @@ private slots:
                                      phoneEvent("banque@telephone", "20270115T093000", "Banque"));
         QVERIFY2(added.ok, qPrintable(added.error));
         Machine home({});
-        done = home.link(calendar, user);
+        done = home.link(calendar, user, Password);
         QVERIFY2(done.exitCode == 0, qPrintable(done.output));
         done = home.sync();
         QVERIFY2(done.exitCode == 0, qPrintable(done.output));
@@ -193,7 +137,7 @@ private slots:
         Machine work({{QStringLiteral("20/03/27"), QStringLiteral("14:00"), QStringLiteral("Reunion")}});
         Machine home({});
         for (Machine* machine : {&work, &home}) {
-            QCOMPARE(machine->link(calendar, {}).exitCode, 0);
+            QCOMPARE(machine->link(calendar, {}, {}).exitCode, 0);
             QCOMPARE(machine->sync().exitCode, 0);
         }
         work.write({{QStringLiteral("20/03/27"), QStringLiteral("15:00"), QStringLiteral("Reunion")}});
@@ -223,7 +167,7 @@ private slots:
         Machine work({{QStringLiteral("01/04/27"), QStringLiteral("09:00"), QStringLiteral("Garage")}});
         Machine home({});
         for (Machine* machine : {&work, &home}) {
-            QCOMPARE(machine->link(calendar, {}).exitCode, 0);
+            QCOMPARE(machine->link(calendar, {}, {}).exitCode, 0);
             QCOMPARE(machine->sync().exitCode, 0);
         }
         xandikos_.stop();
@@ -271,7 +215,7 @@ private slots:
         QVERIFY2(added.ok, qPrintable(added.error));
 
         Machine work({{QStringLiteral("jours"), QStringLiteral("12:00"), QStringLiteral("Dejeuner")}});
-        QCOMPARE(work.link(calendar, user).exitCode, 0);
+        QCOMPARE(work.link(calendar, user, Password).exitCode, 0);
         const Machine::Finished done = work.sync();
         QVERIFY2(done.exitCode == 0, qPrintable(done.output));
         QVERIFY2(done.output.contains(QStringLiteral("1 laissée(s) de côté")), qPrintable(done.output));
@@ -311,7 +255,7 @@ private slots:
         QVERIFY2(synced.ok, qPrintable(synced.output));
 
         Machine work({});
-        Machine::Finished done = work.link(calendar, user);
+        Machine::Finished done = work.link(calendar, user, Password);
         QVERIFY2(done.exitCode == 0, qPrintable(done.output));
         done = work.sync();
         QVERIFY2(done.exitCode == 0, qPrintable(done.output));
@@ -354,7 +298,8 @@ private slots:
     }
 
     // A weekly event made in khal, in the zone of the machine: khal describes the zone by the two changes
-    // of clock around its first occurrence only, and reads it by the zone's name, at 08:00 all year.
+    // of clock around its first occurrence only, and reads it by the zone's name, at 08:00 all year; so
+    // does the program.
     void aWeeklyEventOfKhalKeepsItsHour() {
         const QUrl calendar = sabreBasic_.makeCalendar(User, Password, QStringLiteral("hebdo"));
         QVERIFY(calendar.isValid());
@@ -368,14 +313,9 @@ private slots:
                  QStringList{QStringLiteral("01/11/2027 08:00 Sport")});
 
         Machine work({});
-        QCOMPARE(work.link(calendar, User).exitCode, 0);
+        QCOMPARE(work.link(calendar, User, Password).exitCode, 0);
         const Machine::Finished done = work.sync();
         QVERIFY2(done.exitCode == 0, qPrintable(done.output));
-        QEXPECT_FAIL("",
-                     "the import reads the repetition in the entry's own VTIMEZONE, which khal ends after "
-                     "its last change of clock (no RRULE), and leaves the event out: \"fuseau horaire « "
-                     "Europe/Paris » dont l'heure ne reste pas la même à l'heure locale au fil de l'année\"",
-                     Abort);
         QCOMPARE(work.alerts(), QStringList{QStringLiteral("lundis 08:00 Sport")});
     }
 
@@ -388,7 +328,7 @@ private slots:
             many.append({QStringLiteral("%1/05/27").arg(day, 2, 10, QLatin1Char('0')),
                          QStringLiteral("10:00"), QStringLiteral("Rappel %1").arg(day)});
         Machine work(many);
-        QCOMPARE(work.link(calendar, {}).exitCode, 0);
+        QCOMPARE(work.link(calendar, {}, {}).exitCode, 0);
         QCOMPARE(work.sync().exitCode, 0);
         work.write({});
         const Machine::Finished done = work.sync();
