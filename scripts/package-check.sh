@@ -14,10 +14,11 @@ debs=("$folder"/ilvane_*.deb)
 deb=$(realpath "${debs[0]}")
 
 # Every tag fails, down to the pedantic ones: a note that has to stay would be overridden, each with its
-# reason, in a file that the package installs as /usr/share/lintian/overrides/ilvane (none has to today).
+# reason, in a file that the package installs as /usr/share/lintian/overrides/ilvane
+# (resources/debian/lintian-overrides); lintian would count an override it is asked to show as a failure.
 # Run as root, as on CI, lintian says that root is not recommended: that is a remark, not a tag.
 say "lintian $(basename "$deb")"
-lintian --fail-on error,warning,info,pedantic --display-info --pedantic --show-overrides "$deb" || fail "lintian"
+lintian --fail-on error,warning,info,pedantic --display-info --pedantic "$deb" || fail "lintian"
 
 work=$(mktemp -d /tmp/ilvane-package-check.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -27,9 +28,15 @@ program="$work/root/usr/bin/ilvane"
 # The flags of Debian 12's dpkg-buildflags: PIE, stack protector, fortified functions, relro, bind-now.
 # Control-flow protection (-fcf-protection) is not among them.
 hardening-check --nocfprotection "$program" || fail "hardening-check"
-if readelf --section-headers --wide "$program" | grep -q -E '\.comment( |$)'; then
-  fail "the program keeps the compiler's .comment section"
-fi
+# The calendar helper has the same flags; its calls need no checked form (see the lintian overrides), so
+# hardening-check cannot tell its fortification from the binary.
+hardening-check --nocfprotection --nofortify "$work/root/usr/libexec/ilvane/ilvane-calendar" ||
+  fail "hardening-check of the calendar helper"
+for binary in "$program" "$work/root/usr/libexec/ilvane/ilvane-calendar"; do
+  if readelf --section-headers --wide "$binary" | grep -q -E '\.comment( |$)'; then
+    fail "$(basename "$binary") keeps the compiler's .comment section"
+  fi
+done
 
 page="$work/root/usr/share/man/man1/ilvane.1.gz"
 [ -f "$page" ] || fail "no manual page"

@@ -46,7 +46,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>
   { cat "$work/apt.log" >&2; fail "apt-get install"; }
 dpkg -L ilvane >"$work/files"
 
-for file in /usr/bin/ilvane /usr/share/applications/com.dorvak.Ilvane.desktop \
+for file in /usr/bin/ilvane /usr/libexec/ilvane/ilvane-calendar /usr/share/applications/com.dorvak.Ilvane.desktop \
   /usr/share/metainfo/com.dorvak.Ilvane.metainfo.xml /usr/share/icons/hicolor/scalable/apps/com.dorvak.Ilvane.svg \
   /usr/share/icons/hicolor/48x48/apps/com.dorvak.Ilvane.png /usr/share/man/man1/ilvane.1.gz \
   /usr/share/doc/ilvane/copyright /usr/share/doc/ilvane/changelog.gz; do
@@ -57,6 +57,11 @@ desktop-file-validate /usr/share/applications/com.dorvak.Ilvane.desktop || fail 
 appstreamcli validate --no-net /usr/share/metainfo/com.dorvak.Ilvane.metainfo.xml >"$work/appstream.log" 2>&1 ||
   { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
 /usr/bin/ilvane --version | grep -q '^Ilvane, version ' || fail "ilvane --version"
+
+# The installed program finds its calendar helper: an export of an empty profile goes through it.
+env -i PATH=/usr/bin:/bin HOME="$work/export-home" LANG=C.UTF-8 /usr/bin/ilvane --exporter "$work/export.ics" \
+  >"$work/export.log" 2>&1 || { cat "$work/export.log" >&2; fail "ilvane --exporter (through the calendar helper)"; }
+grep -q '^BEGIN:VCALENDAR' "$work/export.ics" || fail "the export through the calendar helper wrote no calendar"
 
 # The installed program, as a new user starts it: a home of its own, no system bus.
 home="$work/home"
