@@ -301,7 +301,8 @@ void frmPrincipal::useCalendarWork(CalendarWork& work) {
 void frmPrincipal::followSync() {
     if (!sync_) {
         sync_ = std::make_unique<SyncService>(
-            SyncService::Parts{context_.platform.files, context_.platform.clock, calendarWork()});
+            SyncService::Parts{context_.platform.files, context_.platform.clock,
+                               context_.platform.wallClockWatch, calendarWork()});
         connect(optionsHost_, &OptionsHost::profileSwitched, this, &frmPrincipal::followSync);
     }
     sync_->follow(context_.state.ProfileFileName.isEmpty() ? QString() : context_.state.profilePath());

@@ -1,8 +1,8 @@
 #include "sync/syncservice.h"
 
 #include "platform/clock.h"
+#include "platform/wallclockwatch.h"
 #include "scheduler/waketimer.h"
-#include "scheduler/wallclockwatch.h"
 #include "store/profilewatch.h"
 #include "sync/calendarwork.h"
 #include "sync/retrydelay.h"
@@ -23,8 +23,7 @@ SyncService::SyncService(Parts parts, std::unique_ptr<WakeTimer> timer, QObject*
     watch_ = new ProfileWatch(this);
     connect(watch_, &ProfileWatch::touched, this, &SyncService::profileTouched);
     // After a sleep the poll is late, and the calendar may have changed meanwhile.
-    wallClock_ = new WallClockWatch(this);
-    connect(wallClock_, &WallClockWatch::jumped, this, [this] {
+    connect(&parts_.wallClockWatch, &WallClockWatch::jumped, this, [this] {
         // A server that asked to wait is still left alone until then.
         if (link_ && !link_->waitsForTheUser &&
             (!link_->retryAt.isValid() || link_->retryAt <= parts_.clock.now()))

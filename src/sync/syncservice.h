@@ -38,6 +38,7 @@ public:
     struct Parts {
         FileSystem& files;
         const Clock& clock;
+        WallClockWatch& wallClockWatch; // the clock's jumps: a sync after a sleep
         CalendarWork& work;
     };
     // `timer` wakes it for the next sync; tests give their own.
@@ -83,7 +84,6 @@ private:
     Parts parts_;
     std::unique_ptr<WakeTimer> timer_;
     ProfileWatch* watch_ = nullptr;
-    WallClockWatch* wallClock_ = nullptr;
     QString profile_;
     std::optional<Link> link_;           // nothing: the profile is not kept in step with a calendar
     std::optional<Refusal> linkRefusal_; // the state could not be read

@@ -34,6 +34,7 @@ class TestSyncService : public QObject {
     LinuxFileSystem files;
     FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
     std::unique_ptr<TestCalendarWork> calendars;
+    FakeWallClockWatch wallClock;
     ManualWakeTimer* timer = nullptr;
 
     QString profile() const { return folder.filePath(QStringLiteral("Marie.dvk")); }
@@ -42,7 +43,7 @@ class TestSyncService : public QObject {
     std::unique_ptr<SyncService> service() {
         auto wake = std::make_unique<ManualWakeTimer>();
         timer = wake.get();
-        return std::make_unique<SyncService>(SyncService::Parts{files, clock, calendars->work},
+        return std::make_unique<SyncService>(SyncService::Parts{files, clock, wallClock, calendars->work},
                                              std::move(wake));
     }
 
@@ -186,6 +187,7 @@ class TestSyncServiceWithItsHelper : public QObject {
     QTemporaryDir folder;
     LinuxFileSystem files;
     FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
+    FakeWallClockWatch wallClock;
 
     QString helper(const QByteArray& body) {
         const QString path = folder.filePath(QStringLiteral("ilvane-calendar"));
@@ -216,7 +218,7 @@ private slots:
         HelperCalendarWork work(this->helper(helper), {2000, 2000});
         auto wake = std::make_unique<ManualWakeTimer>();
         ManualWakeTimer* timer = wake.get();
-        SyncService sync({files, clock, work}, std::move(wake));
+        SyncService sync({files, clock, wallClock, work}, std::move(wake));
         std::optional<Refusable<SyncResult>> result;
         sync.follow(profile, SyncService::Start::WhenAsked);
         sync.syncNow([&](const Refusable<SyncResult>& ended) { result = ended; });
