@@ -118,6 +118,59 @@ private slots:
         QVERIFY(*asked);
     }
 
+    // The server asked to wait, then the wall clock jumps (the machine slept, the clock was set): while the
+    // sync that hears the answer still runs, or once it has ended. Still no automatic sync before the wait
+    // is over.
+    void aServerThatAskedToWaitIsLeftAloneAfterAClockJump_data() {
+        QTest::addColumn<bool>("whileTheSyncRuns");
+        QTest::newRow("after the answer") << false;
+        QTest::newRow("while the sync runs") << true;
+    }
+    void aServerThatAskedToWaitIsLeftAloneAfterAClockJump() {
+        QFETCH(bool, whileTheSyncRuns);
+        link();
+        transport().answer(503, {}, {{"Retry-After", "600"}}).answer(207, stateAnswer("t1"));
+        auto sync = service();
+        QSignalSpy finished(sync.get(), &SyncService::finished);
+        sync->follow(profile());
+        if (whileTheSyncRuns)
+            wallClock.jump();
+        QVERIFY(finished.wait());
+        QCOMPARE(transport().requests.size(), 1);
+        const QDateTime waitEnds = clock.now().addSecs(600);
+
+        // Back from a sleep of five minutes.
+        clock.advanceMs(5 * 60 * 1000);
+        clock.steadyLag += 5 * 60 * 1000;
+        wallClock.jump();
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(transport().requests.size(), 1);
+        QVERIFY(timer->armed);
+        QCOMPARE(timer->requested, clock.now().msecsTo(waitEnds));
+
+        // The wait is over: the sync comes.
+        clock.set(waitEnds);
+        timer->fire();
+        QVERIFY(finished.wait());
+        QCOMPARE(transport().requests.size(), 2);
+    }
+
+    // Back from a sleep, nothing to wait for: a sync at once, the poll being late.
+    void aClockJumpBringsASyncAtOnce() {
+        link();
+        transport().answer(207, stateAnswer("t1")).answer(207, stateAnswer("t1"));
+        auto sync = service();
+        QSignalSpy finished(sync.get(), &SyncService::finished);
+        sync->follow(profile());
+        QVERIFY(finished.wait());
+        clock.advanceMs(60 * 60 * 1000);
+        clock.steadyLag += 60 * 60 * 1000;
+        wallClock.jump();
+        QVERIFY(finished.wait());
+        QCOMPARE(transport().requests.size(), 2);
+    }
+
     // A refusal that waiting will not mend (a password refused, an address that is no calendar): no more
     // automatic syncs until the user acts; the user's own may come at any time.
     void aRefusalThatWaitingWillNotMendWaitsForTheUser() {
