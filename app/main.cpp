@@ -9,6 +9,7 @@
 #include "platform/qtdialogs.h"
 #include "platform/systeminfo.h"
 #include "platform/terminaltext.h"
+#include "platform/wallclockwatch.h"
 #include "popup/alertpopuppresenter.h"
 #include "programarguments.h"
 #include "remote/singleinstance.h"
@@ -90,13 +91,14 @@ int main(int argc, char* argv[]) {
     }
 
     SystemClock clock;
+    SystemWallClockWatch wallClockWatch;
     LinuxFileSystem files;
     IniSettingsStore settings(files, locations);
     LinuxSystemInfo system;
     LinuxDesktop desktop;
     QtDialogs dialogs;
     LogindPowerActions power;
-    Platform platform{clock, settings, system, desktop, dialogs, files, power};
+    Platform platform{clock, wallClockWatch, settings, system, desktop, dialogs, files, power};
     AppState state;
     AppContext context{platform, state};
 

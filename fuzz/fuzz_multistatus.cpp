@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QUrl request(QStringLiteral("https://dav.example.org/marie/alertes/"));
     const MultistatusParse parsed = MultistatusParser::parse(bytes, request);
     (void)davErrorNames(bytes, QStringLiteral("DAV:"), QStringLiteral("valid-sync-token"));
-    (void)xmlHoldsElement(bytes, QStringLiteral("DAV:"), QStringLiteral("resource-must-be-null"));
     if (!parsed.result) {
         if (parsed.error.isEmpty())
             __builtin_trap();

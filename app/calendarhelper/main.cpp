@@ -13,7 +13,7 @@
 // The answer is one line of JSON on standard output (CalendarWorkProtocol); the exit code is 0 whenever an
 // answer was written, 2 for a command line it does not know.
 #include "sync/calendarworkprotocol.h"
-#include "sync/inprocesscalendarwork.h"
+#include "sync/syncparts.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
     if (arguments.isEmpty())
         return usage();
     const QString command = arguments.takeFirst();
-    const std::unique_ptr<CalendarWork> work = InProcessCalendarWork::forThisUser();
+    const std::unique_ptr<CalendarWork> work = SyncParts::inThisProcess();
 
     if (command == QLatin1String("sync") && (arguments.size() == 1 || arguments.size() == 2)) {
         SyncOrder order{arguments.value(0), false};

@@ -6,7 +6,7 @@
 #include "remote/alertbus.h"
 #include "store/appfolder.h"
 #include "sync/davaddress.h"
-#include "sync/helpercalendarwork.h"
+#include "sync/syncparts.h"
 
 #include <QEventLoop>
 
@@ -133,11 +133,11 @@ public:
         const Refusable<ActiveProfile> profile = ActiveProfile::find();
         if (profile.refused())
             return answer(program, 1, profile.reason());
-        HelperCalendarWork work;
+        const std::unique_ptr<CalendarWork> work = SyncParts::calendarWork();
         const QString address = parsed.value(name()).trimmed();
         if (address == None) {
             const Done stopped =
-                waitFor<Done>([&](const CalendarWork::Answer& done) { work.unlink(profile->path, done); });
+                waitFor<Done>([&](const CalendarWork::Answer& done) { work->unlink(profile->path, done); });
             if (stopped.refused())
                 return answer(program, exitCodeOf(stopped.refusal()), stopped.reason());
             tellTheProgram();
@@ -152,7 +152,7 @@ public:
         QString password;
         if (!user.isEmpty()) {
             // Refused before the password is typed: without a secret store it could not be kept.
-            if (const Done store = waitFor<Done>([&](auto done) { work.secretStoreAvailable(done); });
+            if (const Done store = waitFor<Done>([&](auto done) { work->secretStoreAvailable(done); });
                 store.refused())
                 return answer(program, 2, store.reason());
             password = readPassword(user);
@@ -162,7 +162,7 @@ public:
         }
         // The calendar is looked for now: the user reads where it is, and a wrong address changes nothing.
         const Refusable<QUrl> found = waitFor<Refusable<QUrl>>([&](const CalendarWork::Found& done) {
-            work.link(profile->path, address, user, password, done);
+            work->link(profile->path, address, user, password, done);
         });
         if (found.refused())
             return answer(program, exitCodeOf(found.refusal()), found.reason());

@@ -3,7 +3,7 @@
 #include "verbs.h"
 
 #include "calendar/calendartransfer.h"
-#include "sync/helpercalendarwork.h"
+#include "sync/syncparts.h"
 
 #include <QFileInfo>
 
@@ -29,9 +29,9 @@ public:
         const Refusable<ActiveProfile> profile = ActiveProfile::find();
         if (profile.refused())
             return failed(program, profile.reason());
-        HelperCalendarWork work;
+        const std::unique_ptr<CalendarWork> work = SyncParts::calendarWork();
         const Refusable<CalendarTransfer::ExportReport> report =
-            work.exportProfile(profile->path, calendarPath);
+            work->exportProfile(profile->path, calendarPath);
         if (report.refused())
             return failed(program, report.reason());
         TerminalLines output;

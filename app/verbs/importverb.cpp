@@ -4,7 +4,7 @@
 
 #include "calendar/calendartransfer.h"
 #include "store/blanks.h"
-#include "sync/helpercalendarwork.h"
+#include "sync/syncparts.h"
 
 #include <QFileInfo>
 
@@ -50,8 +50,8 @@ public:
     }
     VerbAnswer run(const QCommandLineParser& parsed, const QString& program) const override {
         const QString calendarPath = QFileInfo(parsed.value(name())).absoluteFilePath();
-        HelperCalendarWork work;
-        const Refusable<CalendarImport::Plan> plan = work.planImport(calendarPath);
+        const std::unique_ptr<CalendarWork> work = SyncParts::calendarWork();
+        const Refusable<CalendarImport::Plan> plan = work->planImport(calendarPath);
         if (plan.refused() && plan.refusal().cause == Refusal::Cause::File)
             return failed(program, FileFailed, plan.reason());
         if (auto answer = refused(program, calendarPath, plan, parsed.isSet(AcceptLaunchesName)))

@@ -5,7 +5,7 @@
 #include "platform/filesystem.h"
 #include "remote/alertbus.h"
 #include "store/appfolder.h"
-#include "sync/helpercalendarwork.h"
+#include "sync/syncparts.h"
 #include "sync/syncstate.h"
 
 #include <QEventLoop>
@@ -60,10 +60,10 @@ public:
                           Refusal{QStringLiteral("le profil « %1 » n'est relié à aucun agenda : donnez-en "
                                                  "un avec --calendrier-distant URL")
                                       .arg(profile->name)});
-        HelperCalendarWork work;
+        const std::unique_ptr<CalendarWork> work = SyncParts::calendarWork();
         std::optional<Refusable<SyncResult>> result;
         QEventLoop loop;
-        work.sync({profile->path, false}, [&](const Refusable<SyncResult>& ended) {
+        work->sync({profile->path, false}, [&](const Refusable<SyncResult>& ended) {
             result = ended;
             loop.quit();
         });

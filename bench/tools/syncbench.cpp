@@ -1,8 +1,8 @@
 // ilvane-syncbench: the sync of a profile with a calendar on a CalDAV server, measured in process: the real
-// ProfileSync on the real NetworkDavTransport, made afresh for each sync as the program does, seen through
-// a transport that counts what the sync asks. Radicale's log (at level info, a line for each HTTP request
-// it takes) tells what reached the server, its challenges for credentials included. Prints its figures as
-// `name=value` lines, for bench/measure-sync.sh.
+// ProfileSync on the real transport (SyncParts::transport), made afresh for each sync as the program does,
+// seen through a transport that counts what the sync asks. Radicale's log (at level info, a line for each
+// HTTP request it takes) tells what reached the server, its challenges for credentials included. Prints its
+// figures as `name=value` lines, for bench/measure-sync.sh.
 //
 //   ilvane-syncbench run <calendar> <user> <password> <radicale log> <count> <runs>
 //       the first sync of <count> message alerts into the empty <calendar>, then <runs> syncs with nothing
@@ -19,9 +19,9 @@
 #include "store/profilelock.h"
 #include "sync/calendarentries.h"
 #include "sync/davtransport.h"
-#include "sync/networkdavtransport.h"
 #include "sync/orderkeys.h"
 #include "sync/profilesync.h"
+#include "sync/syncparts.h"
 #include "sync/syncstate.h"
 
 #include <QCoreApplication>
@@ -154,9 +154,9 @@ Outcome syncOnce(const Setup& setup, FileSystem& files, const Clock& clock, Serv
     QElapsedTimer timer;
     timer.start();
     {
-        std::optional<NetworkDavTransport> own;
+        std::unique_ptr<DavTransport> own;
         if (!kept)
-            own.emplace(NetworkDavTransport::Credentials{setup.user, setup.password, QUrl(setup.calendar), {}});
+            own = SyncParts::transport(setup.user, setup.password, QUrl(setup.calendar), {});
         CountingDavTransport counting(kept ? *kept : *own);
         ProfileSync sync({files, clock, counting, setup.profile, false, {}, {}, false});
         QEventLoop loop;
@@ -297,11 +297,12 @@ int run(const QStringList& args) {
     printRuns(QStringLiteral("same"), same);
 
     // The same on one transport kept from sync to sync: its connection and the credentials the server took.
-    NetworkDavTransport kept({setup.user, setup.password, QUrl(setup.calendar), {}});
-    (void)syncOnce(setup, files, clock, log, &kept);
+    const std::unique_ptr<DavTransport> kept =
+        SyncParts::transport(setup.user, setup.password, QUrl(setup.calendar), {});
+    (void)syncOnce(setup, files, clock, log, kept.get());
     QList<Outcome> sameKept;
     for (int i = 0; i < runs; ++i)
-        sameKept << syncOnce(setup, files, clock, log, &kept);
+        sameKept << syncOnce(setup, files, clock, log, kept.get());
     printRuns(QStringLiteral("kept"), sameKept);
 
     QList<Outcome> one;

@@ -17,7 +17,6 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/frenchdates.h"
-#include "platform/lockplace.h"
 #include "platform/platform.h"
 #include "platform/windowplacement.h"
 #include "popup/alertpopuppresenter.h"
@@ -33,7 +32,7 @@
 #include "store/ilvanesettings.h"
 #include "store/profilefile.h"
 #include "store/profilefollower.h"
-#include "sync/helpercalendarwork.h"
+#include "sync/syncparts.h"
 #include "sync/syncservice.h"
 #include "tray/clockpopup.h"
 #include "tray/frmsmall.h"
@@ -49,8 +48,6 @@
 #include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-#include <unistd.h>
 
 namespace {
 
@@ -291,7 +288,7 @@ StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environ
 
 CalendarWork& frmPrincipal::calendarWork() {
     if (!work_) {
-        ownWork_ = std::make_unique<HelperCalendarWork>();
+        ownWork_ = SyncParts::calendarWork();
         work_ = ownWork_.get();
     }
     return *work_;
@@ -301,14 +298,11 @@ void frmPrincipal::useCalendarWork(CalendarWork& work) {
     work_ = &work;
 }
 
-QString frmPrincipal::syncLockFolder() const {
-    return LockPlace::forUser(::geteuid(), context_.state.AppFolder);
-}
-
 void frmPrincipal::followSync() {
     if (!sync_) {
         sync_ = std::make_unique<SyncService>(
-            SyncService::Parts{context_.platform.files, context_.platform.clock, calendarWork()});
+            SyncService::Parts{context_.platform.files, context_.platform.clock,
+                               context_.platform.wallClockWatch, calendarWork()});
         connect(optionsHost_, &OptionsHost::profileSwitched, this, &frmPrincipal::followSync);
     }
     sync_->follow(context_.state.ProfileFileName.isEmpty() ? QString() : context_.state.profilePath());
@@ -318,7 +312,8 @@ void frmPrincipal::openSyncWindow(const QString& profileName) {
     const QString name = profileName.isEmpty() ? context_.state.ProfileFileName : profileName;
     if (name.isEmpty() || !sync_)
         return;
-    SyncActions actions(context_, *sync_, calendarWork(), syncLockFolder(), name);
+    SyncActions actions(context_, *sync_, calendarWork(),
+                        SyncParts::lockFolder(context_.state.AppFolder + name), name);
     frmSynchro window(actions, context_.platform.dialogs, this);
     window.exec();
 }

@@ -179,7 +179,6 @@ private:
     // The sync of the profile in use with its calendar, and the window of a profile's sync.
     void followSync();
     void openSyncWindow(const QString& profileName);
-    QString syncLockFolder() const;
     std::unique_ptr<CalendarWork> ownWork_;
     CalendarWork* work_ = nullptr;
     std::unique_ptr<SyncService> sync_;

@@ -22,8 +22,8 @@ SyncService& SyncActions::service() {
     if (isActiveProfile())
         return active_;
     if (!own_) {
-        own_ = std::make_unique<SyncService>(
-            SyncService::Parts{context_.platform.files, context_.platform.clock, work_});
+        own_ = std::make_unique<SyncService>(SyncService::Parts{
+            context_.platform.files, context_.platform.clock, context_.platform.wallClockWatch, work_});
         own_->follow(path_, SyncService::Start::WhenAsked);
     }
     return *own_;

@@ -2,11 +2,11 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/wallclockwatch.h"
 #include "scheduler/alertfiring.h"
 #include "scheduler/duerules.h"
 #include "scheduler/waketimer.h"
 #include "scheduler/wallclockreadings.h"
-#include "scheduler/wallclockwatch.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/profilefile.h"
@@ -56,8 +56,7 @@ Scheduler::Scheduler(AppContext& context, AlertFiring& firing, std::unique_ptr<W
         timer_ = std::make_unique<PreciseWakeTimer>();
     connect(timer_.get(), &WakeTimer::timeout, this, &Scheduler::timerExpired);
 
-    wallClock_ = new WallClockWatch(this);
-    connect(wallClock_, &WallClockWatch::jumped, this, &Scheduler::wakeSoon);
+    connect(&context_.platform.wallClockWatch, &WallClockWatch::jumped, this, &Scheduler::wakeSoon);
     connect(&watch_, &ProfileWatch::touched, this, &Scheduler::wakeSoon);
 }
 

@@ -15,7 +15,6 @@
 
 struct AppContext;
 class AlertFiring;
-class WallClockWatch;
 
 // Fires the alerts of the active profile at their second while the program runs and is active, and
 // triggers the clock window at its times.
@@ -133,7 +132,6 @@ private:
     AppContext& context_;
     AlertFiring& firing_;
     std::unique_ptr<WakeTimer> timer_;
-    WallClockWatch* wallClock_ = nullptr;
     ProfileWatch watch_;
     ScheduleIndex alerts_;
     std::optional<ProfileBytes> reading_; // read, not taken in yet

@@ -2,8 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/wallclockwatch.h"
 #include "scheduler/alertfiring.h"
-#include "scheduler/wallclockwatch.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/blanks.h"
@@ -27,7 +27,7 @@ Snoozes::Snoozes(AppContext& context, AlertFiring& firing, std::unique_ptr<WakeT
         timer_ = std::make_unique<PreciseWakeTimer>();
     connect(timer_.get(), &WakeTimer::timeout, this, &Snoozes::wake);
     // The timer sleeps with the machine; a snooze due meanwhile comes at the resume.
-    connect(new WallClockWatch(this), &WallClockWatch::jumped, this, &Snoozes::wake);
+    connect(&context_.platform.wallClockWatch, &WallClockWatch::jumped, this, &Snoozes::wake);
 }
 
 Snoozes::~Snoozes() = default;

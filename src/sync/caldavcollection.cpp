@@ -42,7 +42,7 @@ QString unknownReason(int status) {
 CalDavCollection::CalDavCollection(DavTransport& transport, const Clock& clock, const QUrl& collection,
                                    QObject* parent)
     : QObject(parent), transport_(transport), clock_(clock),
-      collection_(DavAddress::canonical(DavAddress::asCollection(collection))) {}
+      collection_(DavAddress::canonicalCollection(collection)) {}
 
 template <class T>
 void CalDavCollection::sendFor(const DavRequest& request, Done<T> done,
@@ -97,6 +97,31 @@ DavResult<MultistatusParse> CalDavCollection::multistatusOf(const DavResponse& r
     return {{}, MultistatusParser::parse(response.body, response.url)};
 }
 
+DavResult<CalDavCollection::AboutCollection>
+CalDavCollection::readAboutCollection(const DavResponse& response, bool partialWillDo) const {
+    DavResult<MultistatusParse> answer =
+        multistatusOf(response, QStringLiteral("le serveur ne parle pas WebDAV à cette adresse"));
+    if (!answer.ok())
+        return {answer.error, {}};
+    MultistatusParse& parsed = answer.value;
+    const bool whole = parsed.result.has_value();
+    if (!whole && !(partialWillDo && parsed.partial))
+        return {unreadable(parsed.error), {}};
+    AboutCollection about;
+    about.read = whole ? std::move(*parsed.result) : std::move(*parsed.partial);
+    const DavResource* self = responseAbout(about.read, collection_);
+    if (!self)
+        return {unreadable(whole ? QStringLiteral("la réponse ne décrit pas l'agenda") : parsed.error), {}};
+    about.self = *self;
+    return {{}, std::move(about)};
+}
+
+DavError CalDavCollection::notACalendar() const {
+    return DavError::of(
+        Kind::Refused,
+        QStringLiteral("l'adresse %1 n'est pas un agenda CalDAV").arg(collection_.toDisplayString()));
+}
+
 QUrl CalDavCollection::memberFor(const QString& uid) const {
     return DavAddress::memberFor(collection_, uid);
 }
@@ -109,20 +134,13 @@ void CalDavCollection::fetchState(Done<DavCollectionState> done) {
 }
 
 DavResult<DavCollectionState> CalDavCollection::readState(const DavResponse& response) const {
-    const DavResult<MultistatusParse> answer =
-        multistatusOf(response, QStringLiteral("le serveur ne parle pas WebDAV à cette adresse"));
-    if (!answer.ok())
-        return {answer.error, {}};
-    if (!answer.value.result)
-        return {unreadable(answer.value.error), {}};
-    const DavResource* self = responseAbout(*answer.value.result, collection_);
-    if (!self)
-        return {unreadable(QStringLiteral("la réponse ne décrit pas l'agenda")), {}};
-    if (!self->isCalendar)
-        return {DavError::of(Kind::Refused, QStringLiteral("l'adresse %1 n'est pas un agenda CalDAV")
-                                                .arg(collection_.toDisplayString())),
-                {}};
-    return {{}, {self->syncToken.value_or(QString()), self->ctag.value_or(QString())}};
+    const DavResult<AboutCollection> about = readAboutCollection(response, false);
+    if (!about.ok())
+        return {about.error, {}};
+    const DavResource& self = about.value.self;
+    if (!self.isCalendar)
+        return {notACalendar(), {}};
+    return {{}, {self.syncToken.value_or(QString()), self.ctag.value_or(QString())}};
 }
 
 // --- changes ---
@@ -178,7 +196,7 @@ DavResult<DavChanges> CalDavCollection::readChanges(const DavResponse& response,
     DavChanges changes;
     changes.syncToken = *read.syncToken;
     for (const DavResource& resource : read.responses) {
-        if (DavAddress::canonical(DavAddress::asCollection(resource.href)) == collection_) {
+        if (DavAddress::canonicalCollection(resource.href) == collection_) {
             changes.truncated = changes.truncated || resource.status == 507;
             continue;
         }
@@ -207,37 +225,26 @@ void CalDavCollection::listMembers(Done<DavListing> done) {
 }
 
 DavResult<DavListing> CalDavCollection::readListing(const DavResponse& response) const {
-    const DavResult<MultistatusParse> answer =
-        multistatusOf(response, QStringLiteral("le serveur ne parle pas WebDAV à cette adresse"));
-    if (!answer.ok())
-        return {answer.error, {}};
-    const MultistatusParse& parsed = answer.value;
-    if (!parsed.result && !parsed.partial)
-        return {unreadable(parsed.error), {}};
-    const Multistatus& read = parsed.result ? *parsed.result : *parsed.partial;
     // A listing must describe the collection itself: an answer that does not is no proof that the
     // calendar is empty.
-    const DavResource* self = responseAbout(read, collection_);
-    if (!self)
-        return {
-            unreadable(parsed.result ? QStringLiteral("la réponse ne décrit pas l'agenda") : parsed.error),
-            {}};
-    if (self->status == 404 || self->status == 410)
+    const DavResult<AboutCollection> about = readAboutCollection(response, true);
+    if (!about.ok())
+        return {about.error, {}};
+    const Multistatus& read = about.value.read;
+    const DavResource& self = about.value.self;
+    if (self.status == 404 || self.status == 410)
         return {DavError::of(Kind::Refused,
                              QStringLiteral("l'agenda %1 n'existe pas sur le serveur (%2)")
-                                 .arg(collection_.toDisplayString(), QString::number(self->status)),
-                             self->status),
+                                 .arg(collection_.toDisplayString(), QString::number(self.status)),
+                             self.status),
                 {}};
-    if (!self->isCalendar)
-        return {DavError::of(Kind::Refused, QStringLiteral("l'adresse %1 n'est pas un agenda CalDAV")
-                                                .arg(collection_.toDisplayString())),
-                {}};
+    if (!self.isCalendar)
+        return {notACalendar(), {}};
     DavListing listing;
     listing.complete = !read.cutShort;
     QSet<QUrl> seen;
     for (const DavResource& resource : read.responses) {
-        if (resource.status == 507 &&
-            DavAddress::canonical(DavAddress::asCollection(resource.href)) == collection_)
+        if (resource.status == 507 && DavAddress::canonicalCollection(resource.href) == collection_)
             listing.complete = false;
         if (!DavAddress::isDirectMember(collection_, resource.href) || !isCalendarObject(resource))
             continue;
@@ -402,38 +409,54 @@ DavResult<QUrl> CalDavCollection::writable(const QUrl& member, const QString* et
     return {{}, href};
 }
 
-void CalDavCollection::create(const QUrl& member, const QByteArray& calendar, Done<DavWritten> done) {
-    const DavResult<QUrl> href = writable(member, nullptr);
+template <class T>
+void CalDavCollection::sendToMember(const QUrl& member, const QString* etag, Done<T> done,
+                                    const std::function<DavRequest(const QUrl& href)>& request,
+                                    std::function<DavResult<T>(const DavResponse&, const QUrl& href)> read) {
+    const DavResult<QUrl> href = writable(member, etag);
     if (!href.ok())
         return answerLater(done, href.error);
-    sendFor<DavWritten>(
-        DavRequests::put(href.value, calendar, {}), std::move(done),
-        [this, href](const DavResponse& response) { return readWrite(response, href.value, true); });
+    sendFor<T>(request(href.value), std::move(done),
+               [read = std::move(read), href = href.value](const DavResponse& response) {
+                   return read(response, href);
+               });
+}
+
+void CalDavCollection::create(const QUrl& member, const QByteArray& calendar, Done<DavWritten> done) {
+    sendToMember<DavWritten>(
+        member, nullptr, std::move(done),
+        [&calendar](const QUrl& href) { return DavRequests::put(href, calendar, {}); },
+        [this](const DavResponse& response, const QUrl& href) { return readWrite(response, href, true); });
 }
 
 void CalDavCollection::update(const QUrl& member, const QString& etag, const QByteArray& calendar,
                               Done<DavWritten> done) {
-    const DavResult<QUrl> href = writable(member, &etag);
-    if (!href.ok())
-        return answerLater(done, href.error);
-    sendFor<DavWritten>(
-        DavRequests::put(href.value, calendar, etag), std::move(done),
-        [this, href](const DavResponse& response) { return readWrite(response, href.value, false); });
+    sendToMember<DavWritten>(
+        member, &etag, std::move(done),
+        [&calendar, &etag](const QUrl& href) { return DavRequests::put(href, calendar, etag); },
+        [this](const DavResponse& response, const QUrl& href) { return readWrite(response, href, false); });
+}
+
+DavError CalDavCollection::changedMeanwhile(const QUrl& member) const {
+    return DavError::of(
+        Kind::Precondition,
+        QStringLiteral("l'entrée %1 a changé sur le serveur entre-temps (412)").arg(member.toDisplayString()),
+        412);
 }
 
 DavResult<DavWritten> CalDavCollection::readWrite(const DavResponse& response, const QUrl& member,
                                                   bool creating) const {
     if (response.answered() && isSuccess(response.status))
         return {{}, {member, strongEtag(response.headerValue("ETag"))}};
+    if (response.answered() && response.status == 412 && creating)
+        return {
+            DavError::of(
+                Kind::Precondition,
+                QStringLiteral("une entrée existe déjà à l'adresse %1 (412)").arg(member.toDisplayString()),
+                412),
+            {}};
     if (response.answered() && response.status == 412)
-        return {DavError::of(Kind::Precondition,
-                             creating
-                                 ? QStringLiteral("une entrée existe déjà à l'adresse %1 (412)")
-                                       .arg(member.toDisplayString())
-                                 : QStringLiteral("l'entrée %1 a changé sur le serveur entre-temps (412)")
-                                       .arg(member.toDisplayString()),
-                             412),
-                {}};
+        return {changedMeanwhile(member), {}};
     if (response.answered() && !creating && (response.status == 404 || response.status == 410))
         return {DavError::of(Kind::Precondition,
                              QStringLiteral("l'entrée %1 n'est plus sur le serveur (%2)")
@@ -444,21 +467,17 @@ DavResult<DavWritten> CalDavCollection::readWrite(const DavResponse& response, c
 }
 
 void CalDavCollection::remove(const QUrl& member, const QString& etag, Done<DavNothing> done) {
-    const DavResult<QUrl> href = writable(member, &etag);
-    if (!href.ok())
-        return answerLater(done, href.error);
-    sendFor<DavNothing>(
-        DavRequests::remove(href.value, etag), std::move(done), [this, href](const DavResponse& response) {
-            if (response.answered() &&
-                (isSuccess(response.status) || response.status == 404 || response.status == 410))
-                return DavResult<DavNothing>{};
-            if (response.answered() && response.status == 412)
-                return DavResult<DavNothing>{
-                    DavError::of(Kind::Precondition,
-                                 QStringLiteral("l'entrée %1 a changé sur le serveur entre-temps (412)")
-                                     .arg(href.value.toDisplayString()),
-                                 412),
-                    {}};
-            return DavResult<DavNothing>{errorOf(response), {}};
-        });
+    sendToMember<DavNothing>(
+        member, &etag, std::move(done), [&etag](const QUrl& href) { return DavRequests::remove(href, etag); },
+        [this](const DavResponse& response, const QUrl& href) { return readRemoval(response, href); });
+}
+
+DavResult<DavNothing> CalDavCollection::readRemoval(const DavResponse& response, const QUrl& member) const {
+    // A member already gone is removed too.
+    if (response.answered() &&
+        (isSuccess(response.status) || response.status == 404 || response.status == 410))
+        return {};
+    if (response.answered() && response.status == 412)
+        return {changedMeanwhile(member), {}};
+    return {errorOf(response), {}};
 }

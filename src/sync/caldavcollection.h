@@ -135,13 +135,31 @@ private:
     void fetchBatch(QList<QUrl> remaining, DavBodies soFar, Done<DavBodies> done);
     void fetchOneByOne(QList<QUrl> remaining, int count, DavBodies soFar, Done<DavBodies> done);
     void readBatch(const DavResponse& response, const QList<QUrl>& batch, DavBodies& soFar) const;
+    // A write of one member: the request, made for its canonical address, sent once writable() lets it.
+    template <class T>
+    void sendToMember(const QUrl& member, const QString* etag, Done<T> done,
+                      const std::function<DavRequest(const QUrl& href)>& request,
+                      std::function<DavResult<T>(const DavResponse&, const QUrl& href)> read);
     DavResult<DavWritten> readWrite(const DavResponse& response, const QUrl& member, bool creating) const;
+    DavResult<DavNothing> readRemoval(const DavResponse& response, const QUrl& member) const;
     // The member's canonical address, or the error to answer at once: outside the collection, or (for a
     // change or a removal) no version to make it conditional on.
     DavResult<QUrl> writable(const QUrl& member, const QString* etag) const;
     template <class T> void answerLater(Done<T> done, const DavError& error);
     // The multistatus of a 207 answer to a request that reads the collection, or the error it stands for.
     DavResult<MultistatusParse> multistatusOf(const DavResponse& response, const QString& unexpected) const;
+    // A read of the collection itself (its state, its listing): its multistatus, and the response in it
+    // that describes the collection.
+    struct AboutCollection {
+        Multistatus read;
+        DavResource self;
+    };
+    // The first steps of such a read: a 207 whose multistatus describes the collection; where
+    // `partialWillDo`, responses read one by one do when the whole cannot be read.
+    DavResult<AboutCollection> readAboutCollection(const DavResponse& response, bool partialWillDo) const;
+    DavError notACalendar() const;
+    // A conditional write or removal refused: the server's copy is another version (412).
+    DavError changedMeanwhile(const QUrl& member) const;
     DavError outsideError(const QUrl& member) const;
     DavError movedError(const DavResponse& response, const QUrl& asked) const;
     DavError errorOf(const DavResponse& response) const;

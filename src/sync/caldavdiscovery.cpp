@@ -10,24 +10,6 @@ namespace {
 using Kind = DavError::Kind;
 constexpr int kMaxNameAttempts = 5;
 
-const DavResource* resourceAt(const Multistatus& answer, const QUrl& address) {
-    const QUrl wanted = DavAddress::canonical(DavAddress::asCollection(address));
-    for (const DavResource& resource : answer.responses)
-        if (DavAddress::canonical(DavAddress::asCollection(resource.href)) == wanted)
-            return &resource;
-    return answer.responses.size() == 1 ? &answer.responses.first() : nullptr;
-}
-
-// "https://example.org:443": the scheme, host and port that the password is kept to.
-QString originOf(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    const int defaultPort = scheme == QLatin1String("https")  ? 443
-                            : scheme == QLatin1String("http") ? 80
-                                                              : -1;
-    return QStringLiteral("%1://%2:%3")
-        .arg(scheme, url.host().toLower(), QString::number(url.port(defaultPort)));
-}
-
 bool holdsEvents(const DavResource& resource) {
     return resource.isCalendar &&
            (!resource.supportedComponents || resource.supportedComponents->contains(QLatin1String("VEVENT")));
@@ -65,7 +47,8 @@ void CalDavDiscovery::send(DavRequest request, std::function<void(const DavRespo
 
 DavError CalDavDiscovery::errorOf(const Search& search, const DavResponse& response) const {
     DavError error = DavErrors::fromResponse(response, clock_.now().toUTC());
-    if (response.answered() && response.status == 401 && originOf(response.url) != originOf(search.address))
+    if (response.answered() && response.status == 401 &&
+        DavAddress::originOf(response.url) != DavAddress::originOf(search.address))
         error.text =
             QStringLiteral("%1 demande le mot de passe, qui n'est envoyé qu'à l'adresse donnée (%2) ; "
                            "si c'est bien votre serveur d'agenda, donnez vous-même son adresse "
@@ -113,7 +96,7 @@ void CalDavDiscovery::askAddress(const std::shared_ptr<Search>& search) {
             askWellKnown(search);
             return;
         }
-        const DavResource* self = resourceAt(answer.value, response.url);
+        const DavResource* self = responseAbout(answer.value, response.url);
         // Xandikos says that nothing is there inside a multistatus.
         if (self && (self->status == 404 || self->status == 410)) {
             search->missing =
@@ -122,7 +105,7 @@ void CalDavDiscovery::askAddress(const std::shared_ptr<Search>& search) {
             return;
         }
         if (self && self->isCalendar) {
-            search->done({{}, DavAddress::canonical(DavAddress::asCollection(response.url))});
+            search->done({{}, DavAddress::canonicalCollection(response.url)});
             return;
         }
         if (self && !self->calendarHomeSet.isEmpty())
@@ -150,7 +133,7 @@ void CalDavDiscovery::askWellKnown(const std::shared_ptr<Search>& search) {
                 fail(search, answer.error);
             return;
         }
-        const DavResource* self = resourceAt(answer.value, response.url);
+        const DavResource* self = responseAbout(answer.value, response.url);
         if (self && self->currentUserPrincipal)
             askPrincipal(search, *self->currentUserPrincipal);
         else
@@ -166,7 +149,7 @@ void CalDavDiscovery::askPrincipal(const std::shared_ptr<Search>& search, const 
                  fail(search, answer.error);
                  return;
              }
-             const DavResource* self = resourceAt(answer.value, principal);
+             const DavResource* self = responseAbout(answer.value, principal);
              if (self && !self->calendarHomeSet.isEmpty())
                  askHome(search, self->calendarHomeSet.first());
              else
@@ -193,7 +176,7 @@ void CalDavDiscovery::askHome(const std::shared_ptr<Search>& search, const QUrl&
         for (const DavResource& resource : answer.value.responses) {
             if (holdsEvents(resource) && resource.displayName == search->name &&
                 DavAddress::isDirectMember(homeUrl, resource.href)) {
-                search->done({{}, DavAddress::canonical(DavAddress::asCollection(resource.href))});
+                search->done({{}, DavAddress::canonicalCollection(resource.href)});
                 return;
             }
         }
@@ -218,7 +201,7 @@ QString CalDavDiscovery::calendarsToChooseFrom(const Search& search, const QUrl&
     for (const DavResource& resource : answer.responses) {
         if (!holdsEvents(resource) || !DavAddress::isDirectMember(home, resource.href))
             continue;
-        const QUrl address = DavAddress::canonical(DavAddress::asCollection(resource.href));
+        const QUrl address = DavAddress::canonicalCollection(resource.href);
         const QString name =
             resource.displayName && !resource.displayName->trimmed().isEmpty()
                 ? TerminalText::shown(resource.displayName->trimmed())
@@ -255,8 +238,8 @@ void CalDavDiscovery::makeCalendar(const std::shared_ptr<Search>& search, const 
         // Something is there already: 405 or resource-must-be-null (RFC 4791 §5.3.1), which
         // Radicale sends with 409 and Xandikos inside a 207; try the next name.
         const bool taken = response.answered() && (response.status == 405 || response.status == 409 ||
-                                                   xmlHoldsElement(response.body, QStringLiteral("DAV:"),
-                                                                   QStringLiteral("resource-must-be-null")));
+                                                   davErrorNames(response.body, QStringLiteral("DAV:"),
+                                                                 QStringLiteral("resource-must-be-null")));
         if (taken && attempt < kMaxNameAttempts) {
             makeCalendar(search, home, attempt + 1);
             return;

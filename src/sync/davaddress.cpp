@@ -85,6 +85,17 @@ QUrl asCollection(const QUrl& url) {
     return result;
 }
 
+QString originOf(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https")  ? 443
+                            : scheme == QLatin1String("http") ? 80
+                                                              : -1;
+    return QStringLiteral("%1://%2:%3")
+        .arg(scheme, url.host().toLower(), QString::number(url.port(defaultPort)));
+}
+
 QUrl canonical(const QUrl& url) {
     QUrl result;
     result.setScheme(url.scheme().toLower());
@@ -115,8 +126,12 @@ QUrl canonical(const QUrl& url) {
     return result;
 }
 
+QUrl canonicalCollection(const QUrl& url) {
+    return canonical(asCollection(url));
+}
+
 bool isDirectMember(const QUrl& collection, const QUrl& member) {
-    const QUrl parent = canonical(asCollection(collection));
+    const QUrl parent = canonicalCollection(collection);
     const QUrl child = canonical(member);
     if (parent.scheme() != child.scheme() || parent.host() != child.host() || parent.port() != child.port())
         return false;
@@ -139,7 +154,7 @@ QUrl memberFor(const QUrl& collection, const QString& uid) {
     if (name.isEmpty() || name.startsWith('.') || name.size() > 120 || uid.contains(risky))
         name =
             "ilvane-" + QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex().left(40);
-    QUrl result = canonical(asCollection(collection));
+    QUrl result = canonicalCollection(collection);
     result.setPath(result.path(QUrl::FullyEncoded) + QString::fromLatin1(name) + QLatin1String(".ics"),
                    QUrl::StrictMode);
     return canonical(result);

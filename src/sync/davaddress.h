@@ -22,11 +22,19 @@ Done checkTyped(const QString& address);
 // The address with its path ending in "/", as WebDAV names a collection.
 QUrl asCollection(const QUrl& url);
 
+// "https://example.org:443": the scheme, host and port that the password and redirects are judged by.
+// Empty for an address without a host.
+QString originOf(const QUrl& url);
+
 // The same resource, written one way: scheme and host in lower case, no fragment or query, the path's
 // dot segments removed and each segment percent-encoded alike (only letters, digits and "-._~!$&'()*+,;=:@"
 // stay as they are). Servers differ in how they encode a name; the client compares addresses in this
 // form.
 QUrl canonical(const QUrl& url);
+
+// A collection's address in that one form, ending in "/": two addresses name the same collection when
+// these are equal.
+QUrl canonicalCollection(const QUrl& url);
 
 // Whether `member` lies directly inside the collection `collection` (one segment below it).
 bool isDirectMember(const QUrl& collection, const QUrl& member);

@@ -2,11 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/filesystem.h"
-#include "platform/lockplace.h"
 #include "sync/caldavdiscovery.h"
 #include "sync/davaddress.h"
-#include "sync/keychainsecretstore.h"
-#include "sync/networkdavtransport.h"
 #include "sync/profilesync.h"
 #include "sync/secretstore.h"
 #include "sync/syncsettings.h"
@@ -15,50 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <unistd.h>
-
 namespace {
-
-// The parts of this user's session, made before the work that uses them.
-struct SessionParts {
-    LinuxFileSystem files;
-    SystemClock clock;
-    KeychainSecretStore secrets;
-};
-
-class SessionCalendarWork final : private SessionParts, public CalendarWork {
-public:
-    SessionCalendarWork()
-        : work_({files, clock, secrets,
-                 [](const QString& user, const QString& password, const QUrl& address,
-                    const QString& knownScheme) {
-                     return std::unique_ptr<DavTransport>(std::make_unique<NetworkDavTransport>(
-                         NetworkDavTransport::Credentials{user, password, address, knownScheme}));
-                 },
-                 [](const QString& profilePath) {
-                     return LockPlace::forUser(::geteuid(), QFileInfo(profilePath).absolutePath());
-                 }}) {}
-
-    void sync(const SyncOrder& order, SyncDone done) override { work_.sync(order, std::move(done)); }
-    void link(const QString& profilePath, const QString& address, const QString& user,
-              const QString& password, Found done) override {
-        work_.link(profilePath, address, user, password, std::move(done));
-    }
-    void unlink(const QString& profilePath, Answer done) override {
-        work_.unlink(profilePath, std::move(done));
-    }
-    void secretStoreAvailable(Answer done) override { work_.secretStoreAvailable(std::move(done)); }
-    Refusable<CalendarImport::Plan> planImport(const QString& calendarPath) override {
-        return work_.planImport(calendarPath);
-    }
-    Refusable<CalendarTransfer::ExportReport> exportProfile(const QString& profilePath,
-                                                            const QString& calendarPath) override {
-        return work_.exportProfile(profilePath, calendarPath);
-    }
-
-private:
-    InProcessCalendarWork work_;
-};
 
 template <class T> void later(QObject* context, std::function<void(const T&)> done, T value) {
     QTimer::singleShot(0, context, [done = std::move(done), value = std::move(value)] { done(value); });
@@ -77,10 +31,6 @@ InProcessCalendarWork::InProcessCalendarWork(Parts parts, QObject* parent)
 
 InProcessCalendarWork::~InProcessCalendarWork() {
     *alive_ = false;
-}
-
-std::unique_ptr<CalendarWork> InProcessCalendarWork::forThisUser() {
-    return std::make_unique<SessionCalendarWork>();
 }
 
 void InProcessCalendarWork::sync(const SyncOrder& order, SyncDone done) {

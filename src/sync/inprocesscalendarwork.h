@@ -16,7 +16,7 @@ class SecretStore;
 
 // The calendar work done in this process, with the parts it is given: the files and the clock, the secret
 // store that keeps the accounts' passwords, the transports to the servers, and the folder of the sync's lock.
-// The helper program does it so, with this session's parts (forThisUser); the tests with fakes.
+// The helper program does it so, with this session's parts (SyncParts::inThisProcess); the tests with fakes.
 class InProcessCalendarWork final : public QObject, public CalendarWork {
     Q_OBJECT
 public:
@@ -36,10 +36,6 @@ public:
     };
     explicit InProcessCalendarWork(Parts parts, QObject* parent = nullptr);
     ~InProcessCalendarWork() override;
-
-    // This user's session: the system's files and clock, the desktop's secret store, transports over Qt
-    // Network, the lock in the user's private lock folder.
-    static std::unique_ptr<CalendarWork> forThisUser();
 
     void sync(const SyncOrder& order, SyncDone done) override;
     void link(const QString& profilePath, const QString& address, const QString& user,

@@ -333,53 +333,32 @@ MultistatusParse MultistatusParser::parse(const QByteArray& body, const QUrl& re
 }
 
 const DavResource* responseAbout(const Multistatus& answer, const QUrl& address) {
-    const QUrl wanted = DavAddress::canonical(DavAddress::asCollection(address));
+    const QUrl wanted = DavAddress::canonicalCollection(address);
     for (const DavResource& resource : answer.responses)
-        if (DavAddress::canonical(DavAddress::asCollection(resource.href)) == wanted)
+        if (DavAddress::canonicalCollection(resource.href) == wanted)
             return &resource;
     return answer.responses.size() == 1 ? &answer.responses.first() : nullptr;
 }
 
-bool xmlHoldsElement(const QByteArray& body, const QString& namespaceUri, const QString& name) {
-    QXmlStreamReader xml(body);
-    int depth = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::DTD:
-            return false;
-        case QXmlStreamReader::StartElement:
-            if (++depth > kMaxDepth)
-                return false;
-            if (xml.namespaceUri() == namespaceUri && xml.name() == name)
-                return true;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
 bool davErrorNames(const QByteArray& body, const QString& namespaceUri, const QString& name) {
     QXmlStreamReader xml(body);
-    int depth = 0;
+    // For each open element, whether it is a DAV:error.
+    QList<bool> inError;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
             return false;
         case QXmlStreamReader::StartElement:
-            if (++depth > kMaxDepth)
+            if (inError.size() >= kMaxDepth)
                 return false;
-            if (depth == 1 && !(xml.namespaceUri() == kDav && xml.name() == QLatin1String("error")))
-                return false;
-            if (depth == 2 && xml.namespaceUri() == namespaceUri && xml.name() == name)
+            if (!inError.isEmpty() && inError.last() && xml.namespaceUri() == namespaceUri &&
+                xml.name() == name)
                 return true;
+            inError.append(xml.namespaceUri() == kDav && xml.name() == QLatin1String("error"));
             break;
         case QXmlStreamReader::EndElement:
-            --depth;
+            if (!inError.isEmpty())
+                inError.removeLast();
             break;
         default:
             break;

@@ -67,7 +67,6 @@ MultistatusParse parse(const QByteArray& body, const QUrl& requestUrl);
 // the one at its address, else the only one of the answer; nothing when the answer does not describe it.
 const DavResource* responseAbout(const Multistatus& answer, const QUrl& address);
 
-// Whether a WebDAV error body (<DAV:error>) names this precondition, e.g. "valid-sync-token" in DAV:.
+// Whether a WebDAV answer names this precondition, e.g. "valid-sync-token" in DAV:, in a DAV:error: the
+// body itself, as most servers send it, or one inside a multistatus response, as Xandikos does.
 bool davErrorNames(const QByteArray& body, const QString& namespaceUri, const QString& name);
-// Whether an XML body holds this element anywhere (a precondition inside a multistatus, for one).
-bool xmlHoldsElement(const QByteArray& body, const QString& namespaceUri, const QString& name);

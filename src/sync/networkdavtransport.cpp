@@ -22,19 +22,6 @@ constexpr qint64 kReadBufferBytes = 256 * 1024;
 const QString kBasic = QStringLiteral("Basic");
 const QString kDigest = QStringLiteral("Digest");
 
-// "https://example.org:443": what credentials and redirects are judged by. Empty for an address
-// without a host.
-QString originOf(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty())
-        return {};
-    const QString scheme = url.scheme().toLower();
-    const int defaultPort = scheme == QLatin1String("https")  ? 443
-                            : scheme == QLatin1String("http") ? 80
-                                                              : -1;
-    return QStringLiteral("%1://%2:%3")
-        .arg(scheme, url.host().toLower(), QString::number(url.port(defaultPort)));
-}
-
 QString shown(const QUrl& url) {
     return url.toDisplayString(QUrl::RemoveUserInfo);
 }
@@ -337,7 +324,7 @@ bool NetworkDavTransport::followRedirect(const DavResponse& answer,
                                       .arg(from.host(), to.toDisplayString(QUrl::RemoveUserInfo))));
         return true;
     }
-    if (originOf(to) != originOf(from) &&
+    if (DavAddress::originOf(to) != DavAddress::originOf(from) &&
         !(exchange->request.mayLeaveOrigin && to.scheme().toLower() == QLatin1String("https"))) {
         deliver(exchange, refusal(QStringLiteral("%1 renvoie vers %2 : refusé, rien n'y est envoyé")
                                       .arg(shown(from), shown(to))));
@@ -396,6 +383,6 @@ void NetworkDavTransport::answerChallenge(QNetworkReply* reply, QAuthenticator* 
 }
 
 bool NetworkDavTransport::credentialsGoTo(const QUrl& url) const {
-    const QString origin = originOf(credentials_.address);
-    return !credentials_.user.isEmpty() && !origin.isEmpty() && originOf(url) == origin;
+    const QString origin = DavAddress::originOf(credentials_.address);
+    return !credentials_.user.isEmpty() && !origin.isEmpty() && DavAddress::originOf(url) == origin;
 }

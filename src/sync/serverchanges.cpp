@@ -153,9 +153,6 @@ RemoteView ServerChanges::viewFor(SyncState& state) const {
     state.alerts = settled;
 
     // The server's entries that the state does not know, or knows as left out.
-    QSet<QUrl> leftOut;
-    for (const LeftOutEntry& entry : std::as_const(state.leftOut))
-        leftOut.insert(entry.href);
     for (auto it = changed_.cbegin(); it != changed_.cend(); ++it) {
         if (known.contains(it.key()))
             continue;

@@ -1,8 +1,8 @@
 #include "sync/syncservice.h"
 
 #include "platform/clock.h"
+#include "platform/wallclockwatch.h"
 #include "scheduler/waketimer.h"
-#include "scheduler/wallclockwatch.h"
 #include "store/profilewatch.h"
 #include "sync/calendarwork.h"
 #include "sync/retrydelay.h"
@@ -22,16 +22,7 @@ SyncService::SyncService(Parts parts, std::unique_ptr<WakeTimer> timer, QObject*
     });
     watch_ = new ProfileWatch(this);
     connect(watch_, &ProfileWatch::touched, this, &SyncService::profileTouched);
-    // After a sleep the poll is late, and the calendar may have changed meanwhile.
-    wallClock_ = new WallClockWatch(this);
-    connect(wallClock_, &WallClockWatch::jumped, this, [this] {
-        // A server that asked to wait is still left alone until then.
-        if (link_ && !link_->waitsForTheUser &&
-            (!link_->retryAt.isValid() || link_->retryAt <= parts_.clock.now()))
-            syncNow();
-        else
-            plan();
-    });
+    connect(&parts_.wallClockWatch, &WallClockWatch::jumped, this, &SyncService::clockJumped);
 }
 
 SyncService::~SyncService() {
@@ -73,6 +64,21 @@ void SyncService::readLink() {
     link_.reset();
     if (state && *state)
         link_ = Link{(*state)->retryAt, (*state)->waitsForTheUser, (*state)->last.when};
+}
+
+void SyncService::clockJumped() {
+    // The sync that runs may be told to wait: what follows is decided once it has ended.
+    if (running_) {
+        jumpedMeanwhile_ = true;
+        return;
+    }
+    // After a sleep the poll is late, and the calendar may have changed meanwhile; a server that asked to
+    // wait is still left alone until then.
+    if (link_ && !link_->waitsForTheUser &&
+        (!link_->retryAt.isValid() || link_->retryAt <= parts_.clock.now()))
+        syncNow();
+    else
+        plan();
 }
 
 void SyncService::profileTouched() {
@@ -142,6 +148,8 @@ void SyncService::end(const Refusable<SyncResult>& result) {
     emit finished(result);
 
     nextPoll_ = link_ ? parts_.clock.now().addMSecs(PollMs) : QDateTime();
+    // A sync asked for meanwhile comes now; it also looks at the calendar after the clock's jump.
+    const bool jumped = std::exchange(jumpedMeanwhile_, false);
     if (again_) {
         again_ = false;
         const bool allowMany = std::exchange(againAllowsMany_, false);
@@ -149,6 +157,8 @@ void SyncService::end(const Refusable<SyncResult>& result) {
         begin(allowMany);
         return;
     }
+    if (jumped)
+        return clockJumped();
     plan();
 }
 

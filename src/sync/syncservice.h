@@ -23,8 +23,9 @@ class WallClockWatch;
 // five minutes, on resume from sleep, and when asked (the window's "Synchroniser maintenant", a script over
 // the bus). One sync at a time: one asked for while another runs comes after it. Each sync is done by the
 // calendar work (CalendarWork: in the running program, a process of its own), and only its result comes
-// back. A server away is tried again after a growing delay, one that asked to wait after that wait; a sync
-// that ended without a word (its process crashed or was killed) likewise. A refusal that waiting will not
+// back. A server away is tried again after a growing delay, one that asked to wait after that wait, a
+// resume or a clock set included; a sync that ended without a word (its process crashed or was killed)
+// likewise. A refusal that waiting will not
 // mend (a wrong address or password) waits for the user. A profile that is not kept in step with a calendar
 // costs nothing: no timer runs for it.
 //
@@ -38,6 +39,7 @@ public:
     struct Parts {
         FileSystem& files;
         const Clock& clock;
+        WallClockWatch& wallClockWatch; // the clock's jumps: a sync after a sleep
         CalendarWork& work;
     };
     // `timer` wakes it for the next sync; tests give their own.
@@ -79,11 +81,11 @@ private:
     void end(const Refusable<SyncResult>& result);
     void plan();
     void profileTouched();
+    void clockJumped();
 
     Parts parts_;
     std::unique_ptr<WakeTimer> timer_;
     ProfileWatch* watch_ = nullptr;
-    WallClockWatch* wallClock_ = nullptr;
     QString profile_;
     std::optional<Link> link_;           // nothing: the profile is not kept in step with a calendar
     std::optional<Refusal> linkRefusal_; // the state could not be read
@@ -93,7 +95,8 @@ private:
     QDateTime startedAt_;    // of the sync that runs
     int silentFailures_ = 0; // syncs in a row that ended without writing why (their process ended early)
     std::optional<SyncResult> last_;
-    bool again_ = false; // asked while a sync ran: another follows it
+    bool again_ = false;           // asked while a sync ran: another follows it
+    bool jumpedMeanwhile_ = false; // the clock jumped while a sync ran
     bool againAllowsMany_ = false;
     QList<Done> waiting_; // callers of the sync that runs now
     QList<Done> next_;    // callers of the sync that follows it

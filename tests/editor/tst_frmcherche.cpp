@@ -279,8 +279,8 @@ private slots:
         qputenv("HOME", savedHome);
         if (!savedConfig.isEmpty())
             qputenv("XDG_CONFIG_HOME", savedConfig);
-        Platform platform{f->fake.clock,   settings,      f->fake.system, f->fake.desktop,
-                          f->fake.dialogs, f->fake.files, f->fake.power};
+        Platform platform{f->fake.clock,   f->fake.wallClockWatch, settings,      f->fake.system,
+                          f->fake.desktop, f->fake.dialogs,        f->fake.files, f->fake.power};
         AppContext context{platform, f->state};
 
         frmCherche chooser(context, nullptr, true);

@@ -57,7 +57,7 @@ private slots:
             QVERIFY(ProfileWrites::rows(bed->fake.files, bed->file(name), {{"jours", "08:00", "Café"}}));
         calendars = std::make_unique<TestCalendarWork>(bed->fake.files, bed->fake.clock, bed->folder());
         active = std::make_unique<SyncService>(
-            SyncService::Parts{bed->fake.files, bed->fake.clock, calendars->work},
+            SyncService::Parts{bed->fake.files, bed->fake.clock, bed->fake.wallClockWatch, calendars->work},
             std::make_unique<ManualWakeTimer>());
         active->follow(bed->file(QStringLiteral("Marie.dvk")), SyncService::Start::WhenAsked);
     }

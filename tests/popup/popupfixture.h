@@ -48,8 +48,9 @@ struct PopupFixture {
         if (realDesktop)
             desktop = realDesktop;
         PowerActions& powerActions = realPower ? *realPower : power;
-        platform = std::make_unique<Platform>(Platform{fake.clock, fake.settings, fake.system, *desktop,
-                                                       fake.dialogs, fake.files, powerActions});
+        platform =
+            std::make_unique<Platform>(Platform{fake.clock, fake.wallClockWatch, fake.settings, fake.system,
+                                                *desktop, fake.dialogs, fake.files, powerActions});
         context = std::make_unique<AppContext>(AppContext{*platform, state});
         state.AppFolder = dir.path() + QLatin1Char('/');
         QDir().mkpath(state.skinFolder());

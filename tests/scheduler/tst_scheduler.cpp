@@ -143,11 +143,15 @@ class TestScheduler : public QObject {
         }
         bed->fake.clock.set(end);
     }
-    // The wall clock is set, the steady clock runs on; told by the kernel, the scheduler wakes at once.
+    // The wall clock is set, the steady clock runs on; told by the kernel (the wall clock's watch), the
+    // scheduler wakes at once.
     void setClockTo(const QDateTime& time) {
         bed->fake.clock.steadyLag += bed->fake.clock.now().msecsTo(time);
         bed->fake.clock.set(time);
-        scheduler->wake();
+        bed->fake.wallClockWatch.jump();
+        QVERIFY(timer->armed);
+        QCOMPARE(timer->requested, 0);
+        timer->fire();
     }
 
 private slots:

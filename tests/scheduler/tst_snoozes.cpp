@@ -113,6 +113,20 @@ private slots:
         QVERIFY(!QFile::exists(snoozePath()));
     }
 
+    // The timer sleeps with the machine: a snooze that fell due meanwhile comes at the resume, which the wall
+    // clock's watch tells.
+    void aSnoozeDueDuringASleepComesAtTheResume() {
+        startProgramAt(at(8, 30, 20));
+        snoozes->snooze(coffee, 10);
+        QVERIFY(timer->armed);
+        bed->fake.clock.set(at(9, 15));
+        bed->fake.clock.steadyLag += 35 * 60 * 1000;
+        bed->fake.wallClockWatch.jump();
+        QCOMPARE(shower->shown.size(), 1);
+        QCOMPARE(shower->shown.first().record, coffee);
+        QVERIFY(snoozes->pending().isEmpty());
+    }
+
     // Kept in their own file, never in the profile: after a restart they come at their time, or at once
     // when it passed while the program was not running.
     void survivesARestart_data() {

@@ -164,8 +164,8 @@ private slots:
         locations.machineFile = dir.path() + QStringLiteral("/etc/ilvane/machine.ini");
         locations.autostartFile = config + QStringLiteral("/autostart/ilvane.desktop");
         IniSettingsStore settings(fake->files, locations);
-        Platform platform{fake->clock,   settings,    fake->system, fake->desktop,
-                          fake->dialogs, fake->files, fake->power};
+        Platform platform{fake->clock,   fake->wallClockWatch, settings,    fake->system,
+                          fake->desktop, fake->dialogs,        fake->files, fake->power};
         AppContext withFiles{platform, *state};
         QVERIFY(settings.write(profilPath, QStringLiteral("bureau.dvk")));
         QVERIFY(settings.write(

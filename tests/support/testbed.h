@@ -21,10 +21,9 @@ struct TestBed {
     AppContext context{platform, state};
 
     explicit TestBed(SettingsStore* settings = nullptr)
-        : platform{fake.clock,   settings ? *settings : fake.settings,
-                   fake.system,  fake.desktop,
-                   fake.dialogs, fake.files,
-                   fake.power} {}
+        : platform{fake.clock,  fake.wallClockWatch, settings ? *settings : fake.settings,
+                   fake.system, fake.desktop,        fake.dialogs,
+                   fake.files,  fake.power} {}
     TestBed(const TestBed&) = delete;
     TestBed& operator=(const TestBed&) = delete;
 

@@ -117,6 +117,31 @@ private slots:
         QCOMPARE(DavAddress::canonical(member), member);
     }
 
+    // The password goes only to the account's origin: what counts as the same one.
+    void originsCompareSchemeHostAndPort_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        // clang-format off
+        QTest::newRow("default port written") << "https://Dav.Example.org/cal/" << "https://dav.example.org:443/other" << true;
+        QTest::newRow("plain http's default") << "http://127.0.0.1/" << "http://127.0.0.1:80/x" << true;
+        QTest::newRow("another scheme") << "https://dav.example.org/" << "http://dav.example.org/" << false;
+        QTest::newRow("another port") << "https://dav.example.org/" << "https://dav.example.org:8443/" << false;
+        QTest::newRow("another host") << "https://dav.example.org/" << "https://dav.example.org.evil.test/" << false;
+        // clang-format on
+    }
+    void originsCompareSchemeHostAndPort() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(DavAddress::originOf(QUrl(a)) == DavAddress::originOf(QUrl(b)), same);
+    }
+
+    void anAddressWithoutHostHasNoOrigin() {
+        QVERIFY(DavAddress::originOf(QUrl("file:///tmp/x")).isEmpty());
+        QVERIFY(DavAddress::originOf(QUrl()).isEmpty());
+    }
+
     void segmentsForNewCalendars_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("segment");

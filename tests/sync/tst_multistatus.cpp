@@ -180,16 +180,28 @@ private slots:
         QCOMPARE(*parsed.result->responses.last().etag, QString("\"19999\""));
     }
 
+    void errorBodiesNameTheirPrecondition_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("named");
+        // clang-format off
+        QTest::newRow("an error body") << QByteArray(R"(<?xml version="1.0"?><error xmlns="DAV:"><valid-sync-token /></error>)") << "valid-sync-token" << true;
+        QTest::newRow("among others") << QByteArray(R"(<d:error xmlns:d="DAV:"><d:valid-sync-token/><d:other/></d:error>)") << "valid-sync-token" << true;
+        QTest::newRow("in a multistatus response") << QByteArray(R"(<ns0:multistatus xmlns:ns0="DAV:"><ns0:response><ns0:href>/cal/</ns0:href><ns0:status>HTTP/1.1 403 Forbidden</ns0:status><ns0:error><ns0:resource-must-be-null /></ns0:error></ns0:response></ns0:multistatus>)") << "resource-must-be-null" << true;
+        QTest::newRow("another precondition") << QByteArray(R"(<error xmlns="DAV:"><number-of-matches-within-limits/></error>)") << "valid-sync-token" << false;
+        QTest::newRow("plain text") << QByteArray("Forbidden") << "valid-sync-token" << false;
+        QTest::newRow("another namespace") << QByteArray(R"(<error xmlns="urn:x"><valid-sync-token/></error>)") << "valid-sync-token" << false;
+        QTest::newRow("outside an error") << QByteArray(R"(<multistatus xmlns="DAV:"><response><resource-must-be-null/></response></multistatus>)") << "resource-must-be-null" << false;
+        QTest::newRow("deeper in an error") << QByteArray(R"(<error xmlns="DAV:"><x><valid-sync-token/></x></error>)") << "valid-sync-token" << false;
+        QTest::newRow("a document type") << QByteArray(R"(<!DOCTYPE error [<!ENTITY e "x">]><error xmlns="DAV:"><valid-sync-token/></error>)") << "valid-sync-token" << false;
+        // clang-format on
+    }
+
     void errorBodiesNameTheirPrecondition() {
-        QVERIFY(davErrorNames(R"(<?xml version="1.0"?><error xmlns="DAV:"><valid-sync-token /></error>)",
-                              "DAV:", "valid-sync-token"));
-        QVERIFY(davErrorNames(R"(<d:error xmlns:d="DAV:"><d:valid-sync-token/><d:other/></d:error>)",
-                              "DAV:", "valid-sync-token"));
-        QVERIFY(!davErrorNames(R"(<error xmlns="DAV:"><number-of-matches-within-limits/></error>)",
-                               "DAV:", "valid-sync-token"));
-        QVERIFY(!davErrorNames("Forbidden", "DAV:", "valid-sync-token"));
-        QVERIFY(!davErrorNames(R"(<error xmlns="urn:x"><valid-sync-token/></error>)",
-                               "DAV:", "valid-sync-token"));
+        QFETCH(QByteArray, body);
+        QFETCH(QString, name);
+        QFETCH(bool, named);
+        QCOMPARE(davErrorNames(body, QStringLiteral("DAV:"), name), named);
     }
 };
 

@@ -34,6 +34,7 @@ class TestSyncService : public QObject {
     LinuxFileSystem files;
     FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
     std::unique_ptr<TestCalendarWork> calendars;
+    FakeWallClockWatch wallClock;
     ManualWakeTimer* timer = nullptr;
 
     QString profile() const { return folder.filePath(QStringLiteral("Marie.dvk")); }
@@ -42,7 +43,7 @@ class TestSyncService : public QObject {
     std::unique_ptr<SyncService> service() {
         auto wake = std::make_unique<ManualWakeTimer>();
         timer = wake.get();
-        return std::make_unique<SyncService>(SyncService::Parts{files, clock, calendars->work},
+        return std::make_unique<SyncService>(SyncService::Parts{files, clock, wallClock, calendars->work},
                                              std::move(wake));
     }
 
@@ -117,6 +118,59 @@ private slots:
         QVERIFY(*asked);
     }
 
+    // The server asked to wait, then the wall clock jumps (the machine slept, the clock was set): while the
+    // sync that hears the answer still runs, or once it has ended. Still no automatic sync before the wait
+    // is over.
+    void aServerThatAskedToWaitIsLeftAloneAfterAClockJump_data() {
+        QTest::addColumn<bool>("whileTheSyncRuns");
+        QTest::newRow("after the answer") << false;
+        QTest::newRow("while the sync runs") << true;
+    }
+    void aServerThatAskedToWaitIsLeftAloneAfterAClockJump() {
+        QFETCH(bool, whileTheSyncRuns);
+        link();
+        transport().answer(503, {}, {{"Retry-After", "600"}}).answer(207, stateAnswer("t1"));
+        auto sync = service();
+        QSignalSpy finished(sync.get(), &SyncService::finished);
+        sync->follow(profile());
+        if (whileTheSyncRuns)
+            wallClock.jump();
+        QVERIFY(finished.wait());
+        QCOMPARE(transport().requests.size(), 1);
+        const QDateTime waitEnds = clock.now().addSecs(600);
+
+        // Back from a sleep of five minutes.
+        clock.advanceMs(5 * 60 * 1000);
+        clock.steadyLag += 5 * 60 * 1000;
+        wallClock.jump();
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(transport().requests.size(), 1);
+        QVERIFY(timer->armed);
+        QCOMPARE(timer->requested, clock.now().msecsTo(waitEnds));
+
+        // The wait is over: the sync comes.
+        clock.set(waitEnds);
+        timer->fire();
+        QVERIFY(finished.wait());
+        QCOMPARE(transport().requests.size(), 2);
+    }
+
+    // Back from a sleep, nothing to wait for: a sync at once, the poll being late.
+    void aClockJumpBringsASyncAtOnce() {
+        link();
+        transport().answer(207, stateAnswer("t1")).answer(207, stateAnswer("t1"));
+        auto sync = service();
+        QSignalSpy finished(sync.get(), &SyncService::finished);
+        sync->follow(profile());
+        QVERIFY(finished.wait());
+        clock.advanceMs(60 * 60 * 1000);
+        clock.steadyLag += 60 * 60 * 1000;
+        wallClock.jump();
+        QVERIFY(finished.wait());
+        QCOMPARE(transport().requests.size(), 2);
+    }
+
     // A refusal that waiting will not mend (a password refused, an address that is no calendar): no more
     // automatic syncs until the user acts; the user's own may come at any time.
     void aRefusalThatWaitingWillNotMendWaitsForTheUser() {
@@ -186,6 +240,7 @@ class TestSyncServiceWithItsHelper : public QObject {
     QTemporaryDir folder;
     LinuxFileSystem files;
     FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0))};
+    FakeWallClockWatch wallClock;
 
     QString helper(const QByteArray& body) {
         const QString path = folder.filePath(QStringLiteral("ilvane-calendar"));
@@ -216,7 +271,7 @@ private slots:
         HelperCalendarWork work(this->helper(helper), {2000, 2000});
         auto wake = std::make_unique<ManualWakeTimer>();
         ManualWakeTimer* timer = wake.get();
-        SyncService sync({files, clock, work}, std::move(wake));
+        SyncService sync({files, clock, wallClock, work}, std::move(wake));
         std::optional<Refusable<SyncResult>> result;
         sync.follow(profile, SyncService::Start::WhenAsked);
         sync.syncNow([&](const Refusable<SyncResult>& ended) { result = ended; });

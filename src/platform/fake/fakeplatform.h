@@ -8,6 +8,7 @@
 #include "platform/poweractions.h"
 #include "platform/settingsstore.h"
 #include "platform/systeminfo.h"
+#include "platform/wallclockwatch.h"
 
 #include <QList>
 #include <QMap>
@@ -35,6 +36,12 @@ public:
 
 private:
     QDateTime now_;
+};
+
+// A watch of the wall clock that hears of a jump only when the test makes one, after setting the fake clock.
+class FakeWallClockWatch final : public WallClockWatch {
+public:
+    void jump() { emit jumped(); }
 };
 
 // Settings in memory, with the store's rules: names without regard to case, writes that can be refused.
@@ -130,11 +137,12 @@ private:
 // Every fake, with the Platform that hands them out.
 struct FakePlatform {
     FakeClock clock;
+    FakeWallClockWatch wallClockWatch;
     FakeSettingsStore settings;
     FakeSystemInfo system;
     FakeDesktop desktop;
     FakeDialogs dialogs;
     FailingFileSystem files;
     FakePowerActions power;
-    Platform platform{clock, settings, system, desktop, dialogs, files, power};
+    Platform platform{clock, wallClockWatch, settings, system, desktop, dialogs, files, power};
 };
