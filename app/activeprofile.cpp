@@ -45,13 +45,25 @@ Refusable<ActiveProfile> ActiveProfile::find() {
     return ActiveProfile{name, folder + name};
 }
 
-Refusable<std::unique_ptr<AlertCarrier>> ActiveProfile::carrier() {
-    // The alerts change in the folder: it is made when missing.
-    const QString folder = AppFolder::locate();
-    const Refusable<ActiveProfile> profile = find();
-    if (profile.refused())
-        return profile.refusal();
-    if (AlertBusClient::servesFolder(folder))
-        return std::unique_ptr<AlertCarrier>(std::make_unique<AlertBusClient>());
-    return std::unique_ptr<AlertCarrier>(std::make_unique<DirectAlerts>(profile->path));
+ProfileRoute::ProfileRoute(ActiveProfile profile) : profile_(std::move(profile)) {}
+
+ProfileRoute::~ProfileRoute() = default;
+
+bool ProfileRoute::throughTheProgram() {
+    if (!throughTheProgram_)
+        throughTheProgram_ = AlertBusClient::servesFolder(AppFolder::path());
+    return *throughTheProgram_;
+}
+
+AlertCarrier& ProfileRoute::alerts() {
+    if (!alerts_) {
+        if (throughTheProgram())
+            alerts_ = std::make_unique<AlertBusClient>();
+        else {
+            // The alerts change in the folder: it is made when missing.
+            (void)AppFolder::locate();
+            alerts_ = std::make_unique<DirectAlerts>(profile_.path);
+        }
+    }
+    return *alerts_;
 }

@@ -1,4 +1,5 @@
 #include "displayplatform.h"
+#include "exitcodes.h"
 #include "mainwindow/frmprincipal.h"
 #include "platform/clock.h"
 #include "platform/filesystem.h"
@@ -54,7 +55,7 @@ int main(int argc, char* argv[]) {
     const ProgramArguments line = ProgramArguments::read(argumentsOf(argc, argv));
     if (line.refusal()) {
         TerminalText::write(stderr, line.refusalText());
-        return 2;
+        return ExitCodes::Refused;
     }
     if (line.verb())
         return runVerb(line, argc, argv);

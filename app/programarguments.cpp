@@ -148,8 +148,7 @@ ProgramArguments ProgramArguments::read(const QStringList& arguments) {
     }
     if (asked.isEmpty()) {
         if (!parser.positionalArguments().isEmpty())
-            line.refusal_ = Refusal{QStringLiteral("argument inattendu « %1 »")
-                                        .arg(TerminalText::shown(parser.positionalArguments().first()))};
+            line.refusal_ = Verb::unexpected(parser.positionalArguments().first());
         return line;
     }
     if (const Done whole = asked.first()->check(parser); whole.refused()) {
@@ -161,6 +160,6 @@ ProgramArguments ProgramArguments::read(const QStringList& arguments) {
 }
 
 QString ProgramArguments::refusalText() const {
-    return QStringLiteral("%1 : %2\nEssayez « %1 --help » pour la liste des options.\n")
-        .arg(program_, refusal_ ? refusal_->reason : QString());
+    return Verb::errorLine(program_, refusal_ ? refusal_->reason : QString()) +
+           QStringLiteral("Essayez « %1 --help » pour la liste des options.\n").arg(program_);
 }

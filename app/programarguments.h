@@ -18,7 +18,7 @@ public:
 
     // The verb to run; none when the program is to start (or the line was refused).
     const Verb* verb() const { return verb_; }
-    // Why the line was refused, in French: the program ends with the code 2.
+    // Why the line was refused, in French: the program ends with the code 2 (ExitCodes::Refused).
     const std::optional<Refusal>& refusal() const { return refusal_; }
     const QCommandLineParser& parsed() const { return *parser_; }
     // The program's name as it was called, for messages.

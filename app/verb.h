@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exitcodes.h"
+
 #include "platform/refusable.h"
 
 #include <QCommandLineOption>
@@ -9,7 +11,7 @@
 
 // What a verb prints and how the program ends after it.
 struct VerbAnswer {
-    int exitCode = 0;
+    int exitCode = ExitCodes::Done;
     QString output; // for standard output
     QString error;  // for standard error
 };
@@ -34,7 +36,17 @@ public:
     // Does what it is asked. `program` is the program's name as it was called, for messages.
     virtual VerbAnswer run(const QCommandLineParser& parsed, const QString& program) const = 0;
 
-protected:
-    // The refusal of an argument that no verb takes.
+    // The refusal of an argument that nothing on the line takes.
     static Refusal unexpected(const QString& argument);
+    // "program : text" for standard error, with its line end. The text's "\r\n" are the program's own line
+    // breaks (as a message box shows them); every other control character is shown as its escape
+    // (TerminalText), as the texts from outside that a reason quotes are already, so that none can hide or
+    // fake a line. `items` follow it, one a line, as a list.
+    static QString errorLine(const QString& program, const QString& text, const QStringList& items = {});
+
+protected:
+    // What the verb waits on, for the codes of its refusals (ExitCodes).
+    virtual ExitCodes::Reach reach() const { return ExitCodes::Reach::ThisComputer; }
+    // How a refusal ends the verb: its reason on standard error, the code of its cause.
+    VerbAnswer refused(const QString& program, const Refusal& refusal) const;
 };

@@ -1,6 +1,5 @@
-#include "activeprofile.h"
+#include "profileverb.h"
 #include "verbs.h"
-#include "verbs/alertverbs.h"
 
 #include "store/messagecontent.h"
 
@@ -11,7 +10,7 @@ const QString PlayName = QStringLiteral("jouer");
 
 // "--ajouter DATE HEURE MESSAGE", or "--ajouter DATE HEURE --lancer CHEMIN" (or "--jouer CHEMIN"): an alert
 // added at the end of the active profile; its number is printed.
-class AddVerb final : public Verb {
+class AddVerb final : public ProfileVerb {
 public:
     QString name() const override { return QStringLiteral("ajouter"); }
     QList<QCommandLineOption> options() const override {
@@ -43,8 +42,8 @@ public:
             "directement.\n"
             "Un MESSAGE qui commence par « - » s'écrit après « -- ».\n"
             "Codes de sortie : 0 fait ; 2 refusé (la raison sur la sortie d'erreur, le profil inchangé) ;\n"
-            "  1 Ilvane ne répond pas, ou un autre programme garde le profil (rien n'a changé : "
-            "réessayez).\n");
+            "  1 Ilvane ne répond pas, un autre programme garde le profil, ou un fichier n'a pas pu être lu\n"
+            "  ou écrit (rien n'a changé : réessayez).\n");
     }
     Done check(const QCommandLineParser& parsed) const override {
         const bool launch = parsed.isSet(LaunchName);
@@ -60,7 +59,8 @@ public:
                 QStringLiteral("--ajouter attend DATE HEURE MESSAGE (le message entre guillemets)")};
         return {};
     }
-    VerbAnswer run(const QCommandLineParser& parsed, const QString&) const override {
+    VerbAnswer runOn(const QCommandLineParser& parsed, const QString& program,
+                     ProfileRoute& profile) const override {
         const QStringList values = parsed.positionalArguments();
         // As the editor stores a launch: the prefix, then the path trimmed.
         QString message = values.value(2);
@@ -68,12 +68,9 @@ public:
             message = MessageContent::ProgramPrefix + parsed.value(LaunchName).trimmed();
         else if (parsed.isSet(PlayName))
             message = MessageContent::MediaPrefix + parsed.value(PlayName).trimmed();
-        const Refusable<std::unique_ptr<AlertCarrier>> alerts = ActiveProfile::carrier();
-        if (alerts.refused())
-            return AlertVerbs::refused(alerts.refusal());
-        const Refusable<int> added = (*alerts)->add(values.value(0), values.value(1), message);
+        const Refusable<int> added = profile.alerts().add(values.value(0), values.value(1), message);
         if (added.refused())
-            return AlertVerbs::refused(added.refusal());
+            return refused(program, added.refusal());
         return {0, QStringLiteral("%1\n").arg(*added), {}};
     }
 };

@@ -1,10 +1,9 @@
-#include "activeprofile.h"
+#include "profileverb.h"
 #include "terminallines.h"
 #include "verbs.h"
 
 #include "platform/terminaltext.h"
 #include "remote/alertbus.h"
-#include "store/appfolder.h"
 #include "sync/davaddress.h"
 #include "sync/syncparts.h"
 
@@ -43,24 +42,6 @@ QString readPassword(const QString& user) {
     return QString::fromUtf8(line);
 }
 
-// The code the command ends with: 0 set (or no longer kept in step); 2 refused (an address that is no
-// calendar, a password refused, no secret store, options misused); 3 the server could not be reached,
-// nothing changed; 1 a file could not be written, or the profile is busy with another writer.
-int exitCodeOf(const Refusal& refusal) {
-    switch (refusal.cause) {
-    case Refusal::Cause::Temporary:
-        return 3;
-    case Refusal::Cause::File:
-    case Refusal::Cause::Busy:
-        return 1;
-    case Refusal::Cause::Refused:
-    case Refusal::Cause::Remote:
-    case Refusal::Cause::Confirmation:
-        break;
-    }
-    return 2;
-}
-
 // An answer, waited for.
 template <class T, class Ask> T waitFor(Ask ask) {
     std::optional<T> answer;
@@ -78,7 +59,7 @@ template <class T, class Ask> T waitFor(Ask ask) {
 // on (its address, or a server's, where the calendar named after the profile is found or made); with a user
 // name, the password is read from standard input and kept in the desktop's secret store.
 // "--calendrier-distant aucun": no longer.
-class CalendarVerb final : public Verb {
+class CalendarVerb final : public ProfileVerb {
 public:
     QString name() const override { return QStringLiteral("calendrier-distant"); }
     QList<QCommandLineOption> options() const override {
@@ -103,11 +84,12 @@ public:
             "  mène à aucun agenda ne change rien et nomme les agendas du compte. Le mot de passe est gardé\n"
             "  dans le trousseau du bureau, jamais dans un fichier.\n"
             "Les programmes, fichiers et actions système ne quittent jamais cet ordinateur.\n"
-            "Codes de sortie de --calendrier-distant : 0 réglé ; 2 refusé (adresse sans agenda, mot de "
-            "passe\n"
-            "  refusé, aucun trousseau) ; 3 le serveur est injoignable, rien n'a changé ; 1 un fichier n'a "
-            "pas\n"
-            "  pu être écrit, ou le profil est occupé.\n"
+            "Codes de sortie de --calendrier-distant : 0 réglé ; 2 refusé (options mal employées, aucun "
+            "mot\n"
+            "  de passe donné) ; 3 le serveur est injoignable ou refuse (adresse sans agenda, mot de passe\n"
+            "  refusé), ou le trousseau ne répond pas : rien n'a changé ; 1 un fichier n'a pas pu être "
+            "écrit,\n"
+            "  ou le profil est occupé.\n"
             "Codes de sortie de --synchroniser : 0 synchronisé ; 2 refusé (aucun agenda, suppressions "
             "nombreuses\n"
             "  à confirmer dans la fenêtre) ; 3 le serveur est injoignable ou refuse, ou des changements\n"
@@ -129,22 +111,20 @@ public:
             return Refusal{QStringLiteral("le nom d'utilisateur est vide")};
         return {};
     }
-    VerbAnswer run(const QCommandLineParser& parsed, const QString& program) const override {
-        const Refusable<ActiveProfile> profile = ActiveProfile::find();
-        if (profile.refused())
-            return answer(program, 1, profile.reason());
+    VerbAnswer runOn(const QCommandLineParser& parsed, const QString& program,
+                     ProfileRoute& profile) const override {
         const std::unique_ptr<CalendarWork> work = SyncParts::calendarWork();
         const QString address = parsed.value(name()).trimmed();
         if (address == None) {
             const Done stopped =
-                waitFor<Done>([&](const CalendarWork::Answer& done) { work->unlink(profile->path, done); });
+                waitFor<Done>([&](const CalendarWork::Answer& done) { work->unlink(profile.path(), done); });
             if (stopped.refused())
-                return answer(program, exitCodeOf(stopped.refusal()), stopped.reason());
-            tellTheProgram();
-            return {0,
+                return refused(program, stopped.refusal());
+            tellTheProgram(profile);
+            return {ExitCodes::Done,
                     (
                         TerminalLines()
-                        << QStringLiteral("Le profil « %1 » n'est plus synchronisé.").arg(profile->name))
+                        << QStringLiteral("Le profil « %1 » n'est plus synchronisé.").arg(profile.name()))
                         .text(),
                     {}};
         }
@@ -154,33 +134,33 @@ public:
             // Refused before the password is typed: without a secret store it could not be kept.
             if (const Done store = waitFor<Done>([&](auto done) { work->secretStoreAvailable(done); });
                 store.refused())
-                return answer(program, 2, store.reason());
+                return refused(program, store.refusal());
             password = readPassword(user);
             if (password.isEmpty())
-                return answer(program, 2,
-                              QStringLiteral("aucun mot de passe n'a été donné : rien n'a changé"));
+                return refused(program,
+                               {QStringLiteral("aucun mot de passe n'a été donné : rien n'a changé")});
         }
         // The calendar is looked for now: the user reads where it is, and a wrong address changes nothing.
         const Refusable<QUrl> found = waitFor<Refusable<QUrl>>([&](const CalendarWork::Found& done) {
-            work->link(profile->path, address, user, password, done);
+            work->link(profile.path(), address, user, password, done);
         });
         if (found.refused())
-            return answer(program, exitCodeOf(found.refusal()), found.reason());
-        tellTheProgram();
-        return {0,
+            return refused(program, found.refusal());
+        tellTheProgram(profile);
+        return {ExitCodes::Done,
                 (TerminalLines() << QStringLiteral("Le profil « %1 » sera synchronisé avec l'agenda %2")
-                                        .arg(profile->name, found->toDisplayString()))
+                                        .arg(profile.name(), found->toDisplayString()))
                     .text(),
                 {}};
     }
 
+protected:
+    ExitCodes::Reach reach() const override { return ExitCodes::Reach::CalendarServer; }
+
 private:
-    static VerbAnswer answer(const QString& program, int exitCode, const QString& reason) {
-        return {exitCode, {}, (TerminalLines() << QStringLiteral("%1 : %2").arg(program, reason)).text()};
-    }
     // The running program for this folder follows the change at once.
-    static void tellTheProgram() {
-        if (AlertBusClient::servesFolder(AppFolder::path()))
+    static void tellTheProgram(ProfileRoute& profile) {
+        if (profile.throughTheProgram())
             AlertBusClient::calendarChanged();
     }
 };

@@ -1,4 +1,4 @@
-#include "activeprofile.h"
+#include "profileverb.h"
 #include "terminallines.h"
 #include "verbs.h"
 
@@ -9,9 +9,9 @@
 
 namespace {
 
-// "--exporter FICHIER.ics": the active profile's alerts written to a calendar file. The codes: 0 done, 3
-// some alerts left out, 1 a file could not be read or written.
-class ExportVerb final : public Verb {
+// "--exporter FICHIER.ics": the active profile's alerts written to a calendar file; 3 when some alerts were
+// left out.
+class ExportVerb final : public ProfileVerb {
 public:
     QString name() const override { return QStringLiteral("exporter"); }
     QList<QCommandLineOption> options() const override {
@@ -24,37 +24,29 @@ public:
             return Refusal{QStringLiteral("l'option « --%1 » ne prend qu'un fichier").arg(name())};
         return Verb::check(parsed);
     }
-    VerbAnswer run(const QCommandLineParser& parsed, const QString& program) const override {
+    VerbAnswer runOn(const QCommandLineParser& parsed, const QString& program,
+                     ProfileRoute& profile) const override {
         const QString calendarPath = QFileInfo(parsed.value(name())).absoluteFilePath();
-        const Refusable<ActiveProfile> profile = ActiveProfile::find();
-        if (profile.refused())
-            return failed(program, profile.reason());
         const std::unique_ptr<CalendarWork> work = SyncParts::calendarWork();
         const Refusable<CalendarTransfer::ExportReport> report =
-            work->exportProfile(profile->path, calendarPath);
+            work->exportProfile(profile.path(), calendarPath);
         if (report.refused())
-            return failed(program, report.reason());
+            return refused(program, report.refusal());
         TerminalLines output;
         output << QStringLiteral("%1 ilvane(s) du profil « %2 » exportée(s) dans « %3 »%4.")
                       .arg(report->exported)
-                      .arg(profile->name, calendarPath,
+                      .arg(profile.name(), calendarPath,
                            report->noProfile ? QStringLiteral(" (ce profil n'existe pas encore)")
                                              : QString());
         if (report->leftOut.isEmpty())
-            return {0, output.text(), {}};
-        TerminalLines error;
-        error << QStringLiteral(
-                     "%1 : %2 ilvane(s) laissée(s) de côté, que l'éditeur d'Ilvane n'aurait pas pu "
-                     "écrire :")
-                     .arg(program)
-                     .arg(report->leftOut.size());
-        error.items(report->leftOut);
-        return {3, output.text(), error.text()};
-    }
-
-private:
-    static VerbAnswer failed(const QString& program, const QString& reason) {
-        return {1, {}, (TerminalLines() << QStringLiteral("%1 : %2").arg(program, reason)).text()};
+            return {ExitCodes::Done, output.text(), {}};
+        return {ExitCodes::Partly, output.text(),
+                errorLine(
+                    program,
+                    QStringLiteral("%1 ilvane(s) laissée(s) de côté, que l'éditeur d'Ilvane n'aurait pas pu "
+                                   "écrire :")
+                        .arg(report->leftOut.size()),
+                    report->leftOut)};
     }
 };
 

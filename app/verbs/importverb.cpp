@@ -1,4 +1,4 @@
-#include "activeprofile.h"
+#include "profileverb.h"
 #include "terminallines.h"
 #include "verbs.h"
 
@@ -11,13 +11,12 @@
 namespace {
 
 const QString AcceptLaunchesName = QStringLiteral("accepter-lancements");
-
-enum ExitCode { AllImported = 0, FileFailed = 1, Refused = 2, Partly = 3 };
+const QString NothingImported = QStringLiteral("rien n'est importé : ");
 
 // "--importer FICHIER.ics [--accepter-lancements]": the alerts a calendar holds, added to the active
 // profile, through the running program when it runs for that folder. What is added and what is left out
 // is printed; a calendar that would start programs is imported only when the user says so.
-class ImportVerb final : public Verb {
+class ImportVerb final : public ProfileVerb {
 public:
     QString name() const override { return QStringLiteral("importer"); }
     QList<QCommandLineOption> options() const override {
@@ -48,26 +47,20 @@ public:
             return Refusal{QStringLiteral("l'option « --%1 » ne prend qu'un fichier").arg(name())};
         return Verb::check(parsed);
     }
-    VerbAnswer run(const QCommandLineParser& parsed, const QString& program) const override {
+    VerbAnswer runOn(const QCommandLineParser& parsed, const QString& program,
+                     ProfileRoute& profile) const override {
         const QString calendarPath = QFileInfo(parsed.value(name())).absoluteFilePath();
         const std::unique_ptr<CalendarWork> work = SyncParts::calendarWork();
         const Refusable<CalendarImport::Plan> plan = work->planImport(calendarPath);
         if (plan.refused() && plan.refusal().cause == Refusal::Cause::File)
-            return failed(program, FileFailed, plan.reason());
-        if (auto answer = refused(program, calendarPath, plan, parsed.isSet(AcceptLaunchesName)))
+            return refused(program, plan.refusal());
+        if (auto answer = notImported(program, calendarPath, plan, parsed.isSet(AcceptLaunchesName)))
             return *answer;
 
-        const Refusable<ActiveProfile> profile = ActiveProfile::find();
-        if (profile.refused())
-            return failed(program, FileFailed, profile.reason());
-        const Refusable<std::unique_ptr<AlertCarrier>> alerts = ActiveProfile::carrier();
-        if (alerts.refused())
-            return failed(program, FileFailed, alerts.reason());
         const QList<AlertRecord> records = plan->records();
-        const Refusable<int> added = (*alerts)->addRecords(records);
+        const Refusable<int> added = profile.alerts().addRecords(records);
         if (added.refused())
-            return failed(program, added.refusal().cause == Refusal::Cause::Refused ? Refused : FileFailed,
-                          QStringLiteral("rien n'est importé : %1").arg(added.reason()));
+            return refused(program, {NothingImported + added.reason(), added.refusal().cause});
 
         TerminalLines output;
         for (const AlertRecord& record : records)
@@ -76,72 +69,72 @@ public:
                                Blanks::trim(record.MessageField));
         output << QStringLiteral("%1 ilvane(s) importée(s) dans le profil « %2 ».")
                       .arg(records.size())
-                      .arg(profile->name);
+                      .arg(profile.name());
         const QStringList leftOut = plan->leftOut();
         if (leftOut.isEmpty())
-            return {AllImported, output.text(), {}};
-        TerminalLines error;
-        error << QStringLiteral("%1 : %2 entrée(s) du calendrier « %3 » laissée(s) de côté :")
-                     .arg(program)
-                     .arg(leftOut.size())
-                     .arg(calendarPath);
-        error.items(leftOut);
-        return {Partly, output.text(), error.text()};
+            return {ExitCodes::Done, output.text(), {}};
+        return {ExitCodes::Partly, output.text(),
+                errorLine(program,
+                          QStringLiteral("%1 entrée(s) du calendrier « %2 » laissée(s) de côté :")
+                              .arg(leftOut.size())
+                              .arg(calendarPath),
+                          leftOut)};
     }
 
 private:
-    static VerbAnswer failed(const QString& program, int exitCode, const QString& reason) {
-        return {exitCode, {}, (TerminalLines() << QStringLiteral("%1 : %2").arg(program, reason)).text()};
-    }
-
     // The answer that ends an import before anything is written: a calendar refused whole, nothing in it
     // that can become an alert, or launches the user did not accept. Nothing when the plan is to be written.
-    static std::optional<VerbAnswer> refused(const QString& program, const QString& calendarPath,
-                                             const Refusable<CalendarImport::Plan>& planned,
-                                             bool acceptLaunches) {
-        const QString nothing = QStringLiteral("%1 : rien n'est importé : ").arg(program);
-        TerminalLines error;
-        if (planned.refused()) {
-            error << nothing + QStringLiteral("« %1 » : %2").arg(calendarPath, planned.reason());
-            return VerbAnswer{Refused, {}, error.text()};
-        }
+    std::optional<VerbAnswer> notImported(const QString& program, const QString& calendarPath,
+                                          const Refusable<CalendarImport::Plan>& planned,
+                                          bool acceptLaunches) const {
+        if (planned.refused())
+            return refused(
+                program, {NothingImported + QStringLiteral("« %1 » : %2").arg(calendarPath, planned.reason()),
+                          planned.refusal().cause});
         const CalendarImport::Plan& plan = *planned;
-        if (plan.entries.isEmpty()) {
-            error << nothing +
-                         QStringLiteral("le calendrier « %1 » ne contient aucun événement ni aucune tâche")
-                             .arg(calendarPath);
-            return VerbAnswer{Refused, {}, error.text()};
-        }
+        if (plan.entries.isEmpty())
+            return nothingImported(
+                program, QStringLiteral("le calendrier « %1 » ne contient aucun événement ni aucune tâche")
+                             .arg(calendarPath));
         const QStringList leftOut = plan.leftOut();
-        if (leftOut.size() == plan.entries.size()) {
-            error << nothing +
-                         QStringLiteral("aucune entrée du calendrier « %1 » ne peut devenir une ilvane :")
-                             .arg(calendarPath);
-            error.items(leftOut);
-            return VerbAnswer{Refused, {}, error.text()};
-        }
+        if (leftOut.size() == plan.entries.size())
+            return nothingImported(
+                program,
+                QStringLiteral("aucune entrée du calendrier « %1 » ne peut devenir une ilvane :")
+                    .arg(calendarPath),
+                leftOut);
         const QList<CalendarImport::Launch> launches = plan.launches();
         if (launches.isEmpty() || acceptLaunches)
             return std::nullopt;
-        error << nothing +
-                     QStringLiteral("le calendrier « %1 » ajouterait %2 ilvane(s) qui lancent un programme, "
-                                    "ouvrent un fichier ou agissent sur l'ordinateur :")
-                         .arg(calendarPath)
-                         .arg(launches.size());
         QStringList named;
         for (const CalendarImport::Launch& launch : launches)
             named << launch.line();
-        error.items(named);
-        error << QStringLiteral(
-                     "Pour les importer, si ce calendrier vient de votre propre exportation, ajoutez --%1.")
-                     .arg(AcceptLaunchesName);
-        if (!leftOut.isEmpty()) {
-            error << QStringLiteral("%1 : %2 entrée(s) laissée(s) de côté dans tous les cas :")
-                         .arg(program)
-                         .arg(leftOut.size());
-            error.items(leftOut);
-        }
-        return VerbAnswer{Refused, {}, error.text()};
+        VerbAnswer answer =
+            nothingImported(program,
+                            QStringLiteral("le calendrier « %1 » ajouterait %2 ilvane(s) qui lancent "
+                                           "un programme, ouvrent un fichier ou agissent sur "
+                                           "l'ordinateur :")
+                                .arg(calendarPath)
+                                .arg(launches.size()),
+                            named);
+        answer.error +=
+            (TerminalLines()
+             << QStringLiteral(
+                    "Pour les importer, si ce calendrier vient de votre propre exportation, ajoutez --%1.")
+                    .arg(AcceptLaunchesName))
+                .text();
+        if (!leftOut.isEmpty())
+            answer.error += errorLine(
+                program,
+                QStringLiteral("%1 entrée(s) laissée(s) de côté dans tous les cas :").arg(leftOut.size()),
+                leftOut);
+        return answer;
+    }
+
+    // Nothing is imported: why, then the entries that say it.
+    static VerbAnswer nothingImported(const QString& program, const QString& why,
+                                      const QStringList& entries = {}) {
+        return {ExitCodes::Refused, {}, errorLine(program, NothingImported + why, entries)};
     }
 };
 

@@ -1,4 +1,4 @@
-#include "activeprofile.h"
+#include "profileverb.h"
 #include "verbs.h"
 #include "verbs/alertverbs.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 // "--supprimer N": the alert numbered N by --liste leaves the active profile, if it is still the one that
 // --liste gives now; the alert removed is printed.
-class RemoveVerb final : public Verb {
+class RemoveVerb final : public ProfileVerb {
 public:
     QString name() const override { return QStringLiteral("supprimer"); }
     QList<QCommandLineOption> options() const override {
@@ -27,18 +27,17 @@ public:
                     .arg(TerminalText::shown(parsed.value(name())))};
         return {};
     }
-    VerbAnswer run(const QCommandLineParser& parsed, const QString&) const override {
+    VerbAnswer runOn(const QCommandLineParser& parsed, const QString& program,
+                     ProfileRoute& profile) const override {
         const int index = parsed.value(name()).toInt();
-        const Refusable<std::unique_ptr<AlertCarrier>> alerts = ActiveProfile::carrier();
-        if (alerts.refused())
-            return AlertVerbs::refused(alerts.refusal());
+        AlertCarrier& alerts = profile.alerts();
         // The alert as listed now: the removal is refused if it changes before it is done.
-        const Refusable<QList<AlertCarrier::Listed>> listing = (*alerts)->list();
+        const Refusable<QList<AlertCarrier::Listed>> listing = alerts.list();
         if (listing.refused())
-            return AlertVerbs::refused(listing.refusal());
+            return refused(program, listing.refusal());
         const AlertRow expected = index <= listing->size() ? listing->at(index - 1).row : AlertRow();
-        if (const Done removed = (*alerts)->remove(index, expected); removed.refused())
-            return AlertVerbs::refused(removed.refusal());
+        if (const Done removed = alerts.remove(index, expected); removed.refused())
+            return refused(program, removed.refusal());
         return {0, AlertVerbs::line(index, expected), {}};
     }
 };

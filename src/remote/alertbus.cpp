@@ -38,6 +38,36 @@ bool askPatiently(const std::function<bool()>& answered) {
     return false;
 }
 
+namespace {
+
+// Each cause of a refusal and the error it is sent as, both ways.
+// clang-format off
+const std::pair<Refusal::Cause, const QString*> ErrorNames[] = {
+    {Refusal::Cause::Refused, &RefusedError},
+    {Refusal::Cause::Busy, &BusyError},
+    {Refusal::Cause::Temporary, &TryLaterError},
+    {Refusal::Cause::File, &FileError},
+    {Refusal::Cause::Remote, &RemoteError},
+    {Refusal::Cause::Confirmation, &ConfirmationNeededError},
+};
+// clang-format on
+
+} // namespace
+
+QString errorNameOf(Refusal::Cause cause) {
+    for (const auto& [named, name] : ErrorNames)
+        if (named == cause)
+            return *name;
+    return RefusedError;
+}
+
+std::optional<Refusal::Cause> causeOf(const QString& errorName) {
+    for (const auto& [cause, name] : ErrorNames)
+        if (*name == errorName)
+            return cause;
+    return std::nullopt;
+}
+
 } // namespace AlertBus
 
 QDBusArgument& operator<<(QDBusArgument& argument, const AlertBus::Listed& alert) {
@@ -53,26 +83,6 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, AlertBus::Listed&
     argument.endStructure();
     return argument;
 }
-
-namespace {
-
-QString errorNameOf(Refusal::Cause cause) {
-    switch (cause) {
-    case Refusal::Cause::Busy:
-    case Refusal::Cause::Temporary:
-        return AlertBus::BusyError;
-    case Refusal::Cause::File:
-        return AlertBus::FileError;
-    case Refusal::Cause::Remote:
-        return AlertBus::RemoteError;
-    case Refusal::Cause::Confirmation:
-    case Refusal::Cause::Refused:
-        break;
-    }
-    return AlertBus::RefusedError;
-}
-
-} // namespace
 
 // --- The program's side ---
 
@@ -126,7 +136,8 @@ void AlertBusAdaptor::refuse(const QDBusMessage& call, const Refusal& refusal) {
     if (call.type() != QDBusMessage::MethodCallMessage)
         return;
     call.setDelayedReply(true);
-    QDBusConnection::sessionBus().send(call.createErrorReply(errorNameOf(refusal.cause), refusal.reason));
+    QDBusConnection::sessionBus().send(
+        call.createErrorReply(AlertBus::errorNameOf(refusal.cause), refusal.reason));
 }
 
 std::unique_ptr<ScriptedAlerts> AlertBusAdaptor::alerts(const QDBusMessage& call) {
@@ -225,15 +236,8 @@ QDBusMessage call(const QString& method, const QList<QVariant>& arguments = {}) 
 
 // The refusal that an error reply stands for: the program's own, or a failure to reach it.
 Refusal refusalOf(const QDBusMessage& reply) {
-    const QString name = reply.errorName();
-    if (name == AlertBus::RefusedError)
-        return {reply.errorMessage()};
-    if (name == AlertBus::BusyError)
-        return {reply.errorMessage(), Refusal::Cause::Busy};
-    if (name == AlertBus::FileError)
-        return {reply.errorMessage(), Refusal::Cause::File};
-    if (name == AlertBus::RemoteError)
-        return {reply.errorMessage(), Refusal::Cause::Remote};
+    if (const std::optional<Refusal::Cause> cause = AlertBus::causeOf(reply.errorName()))
+        return {reply.errorMessage(), *cause};
     return {QStringLiteral("Ilvane ne répond pas sur le bus de session : %1").arg(reply.errorMessage()),
             Refusal::Cause::Temporary};
 }

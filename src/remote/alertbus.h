@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct AppContext;
 class ScriptedAlerts;
@@ -24,15 +25,29 @@ namespace AlertBus {
 inline const QString Service = QStringLiteral("com.dorvak.Ilvane");
 inline const QString ObjectPath = QStringLiteral("/com/dorvak/Ilvane");
 inline const QString Interface = QStringLiteral("com.dorvak.Ilvane");
-// The errors of a call that the program refuses, one for each cause of a refusal; the message says why,
-// in French.
+// The errors of a call that the program refuses, one for each cause of a refusal, named for what the caller
+// can do; the message says why, in French. Nothing changed in any case.
+//
+// What was asked cannot be done: a malformed alert, an alert that has gone, no calendar for the profile.
 inline const QString RefusedError = QStringLiteral("com.dorvak.Ilvane.Error.Refused");
-// The profile was kept by another writer for too long: nothing changed, the call may be made again.
+// Another writer kept the profile (or its sync) for too long: the call may be made again in a moment.
 inline const QString BusyError = QStringLiteral("com.dorvak.Ilvane.Error.Busy");
+// Something the call needs is out of reach for now (the calendar server away or asking to wait, the secret
+// store locked, the program still starting): the call may be made again later.
+inline const QString TryLaterError = QStringLiteral("com.dorvak.Ilvane.Error.TryLater");
 // The profile could not be read or written, for the system's reason.
 inline const QString FileError = QStringLiteral("com.dorvak.Ilvane.Error.File");
-// The calendar server refused, or answered what cannot be understood.
+// The calendar server refused (the password, the rights, the address), or answered what cannot be
+// understood: the same answer comes until something changes there or in the settings.
 inline const QString RemoteError = QStringLiteral("com.dorvak.Ilvane.Error.Remote");
+// The sync would delete many alerts: it waits for the user's yes, given in the window "Synchronisation…".
+inline const QString ConfirmationNeededError = QStringLiteral("com.dorvak.Ilvane.Error.ConfirmationNeeded");
+
+// The error a refusal is sent as, from its cause.
+QString errorNameOf(Refusal::Cause cause);
+// The cause an error of the program's stands for; nothing for any other error (the call did not reach the
+// program, or something else answered).
+std::optional<Refusal::Cause> causeOf(const QString& errorName);
 
 // A folder with every symbolic link resolved, as written when it does not exist: the same folder of
 // profiles reached two ways is one program.
@@ -91,7 +106,8 @@ public slots:
     // gives the place of the first. Each must be a record that the editor could have written.
     int AddRecords(const QList<QByteArray>& records, const QDBusMessage& call);
     // Syncs the active profile with its calendar now (after the sync that runs, if one does): answers the
-    // result in one line once it ended, or the refusal.
+    // result once it ended, or the refusal as the error of its cause (a server away: TryLater, many
+    // deletions to confirm: ConfirmationNeeded, the server's refusal: Remote ...).
     QString Synchronize(const QDBusMessage& call);
     // The calendar of the active profile was given or taken away: the program follows it at once.
     void CalendarChanged();

@@ -55,7 +55,10 @@ public:
     enum class Start { Now, WhenAsked };
     void follow(const QString& profilePath, Start start = Start::Now);
     // A sync now; `done` hears how it ended (the sync that starts after the call, when one is running).
-    // `allowManyDeletions`: the user confirmed a sync that deletes many alerts.
+    // A refusal's cause says what may come next, and callers read nothing else: Temporary, the server away
+    // (tried again later by itself); Confirmation, many deletions that wait for the user's yes, given with
+    // `allowManyDeletions`; Remote or Refused, the server or the settings refused; Busy, another writer;
+    // File, the profile or its state could not be read or written.
     void syncNow(Done done = {}, bool allowManyDeletions = false);
     // What the user set changed (a calendar given or taken away): followed at once.
     void settingsChanged();
