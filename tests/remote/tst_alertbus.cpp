@@ -144,7 +144,8 @@ private slots:
         ScriptedSyncWork work;
         const QString reason = QStringLiteral("la raison, en français");
         work.refusal = Refusal{reason, Refusal::Cause(cause)};
-        SyncService sync({bed->fake.files, bed->fake.clock, work}, std::make_unique<ManualWakeTimer>());
+        SyncService sync({bed->fake.files, bed->fake.clock, bed->fake.wallClockWatch, work},
+                         std::make_unique<ManualWakeTimer>());
         sync.follow(bed->file(QStringLiteral("essai.dvk")), SyncService::Start::WhenAsked);
         QVERIFY(guard->claim());
         adaptor->serveSync(sync);
