@@ -140,7 +140,7 @@ xandikos_start() {
   XANDIKOS_LOG="$folder/log"
   for _ in 1 2 3; do
     XANDIKOS_PORT=$(free_port)
-    xandikos -d "$folder/store" -l 127.0.0.1 -p "$XANDIKOS_PORT" --autocreate 2>"$XANDIKOS_LOG" &
+    xandikos -d "$folder/store" -l 127.0.0.1 -p "$XANDIKOS_PORT" --autocreate >"$XANDIKOS_LOG" 2>&1 &
     XANDIKOS_PID=$!
     if listening "$XANDIKOS_PID" "$XANDIKOS_PORT"; then
       XANDIKOS_URL="http://127.0.0.1:$XANDIKOS_PORT/"

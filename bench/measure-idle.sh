@@ -74,10 +74,11 @@ verdict() { [ "$1" -le "$2" ] && echo met || echo "not met"; }
 
 # Measures the floor ("floor"), or the program with $1 alerts, kept in step with the calendar $2 if given.
 measure_once() {
-  local what=$1 calendar=${2:-} window=$WINDOW presync=0 program=$PROGRAM load_start
+  local what=$1 calendar=${2:-} window=$WINDOW presync=0 program load_start
   load_start=$(machine_load)
   [ -n "$calendar" ] && window=$SYNCED_WINDOW && presync=120
   sandbox_create "$build"
+  program=$PROGRAM
 
   if [ "$what" = floor ]; then
     program=$BARETRAY
@@ -116,6 +117,8 @@ measure_once() {
   end_ns=$(date +%s%N)
   thread_counters "$PROGRAM_PID" >"$SANDBOX/after"
   read -r rss_kb anon_kb file_kb shmem_kb libraries < <(process_memory "$PROGRAM_PID")
+  resident_by_file "$PROGRAM_PID" >"$SANDBOX/resident"
+  [ "$what" = floor ] && cp "$SANDBOX/resident" "$work/floor-resident"
   threads=$(ls /proc/"$PROGRAM_PID"/task | wc -l)
   kill -0 "$PROGRAM_PID" 2>/dev/null || { echo "the program ended during the measure"; exit 1; }
 
@@ -157,6 +160,7 @@ measure_once() {
         printf "  wake-ups per second %8.3f           target: none but the poll of the calendar   (%d in %.0f s)\n", (s1 - s0) / secs, s1 - s0, secs
       }
     }'
+  [ "$what" = floor ] || echo "    beyond the floor, the most: $(resident_differences "$work/floor-resident" "$SANDBOX/resident" 8)"
   wake_timeline "$SANDBOX/samples"
   if [ -n "$calendar" ]; then
     read -r requests challenges _ < <(radicale_seen_since "$log_from")
@@ -169,14 +173,14 @@ measure_once() {
   sandbox_remove
 }
 
-caldav=$(mktemp -d /tmp/ilvane-idle-caldav.XXXXXX)
-trap 'sandbox_remove; radicale_stop; rm -rf "$caldav"' EXIT
+work=$(mktemp -d /tmp/ilvane-idle.XXXXXX)
+trap 'sandbox_remove; radicale_stop; rm -rf "$work"' EXIT
 measure_once floor
 for size in $SIZES; do measure_once "$size"; done
 if [ "$SYNCED_ALERTS" -gt 0 ]; then
   # Its target is read beside the same profile without a calendar, measured above.
   [ "$SYNCED_ALERTS" -eq 1000 ] || ALONE_KB=
-  radicale_start "$caldav"
+  radicale_start "$work/radicale"
   measure_once "$SYNCED_ALERTS" idle
   radicale_stop
 fi

@@ -150,7 +150,19 @@ vdirsyncer_pair 2
 timed "${vdirsyncer[@]}" sync >>"$work/vdir-first"
 ilvane_link cli-2
 timed "$PROGRAM" --synchroniser >>"$work/ilvane-first"
+# The sync right after the first one may still learn what the first one's writes did on the server: it is
+# run apart, what it wrote noted, before the syncs with nothing changed.
+files_snapshot >"$work/files-first"
+"$PROGRAM" --synchroniser >/dev/null
 files_snapshot >"$work/files-before"
+# What a fresh sync process costs before it syncs: its start alone (no command: it starts Qt and ends),
+# and its start with a question to the Secret Service (whether there is one).
+for _ in $(seq "$WHOLE"); do
+  "$RUSAGE" "$work/figures" -- "$HELPER" >/dev/null 2>&1 || true
+  cat "$work/figures" >>"$work/helper-start"
+  "$RUSAGE" "$work/figures" -- "$HELPER" secret-store >/dev/null 2>&1 || true
+  cat "$work/figures" >>"$work/helper-secret"
+done
 for _ in $(seq "$WHOLE"); do
   timed "$PROGRAM" --synchroniser >>"$work/ilvane-same"
   timed_helper "$work/helper-same.cpu" >>"$work/helper-same"
@@ -250,12 +262,23 @@ read -r helper_median _ helper_requests _ helper_server <"$work/helper-same.summ
 helper_own=$(awk -v a="$helper_median" -v b="$helper_server" 'BEGIN { printf "%.1f", a - b }')
 helper_cpu=$(sort -n "$work/helper-same.cpu" | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
 echo "  the sync process's own CPU time (user and system, median): $helper_cpu ms"
+median_of() { # <file> <column>: the median of that column
+  awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+echo "  of a fresh sync process, before it syncs (median): its start alone $(median_of "$work/helper-start" 2) ms"\
+  "($(median_of "$work/helper-start" 3) ms CPU); its start and a question to the Secret Service"\
+  "$(median_of "$work/helper-secret" 2) ms ($(median_of "$work/helper-secret" 3) ms CPU)"
 echo "  target, from a fresh process: one request: $(verdict "\"$helper_requests\" == \"1\"") ($helper_requests reached radicale);"\
   "<= 20 ms of its own time (its wall time less radicale's): $(verdict "$helper_own <= 20") ($helper_own ms)"
 echo "  in process, a fresh transport each time: one request: $(verdict "\"${in[same_server]}\" == \"1\"") (${in[same_requests]} asked, ${in[same_server]} reached radicale);"\
   "<= 20 ms of its own time: $(verdict "${in[same_rest_ms_median]} <= 20") (${in[same_rest_ms_median]} ms)"
 echo "  what it reads: the sync state, $(awk -v b="$state_bytes" 'BEGIN { printf "%.1f kB", b / 1024 }') (the entries' texts are"\
   "$(awk -v b="$entries_bytes" 'BEGIN { printf "%.0f kB", b / 1024 }'); the profile, $(awk -v b="$profile_bytes" 'BEGIN { printf "%.0f kB", b / 1024 }'))"
+if ! cmp -s "$work/files-first" "$work/files-before"; then
+  echo "  (the sync right after the first one wrote:"
+  diff "$work/files-first" "$work/files-before" | sed -n 's/^[<>]/   &/p'
+  echo "  )"
+fi
 if cmp -s "$work/files-before" "$work/files-after"; then
   echo "  what it writes, over the $((WHOLE * 2)) syncs with nothing changed: nothing (every file of the profile's folder and the settings as it was): met"
 else

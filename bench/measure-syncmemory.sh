@@ -144,10 +144,10 @@ sandbox_use_profile
 sandbox_start_keyring
 "$BENCHPROFILE" quiet "$(sandbox_profile)" "$ALERTS" 30
 echo pass >"$work/mode"
-coproc PROXY { python3 "$HOSTILE" proxy "$RADICALE_URL" "$work/mode" "$work/proxy.log"; }
+coproc PROXY { exec python3 "$HOSTILE" proxy "$RADICALE_URL" "$work/mode" "$work/proxy.log"; }
 read -r proxy_port <&"${PROXY[0]}"
 calendar=$(radicale_make_calendar bench/answer)
-echo bench | "$PROGRAM" --calendrier-distant "http://127.0.0.1:$proxy_port${calendar#"$RADICALE_URL"}" \
+echo bench | "$PROGRAM" --calendrier-distant "http://127.0.0.1:$proxy_port/${calendar#"$RADICALE_URL"}" \
   --utilisateur bench >/dev/null
 echo "endless $ANSWER_MB" >"$work/mode"
 echo "2. an answer of $ANSWER_MB MB to the sync's question on the changes, $ALERTS alerts in the profile"

@@ -15,6 +15,7 @@ unset QT_QPA_PLATFORM
 for m in bench/measure-*.sh; do
   [ -f "$m" ] || continue
   echo "== $(basename "$m") (load $(load))"
-  "$m" "$build"
+  # A measure that fails is told, and the others still run.
+  "$m" "$build" || echo "   ($(basename "$m") failed, exit $?)"
   echo "   (load at the end $(load))"
 done

@@ -125,6 +125,22 @@ process_memory() {
     "$(awk '$6 ~ /\.so(\.[0-9]+)*$/ { print $6 }' /proc/"$pid"/maps | sort -u | wc -l)"
 }
 
+# The resident pages of a process by what they belong to: "<kB> <name>" lines, the name a file's (without
+# its folder), or "[heap]", "[stack]", "[anonymous]" for the rest.
+resident_by_file() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { n = split($6, part, "/"); name = $6 == "" ? "[anonymous]" : part[n] }
+       /^Rss:/ { rss[name] += $2 }
+       END { for (name in rss) if (rss[name] > 0) print rss[name], name }' /proc/"$1"/smaps | sort -k2
+}
+
+# The largest differences between two readings of resident_by_file ($1, then $2), at most $3 of them:
+# "name +1.4 MB, ...".
+resident_differences() {
+  join -1 2 -2 2 -a 1 -a 2 -e 0 -o 0,1.1,2.1 "$1" "$2" |
+    awk '{ d = $3 - $2; if (d >= 100 || d <= -100) printf "%d %s\n", d, $1 }' | sort -rn | head -n "$3" |
+    awk '{ printf "%s%s %+.1f MB", NR > 1 ? ", " : "", $2, $1 / 1024 }'
+}
+
 # The machine's load, for the record of a run.
 machine_load() { cut -d' ' -f1-3 /proc/loadavg; }
 

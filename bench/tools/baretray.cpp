@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
     picture.fill(Qt::darkBlue);
     QMenu menu;
     menu.addAction(QStringLiteral("Quit"), &application, &QApplication::quit);
-    QSystemTrayIcon icon(QIcon(picture));
+    QSystemTrayIcon icon{QIcon(picture)};
     icon.setContextMenu(&menu);
     icon.show();
     return application.exec();
