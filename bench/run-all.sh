@@ -16,6 +16,8 @@ for m in bench/measure-*.sh; do
   [ -f "$m" ] || continue
   echo "== $(basename "$m") (load $(load))"
   # A measure that fails is told, and the others still run.
-  "$m" "$build" || echo "   ($(basename "$m") failed, exit $?)"
+  status=0
+  "$m" "$build" || status=$?
+  [ "$status" -eq 0 ] || echo "   ($(basename "$m") failed, exit $status)"
   echo "   (load at the end $(load))"
 done

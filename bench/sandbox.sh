@@ -50,6 +50,7 @@ sandbox_use_profile() {
 # started.
 sandbox_start_watched() {
   local events=$1 program=${2:-$PROGRAM}
+  : >"$events" # read below before the watch may have opened it
   "$XWATCH" -- "$program" >"$events" 2>"$SANDBOX/xwatch.err" &
   SANDBOX_PIDS+=($!)
   PROGRAM_PID=
@@ -138,7 +139,7 @@ resident_by_file() {
 resident_differences() {
   join -1 2 -2 2 -a 1 -a 2 -e 0 -o 0,1.1,2.1 "$1" "$2" |
     awk '{ d = $3 - $2; if (d >= 100 || d <= -100) printf "%d %s\n", d, $1 }' | sort -rn | head -n "$3" |
-    awk '{ printf "%s%s %+.1f MB", NR > 1 ? ", " : "", $2, $1 / 1024 }'
+    awk '{ printf "%s%s %+.1f MB", (NR > 1 ? ", " : ""), $2, $1 / 1024 }'
 }
 
 # The machine's load, for the record of a run.
