@@ -276,14 +276,14 @@ echo "  what it reads: the sync state, $(awk -v b="$state_bytes" 'BEGIN { printf
   "$(awk -v b="$entries_bytes" 'BEGIN { printf "%.0f kB", b / 1024 }'); the profile, $(awk -v b="$profile_bytes" 'BEGIN { printf "%.0f kB", b / 1024 }'))"
 if ! cmp -s "$work/files-first" "$work/files-before"; then
   echo "  (the sync right after the first one wrote:"
-  diff "$work/files-first" "$work/files-before" | sed -n 's/^[<>]/   &/p'
+  diff "$work/files-first" "$work/files-before" | sed -n 's/^[<>]/   &/p' || true
   echo "  )"
 fi
 if cmp -s "$work/files-before" "$work/files-after"; then
   echo "  what it writes, over the $((WHOLE * 2)) syncs with nothing changed: nothing (every file of the profile's folder and the settings as it was): met"
 else
   echo "  what it writes, over the $((WHOLE * 2)) syncs with nothing changed: not nothing:"
-  diff "$work/files-before" "$work/files-after" | sed -n 's/^[<>]/   &/p'
+  diff "$work/files-before" "$work/files-after" | sed -n 's/^[<>]/   &/p' || true
 fi
 
 echo "3. a sync after one alert changed among $COUNT (median of $WHOLE whole processes, of ${in[one_runs]} in process)"

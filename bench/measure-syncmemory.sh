@@ -3,14 +3,17 @@
 # in the tray holds before and after one, for two heavy syncs:
 #   1. a calendar of 40 000 entries on a local radicale (bench/caldav.sh; the entries put into its storage
 #      and read once by it before any client comes): the first sync of an empty profile with it (the
-#      profile takes what it holds, the rest stays on the server), then a sync after every entry changed;
+#      profile takes what it holds, the rest stays on the server);
 #   2. an answer of 800 MB: a proxy in front of radicale (tests/support/hostile_caldav.py, "endless")
 #      answers the sync's question on the changes with a body of 800 MB, which the sync must cut short.
-# Each first as the sync process alone (`ilvane-calendar sync`, timed by bench/tools/rusage.py: its peak
-# is the kernel's VmHWM of it, wall and CPU time), then through the running program: started on the same
-# profile under the X watch, settled, its resident memory read, the sync asked of it with `ilvane
-# --synchroniser` (its helper's peak read from /proc every 20 ms meanwhile), settled again, its resident
-# memory read again.
+# Each first as the sync process alone (`ilvane-calendar sync` on a profile of its own, timed by
+# bench/tools/rusage.py: its peak is the kernel's VmHWM of it, wall and CPU time), then through the running
+# program: started under the X watch, settled, its resident memory read, the sync made to run in it (the
+# profile linked to the calendar while it runs, which syncs it at once; or asked with `ilvane
+# --synchroniser`), waited for with `ilvane --synchroniser` (its helper's peak read from /proc every 20 ms
+# meanwhile), settled again, its resident memory read again. A first sync fills the profile, which the
+# program then holds as it would without a sync: so its memory after is also read beside a program started
+# afresh on the profile as the sync left it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/sandbox.sh"
@@ -54,10 +57,10 @@ else:
 ' <"$1"
 }
 
-# The sync process alone on the sandbox's profile; prints its figures and, in $work/helper-answer, its answer.
-helper_alone() { # <label> <target kB>
-  local label=$1 target=$2 status wall cpu peak
-  "$RUSAGE" "$work/figures" -- "$HELPER" sync "$(sandbox_profile)" >"$work/helper-answer" 2>"$work/helper-err" || true
+# The sync process alone on a profile (by default the sandbox's); prints its figures and its answer.
+helper_alone() { # <label> <target kB> [profile]
+  local label=$1 target=$2 profile=${3:-$(sandbox_profile)} status wall cpu peak
+  "$RUSAGE" "$work/figures" -- "$HELPER" sync "$profile" >"$work/helper-answer" 2>"$work/helper-err" || true
   read -r status wall cpu peak <"$work/figures"
   printf '  %s, the sync process alone: peak %s   target <= %s: %s\n' "$label" "$(mb "$peak")" "$(mb "$target")" \
     "$(verdict "$peak" "$target")"
@@ -78,8 +81,9 @@ watch_children_peak() {
   echo "$peak" >"$out"
 }
 
-# The running program on the sandbox's profile; a sync asked of it after `prepare` ran (a command, may be
-# empty). Prints its resident memory before and after, and its helper's peak.
+# The running program on the sandbox's profile: `prepare` run (a command, may be absent), then a sync asked
+# of it, whose answer comes once every sync under way has ended. Prints its resident memory before and
+# after, and its helper's peak.
 through_program() { # <label> <helper's target kB> <prepare...>
   local label=$1 target=$2 load_start
   shift 2
@@ -89,11 +93,11 @@ through_program() { # <label> <helper's target kB> <prepare...>
   sleep "$SETTLE"
   local rss0 anon0 file0 rss1 anon1 file1 t0 t1 peak status=0
   read -r rss0 anon0 file0 _ < <(process_memory "$PROGRAM_PID")
-  [ $# -gt 0 ] && "$@"
   rm -f "$work/stop-watch"
   watch_children_peak "$PROGRAM_PID" "$work/stop-watch" "$work/peak" &
   local watcher=$!
   t0=$(date +%s%N)
+  [ $# -gt 0 ] && "$@"
   "$PROGRAM" --synchroniser >"$work/program-answer" 2>&1 || status=$?
   t1=$(date +%s%N)
   touch "$work/stop-watch"
@@ -107,9 +111,23 @@ through_program() { # <label> <helper's target kB> <prepare...>
     "$(awk -v a="$rss0" -v b="$rss1" 'BEGIN { print (b - a) / 1024 }')" "$(verdict "$rss1" $((rss0 + 1024)))"
   printf '      of it anonymous %s then %s, file pages %s then %s\n' "$(mb "$anon0")" "$(mb "$anon1")" "$(mb "$file0")" "$(mb "$file1")"
   printf '    its helper: peak %s (read every 20 ms)   target <= %s: %s\n' "$(mb "$peak")" "$(mb "$target")" "$(verdict "$peak" "$target")"
-  printf '    the sync asked with --synchroniser: %.1f s, exit %d: %s\n' "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print (b - a) / 1e9 }')" \
+  printf '    --synchroniser (its answer comes once every sync under way ended): %.1f s, exit %d: %s\n' "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print (b - a) / 1e9 }')" \
     "$status" "$(head -c 160 "$work/program-answer" | head -n 1)"
   sandbox_stop_program
+  AFTER_KB=$rss1
+}
+
+# The program started afresh on the profile as it is, settled: its resident memory beside $AFTER_KB.
+fresh_program() {
+  local rss
+  sandbox_start_watched "$SANDBOX/events"
+  sandbox_wait_dock "$SANDBOX/events" 30 >/dev/null || { echo "no tray icon"; exit 1; }
+  sleep "$SETTLE"
+  read -r rss _ < <(process_memory "$PROGRAM_PID")
+  sandbox_stop_program
+  printf '    the same profile in a program started afresh: %s; the program after the sync: %s (%+.1f MB)   target <= +1 MB: %s\n' \
+    "$(mb "$rss")" "$(mb "$AFTER_KB")" "$(awk -v a="$rss" -v b="$AFTER_KB" 'BEGIN { print (b - a) / 1024 }')" \
+    "$(verdict "$AFTER_KB" $((rss + 1024)))"
 }
 
 echo "the memory of a sync (load $(machine_load))"
@@ -121,21 +139,22 @@ sandbox_create "$build"
 sandbox_use_profile
 sandbox_start_keyring
 "$BENCHPROFILE" quiet "$(sandbox_profile)" 0 1
+alone="$SANDBOX/ilvane/alone.dvk" # the sync process's own
+"$BENCHPROFILE" quiet "$alone" 0 1
 calendar=$(radicale_make_calendar bench/large)
 seconds=$(radicale_fill_calendar bench/large "$work/entries")
 echo "1. a calendar of $ENTRIES entries on radicale $(dpkg-query -W -f='${Version}' radicale) (it took ${seconds} s to read them"\
-  "before any client came), an empty profile kept in step with it"
-echo bench | "$PROGRAM" --calendrier-distant "$calendar" --utilisateur bench >/dev/null
-helper_alone "the first sync, $ENTRIES entries new" $((120 * 1024))
-echo "    the profile then: $(($(stat -c %s "$(sandbox_profile)") / 1024)) kB; its sync state: $(($(stat -c %s "$(sandbox_profile).sync") / 1024)) kB"
+  "before any client came), the first sync of an empty profile with it"
+echo bench | "$HELPER" link "$alone" "$calendar" --user bench >/dev/null
+helper_alone "the first sync, $ENTRIES entries new" $((120 * 1024)) "$alone"
+echo "    the profile then: $(($(stat -c %s "$alone") / 1024)) kB; its sync state: $(($(stat -c %s "$alone.sync") / 1024)) kB"
 
-# Every entry changed on the server, read once by radicale before the program is asked.
-change_every_entry() {
-  find "$RADICALE_FOLDER/store/collection-root/bench/large" -name '*.ics' -print0 |
-    xargs -0 sed -i 's/^\(SUMMARY:.*\)\r$/\1 (changé)\r/'
-  radicale_list bench/large >/dev/null
+# The running program's profile linked while it runs: it hears of it and syncs at once.
+link_while_running() {
+  echo bench | "$PROGRAM" --calendrier-distant "$calendar" --utilisateur bench >/dev/null
 }
-through_program "a sync after every entry changed on the server" $((120 * 1024)) change_every_entry
+through_program "the first sync" $((120 * 1024)) link_while_running
+fresh_program
 sandbox_remove
 
 # --- 2. An answer of 800 MB, through the proxy.
