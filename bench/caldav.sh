@@ -103,33 +103,41 @@ radicale_seen_since() {
 }
 
 # Puts the entries of a vdir (one .ics file each) straight into radicale's storage, in the calendar at this
-# path ("bench/name"), as if they had been uploaded; then has radicale list the calendar once, so that it
-# reads them and makes its caches before a client comes. Prints the seconds that listing took.
+# path ("bench/name"), as if they had been uploaded; then has radicale list the calendar once and answer a
+# first sync-collection report, so that it reads them and makes its caches before a client comes (with
+# 40 000 entries, its first answer to that report takes longer than a client waits in silence). Prints the
+# seconds that took.
 radicale_fill_calendar() {
   local path=$1 vdir=$2 t0 t1
   find "$vdir" -name '*.ics' -exec cp -t "$RADICALE_FOLDER/store/collection-root/$path/" {} +
   t0=$(date +%s%N)
   radicale_list "$path" >/dev/null
+  radicale_list "$path" sync >/dev/null
   t1=$(date +%s%N)
   echo $(((t1 - t0) / 1000000000))
 }
 
-# The number of entries in the calendar at this path ("bench/name"), as radicale lists them.
+# The number of entries in the calendar at this path ("bench/name"), as radicale lists them; with "sync",
+# as its sync-collection report from the start gives them.
 radicale_list() {
-  python3 - "$RADICALE_URL" "$1" <<'EOF'
+  python3 - "$RADICALE_URL" "$1" "${2:-}" <<'EOF'
 import base64, http.client, sys, urllib.parse
-base, path = sys.argv[1], sys.argv[2].strip("/")
+base, path, how = sys.argv[1], sys.argv[2].strip("/"), sys.argv[3]
 server = urllib.parse.urlsplit(base)
 connection = http.client.HTTPConnection(server.hostname, server.port, timeout=3600)
+method, body, depth = "PROPFIND", b'<?xml version="1.0"?><propfind xmlns="DAV:"><prop><getetag/></prop></propfind>', "1"
+if how == "sync":
+    method, depth = "REPORT", "0"
+    body = (b'<?xml version="1.0"?><sync-collection xmlns="DAV:"><sync-token/><sync-level>1</sync-level>'
+            b'<prop><getetag/></prop></sync-collection>')
 connection.request(
-    "PROPFIND", "/" + path + "/",
-    b'<?xml version="1.0"?><propfind xmlns="DAV:"><prop><getetag/></prop></propfind>',
-    {"Depth": "1", "Content-Type": "application/xml; charset=utf-8",
+    method, "/" + path + "/", body,
+    {"Depth": depth, "Content-Type": "application/xml; charset=utf-8",
      "Authorization": "Basic " + base64.b64encode((path.split("/")[0] + ":bench").encode()).decode()})
 answer = connection.getresponse()
 body = answer.read()
 if answer.status != 207:
-    sys.exit("PROPFIND /%s/: %d" % (path, answer.status))
+    sys.exit("%s /%s/: %d" % (method, path, answer.status))
 print(body.count(b"getetag>") // 2)
 EOF
 }
