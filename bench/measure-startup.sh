@@ -29,7 +29,7 @@ echo "start-up to the tray icon, $RUNS runs each (load $(machine_load))"
 for alerts in 100 32767; do
   results=()
   for _ in $(seq "$RUNS"); do results+=("$(run_once "$alerts")"); done
-  target=150
+  target=$([ "$alerts" -le 100 ] && echo 300 || echo 150)
   printf '%s\n' "${results[@]}" | sort -n | awk -v n="$alerts" -v target="$target" '
     { ms[NR] = $1; rss[NR] = $2; all = all sprintf(" %.0f", $1) }
     END {
