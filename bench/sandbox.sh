@@ -2,12 +2,16 @@
 # the test session (scripts/test-session.sh). A temporary home, configuration folders and program folder,
 # and a system bus address that leads nowhere, so that nothing reaches the user's files or the machine.
 #
-# After `sandbox_create <build>`: $SANDBOX, $PROGRAM, $BENCHPROFILE, $XWATCH, and the environment exported.
+# After `sandbox_create <build>`: $SANDBOX, $PROGRAM, $HELPER (the calendar helper it starts), $BARETRAY
+# (the bare tray program, the floor of the memory figures), $BENCHPROFILE, $XWATCH, and the environment
+# exported.
 # `sandbox_remove` ends what the sandbox started and deletes it.
 
 sandbox_create() {
   local build=$1
   PROGRAM=$(realpath "$build/app/ilvane")
+  HELPER=$(realpath "$build/app/ilvane-calendar")
+  BARETRAY=$(realpath "$build/bench/ilvane-baretray")
   BENCHPROFILE=$(realpath "$build/bench/ilvane-benchprofile")
   XWATCH=$(realpath "$build/bench/ilvane-xwatch")
   SANDBOX=$(mktemp -d /tmp/ilvane-bench.XXXXXX)
@@ -42,10 +46,12 @@ sandbox_use_profile() {
   "$BENCHPROFILE" setting 'HKEY_CURRENT_USER\SOFTWARE\Dorvak\Ilvane\Profil' bench.dvk
 }
 
-# Starts the program under the X watch; its events go to $1. Sets PROGRAM_PID once the program started.
+# Starts the program (or the program $2) under the X watch; its events go to $1. Sets PROGRAM_PID once it
+# started.
 sandbox_start_watched() {
-  local events=$1
-  "$XWATCH" -- "$PROGRAM" >"$events" 2>"$SANDBOX/xwatch.err" &
+  local events=$1 program=${2:-$PROGRAM}
+  : >"$events" # read below before the watch may have opened it
+  "$XWATCH" -- "$program" >"$events" 2>"$SANDBOX/xwatch.err" &
   SANDBOX_PIDS+=($!)
   PROGRAM_PID=
   local _
@@ -109,6 +115,31 @@ seconds_to_clock_second() {
   now=$(date +%s)
   local into=$(((now - $(date -d "$(date +%Y-%m-%d\ %H:00:00)" +%s)) % 1800))
   echo $((1800 - into))
+}
+
+# What a process holds in memory: "<resident kB> <anonymous kB> <file pages kB> <shared memory kB>
+# <shared libraries mapped>". The file pages are mostly the shared libraries' code and data read in.
+process_memory() {
+  local pid=$1
+  printf '%s %s\n' "$(awk '/^(VmRSS|RssAnon|RssFile|RssShmem):/ { v[$1] = $2 }
+      END { print v["VmRSS:"] + 0, v["RssAnon:"] + 0, v["RssFile:"] + 0, v["RssShmem:"] + 0 }' /proc/"$pid"/status)" \
+    "$(awk '$6 ~ /\.so(\.[0-9]+)*$/ { print $6 }' /proc/"$pid"/maps | sort -u | wc -l)"
+}
+
+# The resident pages of a process by what they belong to: "<kB> <name>" lines, the name a file's (without
+# its folder), or "[heap]", "[stack]", "[anonymous]" for the rest.
+resident_by_file() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { n = split($6, part, "/"); name = $6 == "" ? "[anonymous]" : part[n] }
+       /^Rss:/ { rss[name] += $2 }
+       END { for (name in rss) if (rss[name] > 0) print rss[name], name }' /proc/"$1"/smaps | sort -k2
+}
+
+# The largest differences between two readings of resident_by_file ($1, then $2), at most $3 of them:
+# "name +1.4 MB, ...".
+resident_differences() {
+  join -1 2 -2 2 -a 1 -a 2 -e 0 -o 0,1.1,2.1 "$1" "$2" |
+    awk '{ d = $3 - $2; if (d >= 100 || d <= -100) printf "%d %s\n", d, $1 }' | sort -rn | head -n "$3" |
+    awk '{ printf "%s%s %+.1f MB", (NR > 1 ? ", " : ""), $2, $1 / 1024 }'
 }
 
 # The machine's load, for the record of a run.

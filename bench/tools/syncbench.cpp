@@ -48,7 +48,7 @@ void print(const QString& name, const QString& value) {
     std::printf("%s=%s\n", qPrintable(name), qPrintable(value));
 }
 
-// Passes every request on, counting them by method.
+// Passes every request on, counting them by method, and tells the scheme the transport learned.
 class CountingDavTransport final : public DavTransport {
 public:
     explicit CountingDavTransport(DavTransport& inner) : inner_(inner) {}
@@ -57,6 +57,7 @@ public:
         ++byMethod_[request.method];
         inner_.send(request, context, std::move(done));
     }
+    QString learnedScheme() const override { return inner_.learnedScheme(); }
 
     int total() const {
         int sum = 0;
@@ -146,8 +147,9 @@ struct Outcome {
     ServerLog::Seen seen;
 };
 
-// One sync as the program runs it: a transport of its own, then ProfileSync, to its end. With `kept`, on
-// that transport instead, as it is after earlier syncs.
+// One sync as the program's sync process runs it: a transport of its own, told the account's scheme that
+// the state learned (so that it gives the credentials with its first request), then ProfileSync, to its
+// end. With `kept`, on that transport instead, as it is after earlier syncs.
 Outcome syncOnce(const Setup& setup, FileSystem& files, const Clock& clock, ServerLog& log,
                  DavTransport* kept = nullptr) {
     Outcome outcome;
@@ -155,8 +157,11 @@ Outcome syncOnce(const Setup& setup, FileSystem& files, const Clock& clock, Serv
     timer.start();
     {
         std::unique_ptr<DavTransport> own;
-        if (!kept)
-            own = SyncParts::transport(setup.user, setup.password, QUrl(setup.calendar), {});
+        if (!kept) {
+            const Refusable<std::optional<SyncState>> state = SyncState::load(files, setup.profile);
+            const QString scheme = state && *state ? (*state)->authScheme : QString();
+            own = SyncParts::transport(setup.user, setup.password, QUrl(setup.calendar), scheme);
+        }
         CountingDavTransport counting(kept ? *kept : *own);
         ProfileSync sync({files, clock, counting, setup.profile, false, {}, {}, false});
         QEventLoop loop;

@@ -12,7 +12,8 @@ The proxy listens on 127.0.0.1. Its mode is the mode file's first line, read at 
 
     pass                  every request goes to the server as it came
     redirect CODE URL     every request is answered CODE, to URL followed by the request's path
-    endless               a REPORT is answered 207 with a chunked body that never ends
+    endless [MB]          a REPORT is answered 207 with a chunked body that never ends, or that ends
+                          after about MB megabytes
     truncated             each sync-collection answer also says the collection is cut short (507), with a
                           new sync token each time
     cut-listing           the sync token is refused (valid-sync-token), and a listing of the collection
@@ -99,7 +100,7 @@ class Proxy(Handler):
             return
         sync = self.command == "REPORT" and b"sync-collection" in body
         if mode[0] == "endless" and self.command == "REPORT":
-            self.endless()
+            self.endless(int(mode[1]) * 1048576 if len(mode) > 1 else None)
             return
         if mode[0] == "cut-listing" and sync:
             self.answer(403, b'<?xml version="1.0"?><error xmlns="DAV:"><valid-sync-token/></error>',
@@ -158,7 +159,7 @@ class Proxy(Handler):
         start, end = responses[0].start(), responses[-1].end()
         return answer[:start] + b"".join(found.group(0) for found in kept) + answer[end:]
 
-    def endless(self):
+    def endless(self, size=None):
         self.send_response(207)
         self.send_header("Content-Type", "application/xml; charset=utf-8")
         self.send_header("Transfer-Encoding", "chunked")
@@ -166,9 +167,13 @@ class Proxy(Handler):
         chunk = b'<?xml version="1.0"?><multistatus xmlns="DAV:">' + b"<!-- " + b"x" * 65536 + b" -->"
         try:
             self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+            sent = len(chunk)
             filler = b"<!-- " + b"x" * 1048576 + b" -->"
-            while True:
+            while size is None or sent < size:
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(filler), filler))
+                sent += len(filler)
+            end = b"</multistatus>"
+            self.wfile.write(b"%x\r\n%s\r\n0\r\n\r\n" % (len(end), end))
         except (BrokenPipeError, ConnectionResetError):
             self.close_connection = True
 
