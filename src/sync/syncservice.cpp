@@ -7,6 +7,8 @@
 #include "sync/calendarwork.h"
 #include "sync/retrydelay.h"
 
+#include <malloc.h>
+
 SyncService::SyncService(Parts parts, std::unique_ptr<WakeTimer> timer, QObject* parent)
     : QObject(parent), parts_(std::move(parts)), timer_(std::move(timer)) {
     if (!timer_)
@@ -54,16 +56,21 @@ void SyncService::settingsChanged() {
 }
 
 void SyncService::readLink() {
-    const Refusable<std::optional<SyncState>> state =
-        profile_.isEmpty() ? Refusable<std::optional<SyncState>>(std::optional<SyncState>())
-                           : SyncState::load(parts_.files, profile_);
-    if (state.refused())
-        linkRefusal_ = state.refusal();
-    else
-        linkRefusal_.reset();
-    link_.reset();
-    if (state && *state)
-        link_ = Link{(*state)->retryAt, (*state)->waitsForTheUser, (*state)->last.when};
+    {
+        const Refusable<std::optional<SyncState>> state =
+            profile_.isEmpty() ? Refusable<std::optional<SyncState>>(std::optional<SyncState>())
+                               : SyncState::load(parts_.files, profile_);
+        if (state.refused())
+            linkRefusal_ = state.refusal();
+        else
+            linkRefusal_.reset();
+        link_.reset();
+        if (state && *state)
+            link_ = Link{(*state)->retryAt, (*state)->waitsForTheUser, (*state)->last.when};
+    }
+    // The state of a large calendar is megabytes of JSON parsed whole for three fields: the allocator would
+    // keep the parse's pages in the program that lives in the tray for good, so they go back at once.
+    ::malloc_trim(0);
 }
 
 void SyncService::clockJumped() {
