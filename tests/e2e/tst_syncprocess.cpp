@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -99,7 +100,9 @@ private slots:
         QVERIFY(mappedLibraries(helpers.first()).contains(QLatin1String("libQt6Network")));
 
         ::kill(pid_t(helpers.first()), signal);
+        QElapsedTimer sinceTheEnd;
         QTRY_VERIFY_WITH_TIMEOUT(childrenNamed(program, QStringLiteral("ilvane-calendar")).isEmpty(), 10000);
+        sinceTheEnd.start();
 
         QDateTime seen;
         const QDateTime giveUp = due.addSecs(5);
@@ -116,8 +119,10 @@ private slots:
         qInfo("The popup was on screen %lld ms after the beginning of its second.", latency);
         QVERIFY2(latency >= 0 && latency < 2000, qPrintable(QString::number(latency)));
         QVERIFY(sandbox.isRunning());
-        // The failed sync is tried again after the usual wait, not at once.
-        QVERIFY(childrenNamed(program, QStringLiteral("ilvane-calendar")).isEmpty());
+        // The failed sync is tried again after the usual wait (a minute), not at once; the alert may come
+        // later than that.
+        if (sinceTheEnd.elapsed() < 50000)
+            QVERIFY(childrenNamed(program, QStringLiteral("ilvane-calendar")).isEmpty());
         sandbox.stop();
     }
 };
