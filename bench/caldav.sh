@@ -60,10 +60,15 @@ EOF
   return 1
 }
 
+# Ends a server started in the background, if one was, and waits for it.
+stop_server() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
 radicale_stop() {
-  [ -n "${RADICALE_PID:-}" ] || return 0
-  kill "$RADICALE_PID" 2>/dev/null || true
-  wait "$RADICALE_PID" 2>/dev/null || true
+  stop_server "${RADICALE_PID:-}"
   RADICALE_PID=
 }
 
@@ -162,9 +167,7 @@ xandikos_start() {
 }
 
 xandikos_stop() {
-  [ -n "${XANDIKOS_PID:-}" ] || return 0
-  kill "$XANDIKOS_PID" 2>/dev/null || true
-  wait "$XANDIKOS_PID" 2>/dev/null || true
+  stop_server "${XANDIKOS_PID:-}"
   XANDIKOS_PID=
 }
 
