@@ -147,6 +147,13 @@ bool isDirectMember(const QUrl& collection, const QUrl& member) {
 }
 
 QUrl memberFor(const QUrl& collection, const QString& uid) {
+    return CollectionMembers(collection).addressOf(uid);
+}
+
+CollectionMembers::CollectionMembers(const QUrl& collection)
+    : collection_(canonicalCollection(collection)), path_(collection_.path(QUrl::FullyEncoded)) {}
+
+QUrl CollectionMembers::addressOf(const QString& uid) const {
     QByteArray name = uid.toUtf8().toPercentEncoding();
     // Many servers decode "%2F" (and "%5C" on some) into a separator, or refuse it; others decode a
     // "%25" twice.
@@ -154,10 +161,10 @@ QUrl memberFor(const QUrl& collection, const QString& uid) {
     if (name.isEmpty() || name.startsWith('.') || name.size() > 120 || uid.contains(risky))
         name =
             "ilvane-" + QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256).toHex().left(40);
-    QUrl result = canonicalCollection(collection);
-    result.setPath(result.path(QUrl::FullyEncoded) + QString::fromLatin1(name) + QLatin1String(".ics"),
-                   QUrl::StrictMode);
-    return canonical(result);
+    // The collection is canonical, and so is the one segment added (never "." nor ".."): so is the whole.
+    QUrl result = collection_;
+    result.setPath(path_ + QString::fromLatin1(canonicalSegment(name + ".ics")), QUrl::StrictMode);
+    return result;
 }
 
 QString segmentFor(const QString& name) {

@@ -46,6 +46,17 @@ bool isDirectMember(const QUrl& collection, const QUrl& member);
 // instead. The same UID always gives the same address.
 QUrl memberFor(const QUrl& collection, const QString& uid);
 
+// memberFor for many UIDs of one collection: the collection is made canonical once.
+class CollectionMembers {
+public:
+    explicit CollectionMembers(const QUrl& collection);
+    QUrl addressOf(const QString& uid) const;
+
+private:
+    QUrl collection_; // canonical
+    QString path_;    // its path, encoded
+};
+
 // A path segment for a new calendar named `name`: its letters and digits (accents dropped), other
 // characters folded into "-", at most 60 characters; "ilvane" when nothing is left.
 QString segmentFor(const QString& name);

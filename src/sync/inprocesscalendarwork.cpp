@@ -34,35 +34,38 @@ InProcessCalendarWork::~InProcessCalendarWork() {
 }
 
 void InProcessCalendarWork::sync(const SyncOrder& order, SyncDone done) {
-    const Refusable<std::optional<SyncState>> loaded = SyncState::load(parts_.files, order.profilePath);
-    if (loaded.refused())
-        return later<Refusable<SyncResult>>(this, std::move(done), loaded.refusal());
-    if (!*loaded)
-        return later<Refusable<SyncResult>>(this, std::move(done),
-                                            Refusal{QStringLiteral("Ce profil n'est relié à aucun agenda.")});
-    const SyncState state = **loaded;
+    // The state is read once, under the sync's lock, which is held while the password comes.
+    Refusable<ProfileSync::Held> held =
+        ProfileSync::hold(parts_.files, parts_.lockFolder ? parts_.lockFolder(order.profilePath) : QString(),
+                          order.profilePath);
+    if (held.refused())
+        return later<Refusable<SyncResult>>(this, std::move(done), held.refusal());
+    auto holding = std::make_shared<ProfileSync::Held>(std::move(held).value());
+    const SyncState& state = holding->state;
     if (state.user.isEmpty())
-        return runSync(order, state, {}, std::move(done));
+        return runSync(order, std::move(*holding), {}, std::move(done));
     // The password is the secret store's; the sync waits for it.
     std::weak_ptr<bool> alive = alive_;
-    parts_.secrets.read(SyncSettings::accountOf(state.user, state.address),
-                        [this, alive, order, state, done](const Refusable<SecretStore::Password>& password) {
-                            if (alive.expired())
-                                return;
-                            if (password.refused())
-                                return done(password.refusal());
-                            if (!*password)
-                                return done(Refusal{QStringLiteral("Aucun mot de passe n'est gardé pour %1 : "
-                                                                   "redonnez-le dans la fenêtre "
-                                                                   "« Synchronisation… ».")
-                                                        .arg(state.user)});
-                            runSync(order, state, **password, done);
-                        });
+    parts_.secrets.read(
+        SyncSettings::accountOf(state.user, state.address),
+        [this, alive, order, holding, done](const Refusable<SecretStore::Password>& password) {
+            if (alive.expired())
+                return;
+            if (password.refused())
+                return done(password.refusal());
+            if (!*password)
+                return done(Refusal{QStringLiteral("Aucun mot de passe n'est gardé pour %1 : "
+                                                   "redonnez-le dans la fenêtre "
+                                                   "« Synchronisation… ».")
+                                        .arg(holding->state.user)});
+            runSync(order, std::move(*holding), **password, done);
+        });
 }
 
-void InProcessCalendarWork::runSync(const SyncOrder& order, const SyncState& state, const QString& password,
+void InProcessCalendarWork::runSync(const SyncOrder& order, ProfileSync::Held held, const QString& password,
                                     SyncDone done) {
     auto running = std::make_shared<Running>();
+    const SyncState& state = held.state;
     running->transport = parts_.transports(state.user, password, QUrl(state.address), state.authScheme);
     running->sync = std::make_unique<ProfileSync>(ProfileSync::Setup{
         parts_.files, parts_.clock, *running->transport, order.profilePath, order.allowManyDeletions,
@@ -76,7 +79,7 @@ void InProcessCalendarWork::runSync(const SyncOrder& order, const SyncState& sta
                 if (!alive.expired())
                     done(result);
             });
-    running->sync->start();
+    running->sync->start(std::move(held));
 }
 
 void InProcessCalendarWork::link(const QString& profilePath, const QString& address, const QString& user,

@@ -2,6 +2,7 @@
 
 #include "sync/calendarwork.h"
 #include "sync/davtransport.h"
+#include "sync/profilesync.h"
 
 #include <QObject>
 #include <QString>
@@ -48,7 +49,7 @@ public:
 
 private:
     struct Running;
-    void runSync(const SyncOrder& order, const SyncState& state, const QString& password, SyncDone done);
+    void runSync(const SyncOrder& order, ProfileSync::Held held, const QString& password, SyncDone done);
     void discover(const QString& profilePath, const QString& address, const QString& user,
                   const QString& password, Found done);
 

@@ -11,6 +11,8 @@
 #include <QSslCertificate>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const char* const kMayAnswer = "ilvaneMayAnswerChallenge";
@@ -284,7 +286,8 @@ void NetworkDavTransport::finish(QNetworkReply* reply, const std::shared_ptr<Exc
     response.status = status.toInt();
     response.url = exchange->request.url;
     response.headers = reply->rawHeaderPairs();
-    response.body = exchange->body;
+    // The response alone holds the body from here: an exchange may live on in the connections to its reply.
+    response.body = std::exchange(exchange->body, QByteArray());
     if (response.status == 401 && askAgainWithCredentials(response, exchange))
         return;
     if (response.status != 401 && (exchange->sentBasic || reply->property(kAnswered).toBool()))

@@ -61,8 +61,8 @@ struct Outcome {
 struct ProfileSync::Run {
     std::optional<SyncLock> lock;
     SyncState state;
-    QByteArray stateAsRead; // to write nothing when nothing changed
-    SyncResult lastAsRead;
+    // The state as read, to write nothing when nothing changed (a copy shares the texts with it).
+    SyncState stateAsRead;
     std::unique_ptr<CalDavDiscovery> discovery;
     std::unique_ptr<CalDavCollection> collection;
 
@@ -73,6 +73,7 @@ struct ProfileSync::Run {
     int pages = 0;
     bool listed = false; // this round fell back to a full listing
     ServerChanges changes;
+    QList<QUrl> toFetch; // the members whose bodies are still to be fetched this round
     bool missed = false; // something could not be learnt: the token is not moved on
 
     SyncPlan plan;
@@ -97,28 +98,37 @@ const SyncState& ProfileSync::state() const {
     return run_ ? run_->state : none;
 }
 
-void ProfileSync::start() {
-    run_ = std::make_unique<Run>();
-    Refusable<SyncLock> lock = SyncLock::take(setup_.lockFolder, setup_.profilePath, SyncLock::For::Sync, 0);
-    if (lock.refused()) {
-        // Another sync of the profile runs: it owns the state, which is left alone.
-        const Refusal busy = lock.refusal();
-        QMetaObject::invokeMethod(
-            this, [this, busy] { emit finished(busy); }, Qt::QueuedConnection);
-        return;
-    }
-    run_->lock.emplace(std::move(lock).value());
-    Refusable<std::optional<SyncState>> loaded = SyncState::load(setup_.files, setup_.profilePath);
+Refusable<ProfileSync::Held> ProfileSync::hold(FileSystem& files, const QString& lockFolder,
+                                               const QString& profilePath) {
+    Refusable<SyncLock> lock = SyncLock::take(lockFolder, profilePath, SyncLock::For::Sync, 0);
+    if (lock.refused())
+        return lock.refusal();
+    Refusable<std::optional<SyncState>> loaded = SyncState::load(files, profilePath);
     if (loaded.refused())
-        return fail(loaded.refusal());
+        return loaded.refusal();
     if (!*loaded)
-        return fail(
-            Refusal{QStringLiteral("Ce profil n'est relié à aucun agenda : donnez d'abord l'adresse de "
-                                   "l'agenda (« Synchronisation… » dans les options, ou "
-                                   "ilvane --calendrier-distant).")});
-    run_->state = std::move(**loaded);
-    run_->stateAsRead = run_->state.toJson();
-    run_->lastAsRead = run_->state.last;
+        return SyncState::notLinked();
+    return Held{std::move(lock).value(), std::move(**loaded)};
+}
+
+void ProfileSync::start() {
+    Refusable<Held> held = hold(setup_.files, setup_.lockFolder, setup_.profilePath);
+    if (!held.refused())
+        return start(std::move(held).value());
+    run_ = std::make_unique<Run>();
+    const Refusal refusal = held.refusal();
+    if (refusal.cause != Refusal::Cause::Busy)
+        return end(refusal);
+    // Another sync of the profile runs: it owns the state, which is left alone.
+    QMetaObject::invokeMethod(
+        this, [this, refusal] { emit finished(refusal); }, Qt::QueuedConnection);
+}
+
+void ProfileSync::start(Held held) {
+    run_ = std::make_unique<Run>();
+    run_->lock.emplace(std::move(held.lock));
+    run_->state = std::move(held.state);
+    run_->stateAsRead = run_->state;
     if (run_->state.calendar.isEmpty())
         findCalendar();
     else
@@ -227,11 +237,22 @@ void ProfileSync::fetchBodies() {
                                  QStringLiteral("le serveur annonce plus de %1 entrées changées : la "
                                                 "synchronisation s'arrête là")
                                      .arg(CalDavCollection::kMostMembers)));
-    run.collection->fetchBodies(wanted, [this](const DavResult<DavBodies>& bodies) {
+    run.toFetch = wanted;
+    fetchNextBodies();
+}
+
+void ProfileSync::fetchNextBodies() {
+    Run& run = *run_;
+    if (run.toFetch.isEmpty())
+        return decide();
+    // A slice at a time, each read as it comes: the texts of a large calendar are never all held at once.
+    const QList<QUrl> slice = run.toFetch.mid(0, BodiesPerSlice);
+    run.toFetch.remove(0, slice.size());
+    run.collection->fetchBodies(slice, [this](const DavResult<DavBodies>& bodies) {
         if (!bodies.ok())
             return fail(bodies.error);
         run_->changes.takeBodies(bodies.value);
-        decide();
+        fetchNextBodies();
     });
 }
 
@@ -240,6 +261,31 @@ void ProfileSync::fetchBodies() {
 void ProfileSync::decide() {
     Run& run = *run_;
     run.missed = run.missed || run.changes.missedSomething();
+    if (!planAndWriteProfile())
+        return;
+    // What the server said is in the plan now: the rest of the sync, the writes and the state, does
+    // without it and without the profile as written.
+    run.changes = ServerChanges();
+    run.plan.profile.clear();
+
+    const SyncResult& counted = run.plan.result;
+    run.total.received += counted.received;
+    run.total.deletedHere += counted.deletedHere;
+    run.total.conflicts += counted.conflicts;
+    run.total.staysHere = counted.staysHere;
+    run.total.leftOut = counted.leftOut;
+    for (const AlertRecord& record : std::as_const(run.plan.setAside))
+        run.state.kept.append({record, setup_.clock.now()});
+    run.state.leftOut = run.plan.leftOut;
+    run.outcomes = QList<Outcome>(run.plan.actions.size());
+    run.next = 0;
+    run.checkpointEnd = 0;
+    // The profile is written: the state follows it before any request, then before each batch of writes.
+    checkpoint();
+}
+
+bool ProfileSync::planAndWriteProfile() {
+    Run& run = *run_;
     const RemoteView remote = run.changes.viewFor(run.state);
     CalDavCollection* collection = run.collection.get();
     const Reconciliation::Options options{
@@ -251,11 +297,15 @@ void ProfileSync::decide() {
     // the plan start again from the profile as it is then.
     for (int attempt = 0;; ++attempt) {
         const Refusable<ProfileContents> reading = profile.readIfPresent();
-        if (reading.refused())
-            return fail(ProfileFile::unreadable(setup_.profilePath, reading.refusal()));
+        if (reading.refused()) {
+            fail(ProfileFile::unreadable(setup_.profilePath, reading.refusal()));
+            return false;
+        }
         const ProfileContents& read = *reading;
-        if (read.header.tooMany)
-            return fail(Refusal{ProfileFile::tooManyAlertsText(setup_.profilePath)});
+        if (read.header.tooMany) {
+            fail(Refusal{ProfileFile::tooManyAlertsText(setup_.profilePath)});
+            return false;
+        }
         run.plan = Reconciliation::plan(read.records, run.state, remote, options);
         if (run.plan.tooManyDeletions) {
             // Nothing is changed on either side: the user confirms, in the window, or the sync waits.
@@ -275,44 +325,41 @@ void ProfileSync::decide() {
                     .arg(removals);
             run.state.last = result;
             (void)saveState();
-            return end(Refusal{result.error, Refusal::Cause::Confirmation});
+            {
+                end(Refusal{result.error, Refusal::Cause::Confirmation});
+                return false;
+            }
         }
         if (!run.plan.profileChanges)
             break;
         const Refusable<ProfileLock> held = ProfileLock::take(setup_.files, setup_.profilePath);
-        if (held.refused())
-            return fail(held.refusal());
+        if (held.refused()) {
+            fail(held.refusal());
+            return false;
+        }
         const Refusable<ProfileContents> now = profile.readIfPresent();
-        if (now.refused())
-            return fail(ProfileFile::unreadable(setup_.profilePath, now.refusal()));
+        if (now.refused()) {
+            fail(ProfileFile::unreadable(setup_.profilePath, now.refusal()));
+            return false;
+        }
         if (now->version != read.version && attempt < 3)
             continue;
-        if (now->version != read.version)
-            return fail(Refusal{
+        if (now->version != read.version) {
+            fail(Refusal{
                 QStringLiteral("Le profil change sans cesse : la synchronisation reprendra plus tard."),
                 Refusal::Cause::Temporary});
+            return false;
+        }
         if (const Done rewritten = profile.RewriteProfileFromList(*held, rowsOf(run.plan.profile));
-            rewritten.refused())
-            return fail(Refusal{QStringLiteral("Une erreur est survenue :\r\n") + rewritten.reason(),
-                                Refusal::Cause::File});
+            rewritten.refused()) {
+            fail(Refusal{QStringLiteral("Une erreur est survenue :\r\n") + rewritten.reason(),
+                         Refusal::Cause::File});
+            return false;
+        }
         run.profileWritten = true;
         break;
     }
-
-    const SyncResult& counted = run.plan.result;
-    run.total.received += counted.received;
-    run.total.deletedHere += counted.deletedHere;
-    run.total.conflicts += counted.conflicts;
-    run.total.staysHere = counted.staysHere;
-    run.total.leftOut = counted.leftOut;
-    for (const AlertRecord& record : std::as_const(run.plan.setAside))
-        run.state.kept.append({record, setup_.clock.now()});
-    run.state.leftOut = run.plan.leftOut;
-    run.outcomes = QList<Outcome>(run.plan.actions.size());
-    run.next = 0;
-    run.checkpointEnd = 0;
-    // The profile is written: the state follows it before any request, then before each batch of writes.
-    checkpoint();
+    return true;
 }
 
 // --- The writes on the server ---
@@ -555,8 +602,8 @@ void ProfileSync::finish() {
     const bool nothingDone =
         result.sent + result.received + result.deletedHere + result.deletedThere + result.conflicts == 0;
     SyncState compared = state;
-    compared.last = run.lastAsRead;
-    if (!(nothingDone && result.complete() && compared.toJson() == run.stateAsRead))
+    compared.last = run.stateAsRead.last;
+    if (!(nothingDone && result.complete() && compared == run.stateAsRead))
         if (const Done saved = saveState(); saved.refused())
             return fail(saved.refusal());
     if (!result.complete())

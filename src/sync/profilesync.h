@@ -3,6 +3,7 @@
 #include "platform/refusable.h"
 #include "sync/caldavcollection.h"
 #include "sync/reconciliation.h"
+#include "sync/synclock.h"
 #include "sync/syncstate.h"
 
 #include <QObject>
@@ -58,12 +59,26 @@ public:
     static constexpr int WritesPerCheckpoint = 32;
     // Pages of changes one round asks for, however many the server announces; then it lists the calendar.
     static constexpr int MostPages = 100;
+    // Members whose bodies are fetched (in batches) and read before the next ones are asked for.
+    static constexpr int BodiesPerSlice = 500;
 
     ProfileSync(Setup setup, QObject* parent = nullptr);
     ~ProfileSync() override;
 
+    // What a sync starts from: its lock, taken, and the profile's state read under it.
+    struct Held {
+        SyncLock lock;
+        SyncState state;
+    };
+    // Takes the sync's lock without waiting and reads the state under it: refused (Busy) while another
+    // sync of the profile runs, refused when the state cannot be read or the profile is kept in step with
+    // no calendar.
+    static Refusable<Held> hold(FileSystem& files, const QString& lockFolder, const QString& profilePath);
+
     // Runs the sync; finished() comes once, later.
     void start();
+    // The same, from what the caller held (and read the account's password with, meanwhile).
+    void start(Held held);
 
     // The profile's state as this sync has it: as read at the start, then as it left it (empty before
     // start(), or when the profile is not kept in step with a calendar).
@@ -84,7 +99,10 @@ private:
     void fetchChanges(const QString& since);
     void listAll();
     void fetchBodies();
+    void fetchNextBodies();
     void decide();
+    // The plan from what the server said, and the profile written by it: false when the sync ended there.
+    bool planAndWriteProfile();
     void checkpoint();
     void sendNext();
     void afterWrites();

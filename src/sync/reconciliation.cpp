@@ -72,22 +72,28 @@ private:
         entryAt_.fill(-1, profile_.size());
         positionOf_.fill(-1, state_.alerts.size());
         changedHere_.fill(false, state_.alerts.size());
-        QHash<RecordDigest, QList<int>> byRecord;
+        // By the digest of the whole record: a record the state holds is told by that part alone, and
+        // travels, as its same bytes did.
+        QHash<QByteArray, QList<int>> byRecord;
         for (int e = 0; e < state_.alerts.size(); ++e)
-            byRecord[state_.alerts[e].localDigest()].append(e);
+            byRecord[wholeRecordPart(state_.alerts[e].localDigest())].append(e);
         for (int p = 0; p < profile_.size(); ++p) {
-            digests_.append(digestOf(profile_[p]));
+            const QByteArray bytes = profile_[p].toBytes();
+            const auto equal = byRecord.find(wholeRecordDigest(bytes));
+            if (equal != byRecord.end() && !equal->isEmpty()) {
+                const int e = equal->takeFirst();
+                digests_.append(state_.alerts[e].localDigest());
+                travelling_.append(p);
+                entryAt_[p] = e;
+                positionOf_[e] = p;
+                continue;
+            }
+            digests_.append(digestOf(bytes));
             if (!travels(profile_[p])) {
                 ++plan_.result.staysHere;
                 continue;
             }
             travelling_.append(p);
-            QList<int>& equal = byRecord[digests_[p]];
-            if (!equal.isEmpty()) {
-                const int e = equal.takeFirst();
-                entryAt_[p] = e;
-                positionOf_[e] = p;
-            }
         }
         pairChangedInPlace();
     }
@@ -538,7 +544,10 @@ private:
             // Both sides hold the record afterwards, but where the server's version is unknown and nothing
             // is sent: then the state keeps what it knew, a write on its way included.
             if (!item.unknown || item.send) {
-                item.planned.afterwards.digest = digestOf(item.planned.record);
+                const bool asHere =
+                    item.localPosition >= 0 && item.planned.record == profile_[item.localPosition];
+                item.planned.afterwards.digest =
+                    asHere ? digests_[item.localPosition] : digestOf(item.planned.record);
                 item.planned.afterwards.pending.reset();
             }
             plan_.profile.append(item.planned.record);

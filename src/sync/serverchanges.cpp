@@ -60,8 +60,13 @@ void ServerChanges::namedEverything() {
 }
 
 void ServerChanges::takeBodies(const DavBodies& bodies) {
+    // Each body is read at once into what the plan needs, so that a large calendar never holds all its
+    // entries' texts: an entry this program wrote is made again from its record, and keeps none.
     for (const DavBody& body : bodies.found) {
-        bodies_.insert(body.href, body);
+        RemoteVersion version = CalendarEntries::versionOf(body);
+        if (version.ownText)
+            version.text = QByteArray();
+        versions_.insert(body.href, std::move(version));
         unknown_.remove(body.href);
     }
     for (const DavUnknown& unknown : bodies.unknown) {
@@ -73,7 +78,7 @@ void ServerChanges::takeBodies(const DavBodies& bodies) {
 QList<QUrl> ServerChanges::toFetch(const EntryVersions& known) const {
     QList<QUrl> wanted;
     for (auto it = changed_.cbegin(); it != changed_.cend(); ++it)
-        if (known.mustFetch(it.key(), it.value()) && !bodies_.contains(it.key()) &&
+        if (known.mustFetch(it.key(), it.value()) && !versions_.contains(it.key()) &&
             !unknown_.contains(it.key()))
             wanted.append(it.key());
     std::sort(wanted.begin(), wanted.end(),
@@ -122,8 +127,8 @@ RemoteView ServerChanges::viewFor(SyncState& state) const {
             }
             alert.pending.reset();
             status.kind = Kind::Gone;
-        } else if (const auto body = bodies_.constFind(href); body != bodies_.cend()) {
-            RemoteVersion version = CalendarEntries::versionOf(*body);
+        } else if (const auto read = versions_.constFind(href); read != versions_.cend()) {
+            RemoteVersion version = *read;
             if (alert.pending) {
                 const bool taken = version.alert && digestOf(*version.alert) == alert.pending->digest;
                 // A new entry under this alert's own name, changed since by another program: it was taken.
@@ -156,15 +161,15 @@ RemoteView ServerChanges::viewFor(SyncState& state) const {
     for (auto it = changed_.cbegin(); it != changed_.cend(); ++it) {
         if (known.contains(it.key()))
             continue;
-        if (const auto body = bodies_.constFind(it.key()); body != bodies_.cend())
-            view.added.append(CalendarEntries::versionOf(*body));
+        if (const auto read = versions_.constFind(it.key()); read != versions_.cend())
+            view.added.append(*read);
         else if (const std::optional<RemoteVersion> unreadable = unreadableVersion(it.key()))
             view.added.append(*unreadable);
     }
     // Left out before and not changed since: still left out, without being fetched again. One the server
     // removed, or a complete listing does not name, has gone.
     for (const LeftOutEntry& entry : std::as_const(state.leftOut)) {
-        if (known.contains(entry.href) || removed_.contains(entry.href) || bodies_.contains(entry.href) ||
+        if (known.contains(entry.href) || removed_.contains(entry.href) || versions_.contains(entry.href) ||
             unreadableVersion(entry.href) || (listedWhole_ && !changed_.contains(entry.href)))
             continue;
         RemoteVersion version;

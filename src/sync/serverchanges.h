@@ -40,6 +40,6 @@ private:
     QHash<QUrl, QString> changed_;
     QSet<QUrl> removed_;
     QHash<QUrl, DavUnknown> unknown_;
-    QHash<QUrl, DavBody> bodies_;
+    QHash<QUrl, RemoteVersion> versions_; // the bodies fetched, read
     bool missed_ = false;
 };

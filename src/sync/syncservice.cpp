@@ -114,7 +114,7 @@ void SyncService::begin(bool allowManyDeletions) {
     if (linkRefusal_)
         return end(*linkRefusal_);
     if (!link_)
-        return end(Refusal{QStringLiteral("Ce profil n'est relié à aucun agenda.")});
+        return end(SyncState::notLinked());
     running_ = true;
     startedAt_ = parts_.clock.now();
     std::weak_ptr<bool> alive = alive_;

@@ -100,10 +100,10 @@ SyncResult resultFrom(const QJsonObject& object) {
     return result;
 }
 
-QJsonObject alertObject(const SyncedAlert& alert, const QUrl& calendar) {
+QJsonObject alertObject(const SyncedAlert& alert, const DavAddress::CollectionMembers& members) {
     QJsonObject each{{QStringLiteral("uid"), alert.uid}, {QStringLiteral("position"), alert.position}};
     // Most entries are where this program puts a new one: their address is not written out.
-    if (!alert.href.isEmpty() && alert.href != DavAddress::memberFor(calendar, alert.uid))
+    if (!alert.href.isEmpty() && alert.href != members.addressOf(alert.uid))
         each.insert(QStringLiteral("href"), alert.href.toString());
     if (!alert.etag.isEmpty())
         each.insert(QStringLiteral("etag"), alert.etag);
@@ -124,11 +124,11 @@ QJsonObject alertObject(const SyncedAlert& alert, const QUrl& calendar) {
     return each;
 }
 
-SyncedAlert alertOf(const QJsonObject& each, const QUrl& calendar) {
+SyncedAlert alertOf(const QJsonObject& each, const DavAddress::CollectionMembers& members) {
     SyncedAlert alert;
     alert.uid = each.value(QStringLiteral("uid")).toString();
     alert.href = each.contains(QStringLiteral("href")) ? QUrl(each.value(QStringLiteral("href")).toString())
-                                                       : DavAddress::memberFor(calendar, alert.uid);
+                                                       : members.addressOf(alert.uid);
     alert.etag = each.value(QStringLiteral("etag")).toString();
     alert.digest = digestFrom(each.value(QStringLiteral("digest")));
     alert.order = keyOf(each, QStringLiteral("order"));
@@ -145,14 +145,32 @@ SyncedAlert alertOf(const QJsonObject& each, const QUrl& calendar) {
 
 } // namespace
 
+namespace {
+
+constexpr int WholeRecordBytes = 16;
+
+QByteArray sha256Part(QByteArrayView of, int size) {
+    return QCryptographicHash::hash(of, QCryptographicHash::Sha256).left(size);
+}
+
+} // namespace
+
 RecordDigest digestOf(const AlertRecord& record) {
-    const QByteArray bytes = record.toBytes();
-    auto part = [](QByteArrayView of, int size) {
-        return QCryptographicHash::hash(of, QCryptographicHash::Sha256).left(size);
-    };
+    return digestOf(record.toBytes());
+}
+
+RecordDigest digestOf(const QByteArray& bytes) {
     const int fields = AlertRecord::DateWidth + AlertRecord::TimeWidth;
-    return part(bytes, 16) + part(QByteArrayView(bytes).first(fields), 4) +
-           part(QByteArrayView(bytes).sliced(fields), 4);
+    return wholeRecordDigest(bytes) + sha256Part(QByteArrayView(bytes).first(fields), 4) +
+           sha256Part(QByteArrayView(bytes).sliced(fields), 4);
+}
+
+QByteArray wholeRecordDigest(const QByteArray& recordBytes) {
+    return sha256Part(recordBytes, WholeRecordBytes);
+}
+
+QByteArray wholeRecordPart(const RecordDigest& digest) {
+    return digest.left(WholeRecordBytes);
 }
 
 bool sameWhen(const RecordDigest& a, const RecordDigest& b) {
@@ -232,6 +250,12 @@ void SyncState::restart() {
     waitsForTheUser = false;
 }
 
+Refusal SyncState::notLinked() {
+    return Refusal{QStringLiteral("Ce profil n'est relié à aucun agenda : donnez d'abord l'adresse de "
+                                  "l'agenda (« Synchronisation… » dans les options, ou "
+                                  "ilvane --calendrier-distant).")};
+}
+
 Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QString& profilePath) {
     const QString path = pathFor(profilePath);
     if (!files.exists(path))
@@ -268,8 +292,9 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
     state.failuresInARow = object.value(QStringLiteral("failuresInARow")).toInt();
     state.retryAt = dateOf(object.value(QStringLiteral("retryAt")));
     state.waitsForTheUser = object.value(QStringLiteral("waitsForTheUser")).toBool();
+    const DavAddress::CollectionMembers members(state.calendar);
     for (const QJsonValue& value : object.value(QStringLiteral("alerts")).toArray()) {
-        SyncedAlert alert = alertOf(value.toObject(), state.calendar);
+        SyncedAlert alert = alertOf(value.toObject(), members);
         if (!alert.uid.isEmpty() && alert.href.isValid())
             state.alerts.append(std::move(alert));
     }
@@ -285,8 +310,9 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
 
 QByteArray SyncState::toJson() const {
     QJsonArray synced;
+    const DavAddress::CollectionMembers members(calendar);
     for (const SyncedAlert& alert : alerts)
-        synced.append(alertObject(alert, calendar));
+        synced.append(alertObject(alert, members));
     QJsonArray left;
     for (const LeftOutEntry& entry : leftOut)
         left.append(QJsonObject{{QStringLiteral("href"), entry.href.toString()},

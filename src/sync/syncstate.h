@@ -20,6 +20,11 @@
 // deleted beside another added by them), so it keeps this in place of them.
 using RecordDigest = QByteArray;
 RecordDigest digestOf(const AlertRecord& record);
+RecordDigest digestOf(const QByteArray& recordBytes);
+// Its first part alone, the whole record's, from the record's bytes or from a digest: enough to tell
+// whether two records are the same.
+QByteArray wholeRecordDigest(const QByteArray& recordBytes);
+QByteArray wholeRecordPart(const RecordDigest& digest);
 // Whether two records, by their digests, come at the same date and time, or say the same message.
 bool sameWhen(const RecordDigest& a, const RecordDigest& b);
 bool sameWhat(const RecordDigest& a, const RecordDigest& b);
@@ -29,6 +34,8 @@ bool sameWhat(const RecordDigest& a, const RecordDigest& b);
 struct PendingWrite {
     RecordDigest digest;
     std::optional<qint64> order;
+
+    bool operator==(const PendingWrite&) const = default;
 };
 
 // One alert kept in step with one entry of the calendar: where the entry is, the version the server had
@@ -52,6 +59,8 @@ struct SyncedAlert {
     bool sortsBefore(const SyncedAlert& other) const;
     // The record this machine holds for it: the one on its way to the server, else the one agreed.
     const RecordDigest& localDigest() const { return pending ? pending->digest : digest; }
+
+    bool operator==(const SyncedAlert&) const = default;
 };
 
 // An entry of the calendar that cannot become an alert: left on the server untouched and listed.
@@ -60,12 +69,16 @@ struct LeftOutEntry {
     QString etag;
     QString label;  // "« Réunion » du 14/01/27 à 14:00"
     QString reason; // in French
+
+    bool operator==(const LeftOutEntry&) const = default;
 };
 
 // A local version that a conflict set aside (the server's won): the user can get it back.
 struct KeptVersion {
     AlertRecord record;
     QDateTime when;
+
+    bool operator==(const KeptVersion&) const = default;
 };
 
 // What the last sync did, for the window and the command line.
@@ -96,6 +109,8 @@ struct SyncResult {
 
     QJsonObject toJson() const;
     static SyncResult fromJson(const QJsonObject& object);
+
+    bool operator==(const SyncResult&) const = default;
 };
 
 // A profile's sync with a calendar: what the user set (the calendar's address and the user name; the
@@ -126,6 +141,8 @@ struct SyncState {
 
     // The state's file for a profile.
     static QString pathFor(const QString& profilePath);
+    // Why a profile without a state does not sync, and what to do.
+    static Refusal notLinked();
     // The profile's state; nothing when the profile is not kept in step with a calendar.
     static Refusable<std::optional<SyncState>> load(FileSystem& files, const QString& profilePath);
     Done save(FileSystem& files, const QString& profilePath) const;
@@ -136,4 +153,6 @@ struct SyncState {
 
     // What was found and synced goes; what the user set stays.
     void restart();
+
+    bool operator==(const SyncState&) const = default;
 };

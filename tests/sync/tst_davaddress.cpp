@@ -89,6 +89,7 @@ private slots:
         QTest::newRow("at and space") << "x y@host" << "x%20y@host.ics";
         QTest::newRow("query and fragment") << "a?b#c" << "a%3Fb%23c.ics";
         QTest::newRow("accent") << "café" << "caf%C3%A9.ics";
+        QTest::newRow("kept as they are") << "rdv@ilvane+1" << "rdv@ilvane+1.ics";
         QTest::newRow("climbing") << "../../etc/passwd" << "";
         QTest::newRow("climbing, not first") << "a/../../b" << "";
         QTest::newRow("slash") << "a/b" << "";

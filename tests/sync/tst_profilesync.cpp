@@ -496,6 +496,32 @@ private slots:
         QCOMPARE(machine.lastMethods, QStringList{"PROPFIND"});
     }
 
+    // A calendar of more entries than the sync reads at a time comes whole: every slice of bodies is read,
+    // an entry another program wrote keeps its text (to be changed in place), one this program wrote none.
+    void aCalendarLargerThanASliceComesWhole() {
+        MemoryCalDavServer server(Calendar);
+        const int count = ProfileSync::BodiesPerSlice * 2 + 1;
+        SyncMachine machine;
+        for (int i = 0; i < count; ++i) {
+            const QString uid = QStringLiteral("e%1@ilvane").arg(i);
+            const AlertRecord record = daily(i % 60, QStringLiteral("Alerte %1").arg(i));
+            server.add(uid + QStringLiteral(".ics"),
+                       *CalendarEntries::textOf(record, uid, i + 1, machine.clock.now()));
+        }
+        server.add(QStringLiteral("dentiste.ics"), phoneEvent("dentiste@phone", "Dentiste"));
+        machine.linkTo(Calendar.toString());
+        const Refusable<SyncResult> result = machine.sync(server);
+        QVERIFY2(result, qPrintable(reasonOf(result)));
+        QCOMPARE(result->received, count + 1);
+        QCOMPARE(machine.records().size(), count + 1);
+        int withText = 0;
+        for (const SyncedAlert& alert : machine.state().alerts)
+            withText += alert.text.isEmpty() ? 0 : 1;
+        QCOMPARE(withText, 1);
+        QVERIFY(machine.messages().contains(QStringLiteral("Dentiste")));
+        QVERIFY(machine.messages().contains(QStringLiteral("Alerte %1").arg(count - 1)));
+    }
+
     // What did not go through is never "synced": a server that answers 412 to every write gets the count
     // and the reason, the sync is refused (a later one tries again), and the state keeps the changes.
     void whatDidNotGoThroughIsTold() {
