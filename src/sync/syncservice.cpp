@@ -59,7 +59,7 @@ void SyncService::readLink() {
     {
         const Refusable<std::optional<SyncState>> state =
             profile_.isEmpty() ? Refusable<std::optional<SyncState>>(std::optional<SyncState>())
-                               : SyncState::load(parts_.files, profile_);
+                               : SyncState::load(parts_.files, profile_, SyncState::Reading::WithoutEntries);
         if (state.refused())
             linkRefusal_ = state.refusal();
         else
@@ -68,8 +68,9 @@ void SyncService::readLink() {
         if (state && *state)
             link_ = Link{(*state)->retryAt, (*state)->waitsForTheUser, (*state)->last.when};
     }
-    // The state of a large calendar is megabytes of JSON parsed whole for three fields: the allocator would
-    // keep the parse's pages in the program that lives in the tray for good, so they go back at once.
+    // The state of a large calendar is megabytes of JSON, parsed whole even for these few fields: the
+    // allocator would keep the parse's pages in the program that lives in the tray for good, so they go
+    // back at once.
     ::malloc_trim(0);
 }
 

@@ -143,10 +143,6 @@ SyncedAlert alertOf(const QJsonObject& each, const DavAddress::CollectionMembers
     return alert;
 }
 
-} // namespace
-
-namespace {
-
 constexpr int WholeRecordBytes = 16;
 
 QByteArray sha256Part(QByteArrayView of, int size) {
@@ -256,7 +252,8 @@ Refusal SyncState::notLinked() {
                                   "ilvane --calendrier-distant).")};
 }
 
-Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QString& profilePath) {
+Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QString& profilePath,
+                                                    Reading reading) {
     const QString path = pathFor(profilePath);
     if (!files.exists(path))
         return std::optional<SyncState>();
@@ -269,7 +266,9 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
     SyncState state;
     state.address = object.value(QStringLiteral("address")).toString();
     state.user = object.value(QStringLiteral("user")).toString();
-    for (const QJsonValue& value : object.value(QStringLiteral("kept")).toArray()) {
+    const bool entries = reading == Reading::Whole;
+    const QJsonArray kept = entries ? object.value(QStringLiteral("kept")).toArray() : QJsonArray();
+    for (const QJsonValue& value : kept) {
         const QJsonObject each = value.toObject();
         if (const auto record = recordOf(each.value(QStringLiteral("record"))))
             state.kept.append({*record, dateOf(each.value(QStringLiteral("when")))});
@@ -292,6 +291,8 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
     state.failuresInARow = object.value(QStringLiteral("failuresInARow")).toInt();
     state.retryAt = dateOf(object.value(QStringLiteral("retryAt")));
     state.waitsForTheUser = object.value(QStringLiteral("waitsForTheUser")).toBool();
+    if (!entries)
+        return std::optional<SyncState>(state);
     const DavAddress::CollectionMembers members(state.calendar);
     for (const QJsonValue& value : object.value(QStringLiteral("alerts")).toArray()) {
         SyncedAlert alert = alertOf(value.toObject(), members);

@@ -144,7 +144,11 @@ struct SyncState {
     // Why a profile without a state does not sync, and what to do.
     static Refusal notLinked();
     // The profile's state; nothing when the profile is not kept in step with a calendar.
-    static Refusable<std::optional<SyncState>> load(FileSystem& files, const QString& profilePath);
+    // What a reading holds: everything, or only the account, the timing of the next sync and the last
+    // result, without the entries (what the program in the tray needs, however large the calendar).
+    enum class Reading { Whole, WithoutEntries };
+    static Refusable<std::optional<SyncState>> load(FileSystem& files, const QString& profilePath,
+                                                    Reading reading = Reading::Whole);
     Done save(FileSystem& files, const QString& profilePath) const;
     // The text save() writes.
     QByteArray toJson() const;
