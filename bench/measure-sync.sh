@@ -170,6 +170,7 @@ for _ in $(seq "$WHOLE"); do
 done
 files_snapshot >"$work/files-after"
 state_bytes=$(stat -c %s "$(sandbox_profile).sync")
+state_head_bytes=$(head -n 1 "$(sandbox_profile).sync" | wc -c)
 profile_bytes=$(stat -c %s "$(sandbox_profile)")
 entries_bytes=$(cat "$work"/vdir/*.ics | wc -c)
 for i in $(seq "$WHOLE"); do
@@ -255,7 +256,8 @@ in_row ms same
 in_row ms kept "  transport kept"
 echo "  (in process, each sync makes its transport anew as the program does; \"transport kept\": one transport"
 echo "  for all, its connection open and its credentials taken)"
-echo "  ilvane's own work in it: its sync state (${in[state_kb]} kB) read ${in[state_load_ms]} ms and written ${in[state_save_ms]} ms, the profile read ${in[profile_read_ms]} ms"
+echo "  ilvane's own work in it: the state's first line ($(awk -v b="$state_head_bytes" 'BEGIN { printf "%.1f", b / 1024 }') kB) read ${in[state_head_ms]} ms, the profile's bytes and version ${in[profile_version_ms]} ms"
+echo "  (a sync that has something to do reads its whole sync state, ${in[state_kb]} kB, in ${in[state_load_ms]} ms, writes it in ${in[state_save_ms]} ms, and decodes the profile in ${in[profile_read_ms]} ms)"
 echo "  (\"ilvane --synchroniser\": the command, which starts the sync process; \"ilvane-calendar sync\": the sync"
 echo "  process alone, a fresh process each time)"
 read -r helper_median _ helper_requests _ helper_server <"$work/helper-same.summary"
@@ -272,7 +274,7 @@ echo "  target, from a fresh process: one request: $(verdict "\"$helper_requests
   "<= 20 ms of its own time (its wall time less radicale's): $(verdict "$helper_own <= 20") ($helper_own ms)"
 echo "  in process, a fresh transport each time: one request: $(verdict "\"${in[same_server]}\" == \"1\"") (${in[same_requests]} asked, ${in[same_server]} reached radicale);"\
   "<= 20 ms of its own time: $(verdict "${in[same_rest_ms_median]} <= 20") (${in[same_rest_ms_median]} ms)"
-echo "  what it reads: the sync state, $(awk -v b="$state_bytes" 'BEGIN { printf "%.1f kB", b / 1024 }') (the entries' texts are"\
+echo "  what it reads: the sync state's first line, $(awk -v b="$state_head_bytes" 'BEGIN { printf "%.1f kB", b / 1024 }') of its $(awk -v b="$state_bytes" 'BEGIN { printf "%.1f kB", b / 1024 }') (the entries' texts are"\
   "$(awk -v b="$entries_bytes" 'BEGIN { printf "%.0f kB", b / 1024 }'); the profile, $(awk -v b="$profile_bytes" 'BEGIN { printf "%.0f kB", b / 1024 }'))"
 if ! cmp -s "$work/files-first" "$work/files-before"; then
   echo "  (the sync right after the first one wrote:"

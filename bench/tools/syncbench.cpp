@@ -233,11 +233,20 @@ void printRuns(const QString& prefix, const QList<Outcome>& runs) {
 }
 
 // The work of a sync that stays on this machine, each part timed alone on the synced profile: the state
-// read and written whole (its file holds each entry's text), the profile read.
+// read and written whole, the profile read; and what a sync with nothing changed reads instead, the
+// state's first line and the profile's bytes with their version.
 int printLocalWork(const Setup& setup, FileSystem& files, int runs) {
-    QList<double> loads, saves, reads;
+    QList<double> loads, saves, reads, heads, versions;
     QElapsedTimer timer;
     for (int i = 0; i < runs; ++i) {
+        timer.start();
+        if (SyncState::load(files, setup.profile, SyncState::Reading::WithoutEntries).refused())
+            return fail(QStringLiteral("the state's first line cannot be read"));
+        heads << double(timer.nsecsElapsed()) / 1e6;
+        timer.start();
+        if (ProfileFile(files, setup.profile).readBytes(ProfileFile::Version::Take).refused())
+            return fail(QStringLiteral("the profile cannot be read"));
+        versions << double(timer.nsecsElapsed()) / 1e6;
         timer.start();
         const Refusable<std::optional<SyncState>> state = SyncState::load(files, setup.profile);
         loads << double(timer.nsecsElapsed()) / 1e6;
@@ -258,6 +267,8 @@ int printLocalWork(const Setup& setup, FileSystem& files, int runs) {
     print(QStringLiteral("state_load_ms"), ms(median(loads)));
     print(QStringLiteral("state_save_ms"), ms(median(saves)));
     print(QStringLiteral("profile_read_ms"), ms(median(reads)));
+    print(QStringLiteral("state_head_ms"), ms(median(heads)));
+    print(QStringLiteral("profile_version_ms"), ms(median(versions)));
     return 0;
 }
 

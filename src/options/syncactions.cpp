@@ -30,7 +30,9 @@ SyncService& SyncActions::service() {
 }
 
 std::optional<SyncState> SyncActions::state() const {
-    const Refusable<std::optional<SyncState>> loaded = SyncState::load(context_.platform.files, path_);
+    // The window shows the account, the last result and the versions set aside, never the entries.
+    const Refusable<std::optional<SyncState>> loaded =
+        SyncState::load(context_.platform.files, path_, SyncState::Reading::WithoutEntries);
     return loaded ? *loaded : std::nullopt;
 }
 

@@ -29,7 +29,7 @@ public:
                 const QString& profileName, QObject* parent = nullptr);
 
     const QString& profileName() const { return name_; }
-    // The profile's sync as it stands: nothing when it is not kept in step.
+    // The profile's sync as it stands, without its entries: nothing when it is not kept in step.
     std::optional<SyncState> state() const;
 
     // Keeps the profile in step with the calendar found at this address (CalendarWork::link); a password

@@ -41,6 +41,27 @@ QString alertLabel(const AlertRecord& record) {
         .arg(message, Blanks::trimEnd(record.DateField), Blanks::trimEnd(record.TimeField));
 }
 
+// A profile as a plan reads it, with the digest that a settled state keeps of it (none when it is missing).
+struct ProfileReading {
+    ProfileContents contents;
+    QByteArray digest;
+};
+
+Refusable<ProfileReading> readProfile(const ProfileFile& profile) {
+    if (!profile.files().exists(profile.path()))
+        return ProfileReading{};
+    const Refusable<ProfileBytes> bytes = profile.readBytes(ProfileFile::Version::Take);
+    if (bytes.refused())
+        return bytes.refusal();
+    // The header and the records: what the file holds after them is this machine's, never synced.
+    const QByteArrayView records =
+        QByteArrayView(bytes->data)
+            .first(std::min(bytes->data.size(), ProfileBytes::offsetOf(bytes->count())));
+    ProfileReading reading{ProfileFile::decode(bytes->data), SyncState::profileDigest(records)};
+    reading.contents.version = bytes->version;
+    return reading;
+}
+
 // What became of one request of the plan.
 struct Outcome {
     enum class Kind {
@@ -63,6 +84,8 @@ struct ProfileSync::Run {
     SyncState state;
     // The state as read, to write nothing when nothing changed (a copy shares the texts with it).
     SyncState stateAsRead;
+    bool entriesRead = false; // the state is read without its entries until the sync needs them
+    QByteArray profileRead;   // the version of the profile as the last plan read it
     std::unique_ptr<CalDavDiscovery> discovery;
     std::unique_ptr<CalDavCollection> collection;
 
@@ -73,8 +96,10 @@ struct ProfileSync::Run {
     int pages = 0;
     bool listed = false; // this round fell back to a full listing
     ServerChanges changes;
-    QList<QUrl> toFetch; // the members whose bodies are still to be fetched this round
-    bool missed = false; // something could not be learnt: the token is not moved on
+    QList<QUrl> toFetch;      // the members whose bodies are still to be fetched this round
+    bool missed = false;      // something could not be learnt: the token is not moved on
+    bool sameThere = false;   // the calendar said that nothing changed there since the state's token
+    bool alertsFinal = false; // the state holds the alerts as the sync leaves them; its plan is let go
 
     SyncPlan plan;
     bool profileWritten = false; // some round changed the profile: what went through is kept on failure
@@ -103,7 +128,8 @@ Refusable<ProfileSync::Held> ProfileSync::hold(FileSystem& files, const QString&
     Refusable<SyncLock> lock = SyncLock::take(lockFolder, profilePath, SyncLock::For::Sync, 0);
     if (lock.refused())
         return lock.refusal();
-    Refusable<std::optional<SyncState>> loaded = SyncState::load(files, profilePath);
+    Refusable<std::optional<SyncState>> loaded =
+        SyncState::load(files, profilePath, SyncState::Reading::WithoutEntries);
     if (loaded.refused())
         return loaded.refusal();
     if (!*loaded)
@@ -129,10 +155,47 @@ void ProfileSync::start(Held held) {
     run_->lock.emplace(std::move(held.lock));
     run_->state = std::move(held.state);
     run_->stateAsRead = run_->state;
-    if (run_->state.calendar.isEmpty())
-        findCalendar();
-    else
-        beginRound();
+    // Settled again at the end, if it is: a sync cut short leaves a state that settles nothing.
+    run_->state.settledProfile.clear();
+    if (!run_->state.calendar.isEmpty())
+        return beginRound();
+    if (const Done read = readEntries(); read.refused())
+        return fail(read.refusal());
+    findCalendar();
+}
+
+Done ProfileSync::readEntries() {
+    Run& run = *run_;
+    if (run.entriesRead)
+        return {};
+    if (const Done read = run.state.readEntries(setup_.files, setup_.profilePath); read.refused())
+        return read;
+    run.stateAsRead.alerts = run.state.alerts;
+    run.stateAsRead.leftOut = run.state.leftOut;
+    run.entriesRead = true;
+    return {};
+}
+
+bool ProfileSync::nothingToDo() const {
+    const SyncState& read = run_->stateAsRead;
+    if (run_->round != 1 || read.settledProfile.isEmpty() || read.failuresInARow != 0 || read.waitsForTheUser)
+        return false;
+    if (const QString scheme = setup_.transport.learnedScheme();
+        !scheme.isEmpty() && scheme != read.authScheme)
+        return false;
+    const Refusable<ProfileReading> profile = readProfile(ProfileFile(setup_.files, setup_.profilePath));
+    return !profile.refused() && profile->digest == read.settledProfile;
+}
+
+void ProfileSync::endUnchanged() {
+    // As the last sync that settled the state found it: nothing to send, receive or write.
+    const SyncState& read = run_->stateAsRead;
+    SyncResult result;
+    result.when = setup_.clock.now();
+    result.calendar = read.calendar;
+    result.staysHere = read.last.staysHere;
+    result.leftOut = read.last.leftOut;
+    end(result);
 }
 
 // --- Finding the calendar, and what changed there ---
@@ -172,8 +235,15 @@ void ProfileSync::beginRound() {
         const bool sameCtag = run.tokenNow.isEmpty() && !run.ctagNow.isEmpty() && run.ctagNow == known.ctag;
         if (sameToken || sameCtag) {
             run.newToken = known.syncToken;
-            return decide();
+            run.sameThere = run.round == 1;
+            // The profile as the last sync left it in step: the entries need not even be read.
+            if (nothingToDo())
+                return endUnchanged();
         }
+        if (const Done read = readEntries(); read.refused())
+            return fail(read.refusal());
+        if (sameToken || sameCtag)
+            return decide();
         if (run.tokenNow.isEmpty())
             return listAll();
         fetchChanges(known.syncToken);
@@ -296,17 +366,18 @@ bool ProfileSync::planAndWriteProfile() {
     // The profile is changed only as it was when the plan was made: a writer that came in between makes
     // the plan start again from the profile as it is then.
     for (int attempt = 0;; ++attempt) {
-        const Refusable<ProfileContents> reading = profile.readIfPresent();
+        const Refusable<ProfileReading> reading = readProfile(profile);
         if (reading.refused()) {
             fail(ProfileFile::unreadable(setup_.profilePath, reading.refusal()));
             return false;
         }
-        const ProfileContents& read = *reading;
+        const ProfileContents& read = reading->contents;
         if (read.header.tooMany) {
             fail(Refusal{ProfileFile::tooManyAlertsText(setup_.profilePath)});
             return false;
         }
         run.plan = Reconciliation::plan(read.records, run.state, remote, options);
+        run.profileRead = reading->digest;
         if (run.plan.tooManyDeletions) {
             // Nothing is changed on either side: the user confirms, in the window, or the sync waits.
             SyncResult result = run.plan.result;
@@ -411,6 +482,9 @@ QList<SyncedAlert> ProfileSync::alertsAfterWrites() const {
 }
 
 Done ProfileSync::saveState() {
+    // A state read without its entries is never written without them.
+    if (const Done read = readEntries(); read.refused())
+        return read;
     return run_->state.save(setup_.files, setup_.profilePath);
 }
 
@@ -601,6 +675,7 @@ void ProfileSync::finish() {
     // A sync that found nothing to do writes nothing: the state as read stands, but for the time.
     const bool nothingDone =
         result.sent + result.received + result.deletedHere + result.deletedThere + result.conflicts == 0;
+    state.settledProfile = settledProfile(nothingDone);
     SyncState compared = state;
     compared.last = run.stateAsRead.last;
     if (!(nothingDone && result.complete() && compared == run.stateAsRead))
@@ -609,6 +684,36 @@ void ProfileSync::finish() {
     if (!result.complete())
         return end(Refusal{result.error, Refusal::Cause::Temporary});
     end(result);
+}
+
+QByteArray ProfileSync::settledProfile(bool nothingDone) {
+    Run& run = *run_;
+    const SyncState& state = run.state;
+    const bool allKnown = std::all_of(state.alerts.cbegin(), state.alerts.cend(), [](const SyncedAlert& a) {
+        return !a.etag.isEmpty() && !a.digest.isEmpty() && !a.pending;
+    });
+    if (run.missed || !run.notDone.isEmpty() || !allKnown)
+        return {};
+    // The plan, made from the profile and the state as read with nothing new from the calendar, did
+    // nothing, and nothing that a plan reads of the state changed: the same plan would do nothing again.
+    if (nothingDone && run.sameThere && run.round == 1 && !run.profileWritten && run.plan.actions.isEmpty() &&
+        state.alerts == run.stateAsRead.alerts && state.leftOut == run.stateAsRead.leftOut)
+        return run.profileRead;
+    // Otherwise the plan is made again, from the profile as it is now (a change made meanwhile shows) and
+    // the state as this sync leaves it, its own plan let go first.
+    run.plan = SyncPlan();
+    run.outcomes.clear();
+    run.alertsFinal = true;
+    const Refusable<ProfileReading> read = readProfile(ProfileFile(setup_.files, setup_.profilePath));
+    if (read.refused() || read->contents.header.tooMany)
+        return {};
+    SyncState settled = state;
+    const RemoteView unchanged = ServerChanges().viewFor(settled);
+    const Reconciliation::Options options{[] { return QString(); }, [](const QString&) { return QUrl(); },
+                                          false};
+    const SyncPlan again = Reconciliation::plan(read->contents.records, settled, unchanged, options);
+    return again.actions.isEmpty() && !again.profileChanges && !again.tooManyDeletions ? read->digest
+                                                                                       : QByteArray();
 }
 
 void ProfileSync::end(const Refusable<SyncResult>& result) {
@@ -634,7 +739,7 @@ void ProfileSync::fail(const Refusal& refusal, int retryAfterSeconds) {
     SyncState& state = run.state;
     // What went through is kept; the token is not moved on, so that the next sync looks again at what
     // this one could not finish.
-    if (!run.plan.actions.isEmpty() || run.profileWritten)
+    if (!run.alertsFinal && (!run.plan.actions.isEmpty() || run.profileWritten))
         state.alerts = alertsAfterWrites();
     if (run.lock && !state.address.isEmpty()) {
         ++state.failuresInARow;

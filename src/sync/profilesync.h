@@ -18,9 +18,11 @@ class DavTransport;
 
 // One sync of a profile with its calendar on a CalDAV server, in both directions.
 //
-// 1. The sync's lock is taken (one writer of the state at a time) and the state read. The calendar is
-//    found the first time (discovery), then asked whether anything changed since the last sync (its sync
-//    token and ctag: one request when nothing did).
+// 1. The sync's lock is taken (one writer of the state at a time) and the state read, without its entries.
+//    The calendar is found the first time (discovery), then asked whether anything changed since the last
+//    sync (its sync token and ctag: one request when nothing did). When nothing did, and the profile is
+//    the one the state was settled for (SyncState::settledProfile), the sync ends there, having read the
+//    state's first line, the profile and one answer. Otherwise the entries are read.
 // 2. What changed there comes with sync-collection (a bounded number of pages), or, where the server lacks
 //    it, no longer knows the token or keeps saying that more is to come, from a full listing. Only a 404
 //    member of sync-collection or a complete listing says that an entry has gone; an entry the server
@@ -94,6 +96,15 @@ signals:
 
 private:
     struct Run;
+    // Reads the state's entries, when the sync needs them and has not read them yet.
+    Done readEntries();
+    // Whether the profile is as the last sync that settled the state left it, so that with the calendar
+    // unchanged this sync has nothing to do.
+    bool nothingToDo() const;
+    void endUnchanged();
+    // The version of the profile that the state is left settled for (SyncState::settledProfile): the one
+    // a plan with nothing new from the calendar would leave alone; empty when there is none.
+    QByteArray settledProfile(bool nothingDone);
     void findCalendar();
     void beginRound();
     void fetchChanges(const QString& since);

@@ -68,9 +68,9 @@ void SyncService::readLink() {
         if (state && *state)
             link_ = Link{(*state)->retryAt, (*state)->waitsForTheUser, (*state)->last.when};
     }
-    // The state of a large calendar is megabytes of JSON, parsed whole even for these few fields: the
-    // allocator would keep the parse's pages in the program that lives in the tray for good, so they go
-    // back at once.
+    // Only the state's first line is read, but a state of the older format (one line) is megabytes of JSON
+    // for a large calendar, parsed whole for these few fields: the allocator would keep the parse's pages
+    // in the program that lives in the tray for good, so they go back at once.
     ::malloc_trim(0);
 }
 

@@ -10,8 +10,9 @@
 
 namespace {
 
-// 2: records kept as digests, texts only for entries another program wrote, writes on their way.
-constexpr int FormatVersion = 2;
+// 3: records kept as digests, texts only for entries another program wrote, writes on their way; all but
+// the entries on the first line.
+constexpr int FormatVersion = 3;
 
 // The machine the state was written on: a state from another machine tells nothing of this profile.
 QString thisMachine() {
@@ -230,6 +231,11 @@ bool SyncedAlert::sortsBefore(const SyncedAlert& other) const {
     return uid < other.uid;
 }
 
+QByteArray SyncState::profileDigest(QByteArrayView profileRecords) {
+    // BLAKE2b rather than SHA-256: a full profile is 10 MB, read on every sync with nothing to do.
+    return QCryptographicHash::hash(profileRecords, QCryptographicHash::Blake2b_256).toBase64();
+}
+
 QString SyncState::pathFor(const QString& profilePath) {
     return profilePath + QStringLiteral(".sync");
 }
@@ -239,6 +245,7 @@ void SyncState::restart() {
     authScheme.clear();
     syncToken.clear();
     ctag.clear();
+    settledProfile.clear();
     alerts.clear();
     leftOut.clear();
     failuresInARow = 0;
@@ -252,47 +259,51 @@ Refusal SyncState::notLinked() {
                                   "ilvane --calendrier-distant).")};
 }
 
-Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QString& profilePath,
-                                                    Reading reading) {
-    const QString path = pathFor(profilePath);
-    if (!files.exists(path))
-        return std::optional<SyncState>();
-    const Refusable<QByteArray> read = files.readAll(path);
-    if (read.refused())
-        return Refusal{QStringLiteral("L'état de la synchronisation « %1 » ne peut pas être lu :\r\n%2")
-                           .arg(path, read.reason()),
-                       Refusal::Cause::File};
-    const QJsonObject object = QJsonDocument::fromJson(*read).object();
-    SyncState state;
-    state.address = object.value(QStringLiteral("address")).toString();
-    state.user = object.value(QStringLiteral("user")).toString();
-    const bool entries = reading == Reading::Whole;
-    const QJsonArray kept = entries ? object.value(QStringLiteral("kept")).toArray() : QJsonArray();
-    for (const QJsonValue& value : kept) {
-        const QJsonObject each = value.toObject();
-        if (const auto record = recordOf(each.value(QStringLiteral("record"))))
-            state.kept.append({*record, dateOf(each.value(QStringLiteral("when")))});
+namespace {
+
+// 3: the entries on a line of their own, after all the rest. 2: one object, read all the same.
+constexpr int OldFormatVersion = 2;
+// What is read of the file's start to find its first line; a longer line (many versions set aside) makes
+// the whole file read.
+constexpr qint64 FirstLineProbe = 64 * 1024;
+
+// The file's text as a reading needs it: its first line, or the whole.
+Refusable<QByteArray> stateText(FileSystem& files, const QString& path, SyncState::Reading reading) {
+    if (reading == SyncState::Reading::WithoutEntries) {
+        Refusable<QByteArray> start = files.readStart(path, FirstLineProbe);
+        if (start.refused() || start->contains('\n') || start->size() < FirstLineProbe)
+            return start;
     }
-    state.last = resultFrom(object.value(QStringLiteral("last")).toObject());
-    // A damaged file, or one of another version or machine, keeps what the user set: the next sync starts
-    // afresh and matches alerts and entries by their records, which doubles nothing.
-    if (state.address.isEmpty())
-        return Refusal{
-            QStringLiteral("L'état de la synchronisation « %1 » est illisible : redonnez l'adresse "
-                           "du calendrier.")
-                .arg(path)};
-    if (object.value(QStringLiteral("version")).toInt() != FormatVersion ||
-        object.value(QStringLiteral("machine")).toString() != thisMachine())
-        return std::optional<SyncState>(state);
-    state.calendar = QUrl(object.value(QStringLiteral("calendar")).toString());
-    state.authScheme = object.value(QStringLiteral("authScheme")).toString();
-    state.syncToken = object.value(QStringLiteral("syncToken")).toString();
-    state.ctag = object.value(QStringLiteral("ctag")).toString();
-    state.failuresInARow = object.value(QStringLiteral("failuresInARow")).toInt();
-    state.retryAt = dateOf(object.value(QStringLiteral("retryAt")));
-    state.waitsForTheUser = object.value(QStringLiteral("waitsForTheUser")).toBool();
-    if (!entries)
-        return std::optional<SyncState>(state);
+    return files.readAll(path);
+}
+
+// The state's two parts from its text: all but the entries, and the entries. A file of the older format,
+// or one made by hand, is one object holding both.
+struct StateObjects {
+    QJsonObject rest;
+    QJsonObject entries;
+};
+StateObjects objectsOf(QByteArray text, SyncState::Reading reading) {
+    const qsizetype end = text.indexOf('\n');
+    QJsonParseError error;
+    const QJsonDocument first = QJsonDocument::fromJson(end < 0 ? text : text.left(end), &error);
+    if (error.error != QJsonParseError::NoError || !first.isObject()) {
+        const QJsonObject whole = QJsonDocument::fromJson(text).object();
+        return {whole, whole};
+    }
+    StateObjects objects{first.object(), {}};
+    if (reading == SyncState::Reading::WithoutEntries)
+        return objects;
+    if (end < 0) {
+        objects.entries = objects.rest;
+        return objects;
+    }
+    text.remove(0, end + 1); // in place: a large state is not copied
+    objects.entries = QJsonDocument::fromJson(text).object();
+    return objects;
+}
+
+void takeEntries(SyncState& state, const QJsonObject& object) {
     const DavAddress::CollectionMembers members(state.calendar);
     for (const QJsonValue& value : object.value(QStringLiteral("alerts")).toArray()) {
         SyncedAlert alert = alertOf(value.toObject(), members);
@@ -306,7 +317,77 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
                               each.value(QStringLiteral("label")).toString(),
                               each.value(QStringLiteral("reason")).toString()});
     }
+}
+
+Refusal unreadableState(const QString& path, const Refusal& read) {
+    return Refusal{QStringLiteral("L'état de la synchronisation « %1 » ne peut pas être lu :\r\n%2")
+                       .arg(path, read.reason),
+                   Refusal::Cause::File};
+}
+
+// Whether the state was written in a format read here, on this machine.
+bool ownState(const QJsonObject& object) {
+    const int version = object.value(QStringLiteral("version")).toInt();
+    return (version == FormatVersion || version == OldFormatVersion) &&
+           object.value(QStringLiteral("machine")).toString() == thisMachine();
+}
+
+} // namespace
+
+Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QString& profilePath,
+                                                    Reading reading) {
+    const QString path = pathFor(profilePath);
+    if (!files.exists(path))
+        return std::optional<SyncState>();
+    Refusable<QByteArray> read = stateText(files, path, reading);
+    if (read.refused())
+        return unreadableState(path, read.refusal());
+    const StateObjects objects = objectsOf(std::move(read).value(), reading);
+    const QJsonObject& object = objects.rest;
+    SyncState state;
+    state.address = object.value(QStringLiteral("address")).toString();
+    state.user = object.value(QStringLiteral("user")).toString();
+    for (const QJsonValue& value : object.value(QStringLiteral("kept")).toArray()) {
+        const QJsonObject each = value.toObject();
+        if (const auto record = recordOf(each.value(QStringLiteral("record"))))
+            state.kept.append({*record, dateOf(each.value(QStringLiteral("when")))});
+    }
+    state.last = resultFrom(object.value(QStringLiteral("last")).toObject());
+    // A damaged file, or one of another version or machine, keeps what the user set: the next sync starts
+    // afresh and matches alerts and entries by their records, which doubles nothing.
+    if (state.address.isEmpty())
+        return Refusal{
+            QStringLiteral("L'état de la synchronisation « %1 » est illisible : redonnez l'adresse "
+                           "du calendrier.")
+                .arg(path)};
+    if (!ownState(object))
+        return std::optional<SyncState>(state);
+    state.calendar = QUrl(object.value(QStringLiteral("calendar")).toString());
+    state.authScheme = object.value(QStringLiteral("authScheme")).toString();
+    state.syncToken = object.value(QStringLiteral("syncToken")).toString();
+    state.ctag = object.value(QStringLiteral("ctag")).toString();
+    state.failuresInARow = object.value(QStringLiteral("failuresInARow")).toInt();
+    state.retryAt = dateOf(object.value(QStringLiteral("retryAt")));
+    state.waitsForTheUser = object.value(QStringLiteral("waitsForTheUser")).toBool();
+    state.settledProfile = object.value(QStringLiteral("settledProfile")).toString().toLatin1();
+    if (reading == Reading::Whole)
+        takeEntries(state, objects.entries);
     return std::optional<SyncState>(state);
+}
+
+Done SyncState::readEntries(FileSystem& files, const QString& profilePath) {
+    const QString path = pathFor(profilePath);
+    if (!files.exists(path))
+        return {};
+    Refusable<QByteArray> read = files.readAll(path);
+    if (read.refused())
+        return unreadableState(path, read.refusal());
+    const StateObjects objects = objectsOf(std::move(read).value(), Reading::Whole);
+    alerts.clear();
+    leftOut.clear();
+    if (ownState(objects.rest))
+        takeEntries(*this, objects.entries);
+    return {};
 }
 
 QByteArray SyncState::toJson() const {
@@ -324,22 +405,24 @@ QByteArray SyncState::toJson() const {
     for (const KeptVersion& version : kept)
         aside.append(QJsonObject{{QStringLiteral("record"), recordText(version.record)},
                                  {QStringLiteral("when"), dateText(version.when)}});
-    const QJsonObject object{{QStringLiteral("version"), FormatVersion},
-                             {QStringLiteral("machine"), thisMachine()},
-                             {QStringLiteral("address"), address},
-                             {QStringLiteral("user"), user},
-                             {QStringLiteral("calendar"), calendar.toString()},
-                             {QStringLiteral("authScheme"), authScheme},
-                             {QStringLiteral("syncToken"), syncToken},
-                             {QStringLiteral("ctag"), ctag},
-                             {QStringLiteral("failuresInARow"), failuresInARow},
-                             {QStringLiteral("retryAt"), dateText(retryAt)},
-                             {QStringLiteral("waitsForTheUser"), waitsForTheUser},
-                             {QStringLiteral("alerts"), synced},
-                             {QStringLiteral("leftOut"), left},
-                             {QStringLiteral("kept"), aside},
-                             {QStringLiteral("last"), resultObjectOf(last)}};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const QJsonObject rest{{QStringLiteral("version"), FormatVersion},
+                           {QStringLiteral("machine"), thisMachine()},
+                           {QStringLiteral("address"), address},
+                           {QStringLiteral("user"), user},
+                           {QStringLiteral("calendar"), calendar.toString()},
+                           {QStringLiteral("authScheme"), authScheme},
+                           {QStringLiteral("syncToken"), syncToken},
+                           {QStringLiteral("ctag"), ctag},
+                           {QStringLiteral("failuresInARow"), failuresInARow},
+                           {QStringLiteral("retryAt"), dateText(retryAt)},
+                           {QStringLiteral("waitsForTheUser"), waitsForTheUser},
+                           {QStringLiteral("settledProfile"), QString::fromLatin1(settledProfile)},
+                           {QStringLiteral("kept"), aside},
+                           {QStringLiteral("last"), resultObjectOf(last)}};
+    const QJsonObject entries{{QStringLiteral("alerts"), synced}, {QStringLiteral("leftOut"), left}};
+    // Compact JSON holds no line break (one in a text is written \n): the first line ends the first part.
+    return QJsonDocument(rest).toJson(QJsonDocument::Compact) + '\n' +
+           QJsonDocument(entries).toJson(QJsonDocument::Compact) + '\n';
 }
 
 Done SyncState::save(FileSystem& files, const QString& profilePath) const {

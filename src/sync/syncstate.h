@@ -138,20 +138,30 @@ struct SyncState {
     // The last refusal would come again whatever the wait (a wrong address or password, no calendar): no
     // automatic sync until the user changes something or asks for one.
     bool waitsForTheUser = false;
+    // The digest (profileDigest) of the profile that the last sync found in step with these alerts, the
+    // calendar unchanged since its token: while the profile and the calendar stay so, a sync has nothing
+    // to do and need not read the entries. Empty when no sync settled it.
+    QByteArray settledProfile;
+    // The digest of a profile's header and records, the same in every process.
+    static QByteArray profileDigest(QByteArrayView profileRecords);
 
     // The state's file for a profile.
     static QString pathFor(const QString& profilePath);
     // Why a profile without a state does not sync, and what to do.
     static Refusal notLinked();
     // The profile's state; nothing when the profile is not kept in step with a calendar.
-    // What a reading holds: everything, or only the account, the timing of the next sync and the last
-    // result, without the entries (what the program in the tray needs, however large the calendar).
+    // What a reading holds: everything, or only the account, the token, the timing of the next sync and the
+    // last result, without the entries (what the program in the tray and a sync with nothing to do need,
+    // however large the calendar). The file's first line holds all but the entries, so that such a
+    // reading reads that line alone.
     enum class Reading { Whole, WithoutEntries };
     static Refusable<std::optional<SyncState>> load(FileSystem& files, const QString& profilePath,
                                                     Reading reading = Reading::Whole);
     Done save(FileSystem& files, const QString& profilePath) const;
-    // The text save() writes.
+    // The text save() writes: two lines of JSON, all but the entries, then the entries.
     QByteArray toJson() const;
+    // Reads the entries (alerts and left out) into a state read without them.
+    Done readEntries(FileSystem& files, const QString& profilePath);
     // Stops keeping the profile in step: the state's file goes.
     static Done forget(FileSystem& files, const QString& profilePath);
 

@@ -4,8 +4,12 @@
 
 #include "store/ilvanesettings.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 #include <QUrl>
 
 #include <memory>
@@ -45,6 +49,19 @@ public:
     void write(const QList<AlertRow>& rows) { sandbox.writeProfile(ProfileName, rows); }
     QByteArray bytes() const { return sandbox.readFile(sandbox.appFolder() + ProfileName); }
     QString statePath() const { return sandbox.appFolder() + ProfileName + QStringLiteral(".sync"); }
+    // The sync state's first line: all it keeps but the entries (account, calendar, token, versions set
+    // aside), as one JSON object.
+    QJsonObject stateAccount() const {
+        const QByteArray text = sandbox.readFile(statePath());
+        return QJsonDocument::fromJson(text.left(text.indexOf('\n'))).object();
+    }
+    // Puts another first line in the state, its entries kept.
+    void setStateAccount(const QJsonObject& account) const {
+        const QByteArray text = sandbox.readFile(statePath());
+        QFile file(statePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(account).toJson(QJsonDocument::Compact) + text.mid(text.indexOf('\n')));
+    }
     // The profile's alerts, in file order: "DATE TIME MESSAGE" each.
     QStringList alerts() const {
         const QByteArray file = bytes();

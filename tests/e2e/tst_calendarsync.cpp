@@ -149,10 +149,7 @@ private slots:
         QCOMPARE(home.bytes(), work.bytes());
         QVERIFY(home.bytes().contains("20/03/27 15:00Reunion"));
         // The version set aside is in the machine's sync state, where the window gets it back.
-        const QJsonArray kept = QJsonDocument::fromJson(home.sandbox.readFile(home.statePath()))
-                                    .object()
-                                    .value(QStringLiteral("kept"))
-                                    .toArray();
+        const QJsonArray kept = home.stateAccount().value(QStringLiteral("kept")).toArray();
         QCOMPARE(kept.size(), 1);
         QCOMPARE(
             QByteArray::fromBase64(
@@ -183,13 +180,10 @@ private slots:
         QVERIFY2(done.output.contains(QStringLiteral("1 envoyée(s)")), qPrintable(done.output));
 
         // Home's token is made one the server never gave, as after the server forgot its history.
-        QJsonObject state = QJsonDocument::fromJson(home.sandbox.readFile(home.statePath())).object();
+        QJsonObject state = home.stateAccount();
         QVERIFY(state.contains(QStringLiteral("syncToken")));
         state.insert(QStringLiteral("syncToken"), QStringLiteral("http://127.0.0.1/perime/0"));
-        QFile file(home.statePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(state).toJson());
-        file.close();
+        home.setStateAccount(state);
         done = home.sync();
         QVERIFY2(done.exitCode == 0, qPrintable(done.output));
         QVERIFY2(done.output.contains(QStringLiteral("1 reçue(s)")), qPrintable(done.output));

@@ -137,10 +137,7 @@ Machine::Finished watchedSync(Machine& machine, HelperMemory& memory) {
 }
 
 QString stateCalendar(const Machine& machine) {
-    return QJsonDocument::fromJson(machine.sandbox.readFile(machine.statePath()))
-        .object()
-        .value(QStringLiteral("calendar"))
-        .toString();
+    return machine.stateAccount().value(QStringLiteral("calendar")).toString();
 }
 
 QList<AlertRow> appointments(int count) {

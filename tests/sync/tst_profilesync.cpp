@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -520,6 +521,105 @@ private slots:
         QCOMPARE(withText, 1);
         QVERIFY(machine.messages().contains(QStringLiteral("Dentiste")));
         QVERIFY(machine.messages().contains(QStringLiteral("Alerte %1").arg(count - 1)));
+    }
+
+    // Once a sync leaves the profile and the calendar in step, the next ones with nothing changed read the
+    // state's first line, the profile and one answer, and write nothing; yet every change made here
+    // afterwards is still seen, a profile written again with the same bytes is no change, and a sync that
+    // failed settles nothing.
+    void aSettledProfileStillSeesEveryChange() {
+        MemoryCalDavServer server(Calendar);
+        server.add(QStringLiteral("dentiste.ics"), phoneEvent("dentiste@phone", "Dentiste"));
+        server.add(QStringLiteral("sansnom.ics"), phoneEvent("", "Sans nom"));
+        SyncMachine machine;
+        const AlertRecord launch = AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"),
+                                                          QStringLiteral("Lancer:/usr/bin/xterm"));
+        machine.write(QList<AlertRecord>{Coffee, launch});
+        machine.linkTo(Calendar.toString());
+        const Refusable<SyncResult> first = machine.sync(server);
+        QVERIFY2(first, qPrintable(reasonOf(first)));
+        QCOMPARE(first->sent, 1);
+        QCOMPARE(first->leftOut.size(), 1);
+
+        // Settled by the sync that sent and received: nothing more is written.
+        const QByteArray settled = machine.stateBytes();
+        Refusable<SyncResult> result = first;
+        for (int again = 0; again < 2; ++again) {
+            result = machine.sync(server);
+            QVERIFY2(result, qPrintable(reasonOf(result)));
+            QCOMPARE(machine.lastMethods, QStringList{"PROPFIND"});
+            QCOMPARE(machine.stateBytes(), settled);
+        }
+        QCOMPARE(result->summary(), first->summary().replace(QStringLiteral("1 envoyée(s), 1 reçue(s)"),
+                                                             QStringLiteral("0 envoyée(s), 0 reçue(s)")));
+        QCOMPARE(result->staysHere, 1);
+        QCOMPARE(result->leftOut, first->leftOut);
+        QCOMPARE(result->calendar, Calendar);
+
+        // The same bytes written again: no change.
+        machine.write(machine.records());
+        QVERIFY(machine.sync(server));
+        QCOMPARE(machine.lastMethods, QStringList{"PROPFIND"});
+        QCOMPARE(machine.stateBytes(), settled);
+
+        // A change here goes, the calendar unchanged.
+        QList<AlertRecord> changed = machine.records();
+        changed[0] = daily(30, QStringLiteral("Café"));
+        machine.write(changed);
+        result = machine.sync(server);
+        QVERIFY2(result, qPrintable(reasonOf(result)));
+        QCOMPARE(result->sent, 1);
+        QVERIFY(messagesOf(server.texts()).contains(QStringLiteral("Café")));
+
+        // A sync that failed settles nothing: the next one that goes through looks at everything.
+        FakeDavTransport busy;
+        busy.answer(503, {}, {{"Retry-After", "60"}});
+        QVERIFY(machine.sync(busy).refused());
+        changed.append(daily(45, QStringLiteral("Thé")));
+        machine.write(changed);
+        result = machine.sync(server);
+        QVERIFY2(result, qPrintable(reasonOf(result)));
+        QCOMPARE(result->sent, 1);
+        QVERIFY(machine.sync(server));
+        QCOMPARE(machine.lastMethods, QStringList{"PROPFIND"});
+    }
+
+    // A state written by the version before, one JSON object on one line, is read whole: its entries are
+    // known, so the next sync asks one question and changes nothing but the state's form.
+    void aStateOfTheFormerFormatReadsWhole() {
+        MemoryCalDavServer server(Calendar);
+        server.add(QStringLiteral("dentiste.ics"), phoneEvent("dentiste@phone", "Dentiste"));
+        SyncMachine machine;
+        machine.write(QList<AlertRecord>{Coffee});
+        machine.linkTo(Calendar.toString());
+        QVERIFY(machine.sync(server));
+        const QList<QByteArray> lines = machine.stateBytes().split('\n');
+        QJsonObject former = QJsonDocument::fromJson(lines.value(0)).object();
+        const QJsonObject entries = QJsonDocument::fromJson(lines.value(1)).object();
+        QCOMPARE(entries.value(QStringLiteral("alerts")).toArray().size(), 2);
+        former.insert(QStringLiteral("version"), 2);
+        former.remove(QStringLiteral("settledProfile"));
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            former.insert(it.key(), it.value());
+        const QByteArray formerBytes = QJsonDocument(former).toJson(QJsonDocument::Compact);
+        QVERIFY(machine.files.writeAtomically(SyncState::pathFor(machine.profile()), formerBytes));
+
+        const auto account =
+            SyncState::load(machine.files, machine.profile(), SyncState::Reading::WithoutEntries);
+        QVERIFY(account && *account);
+        QCOMPARE((*account)->calendar, Calendar);
+        QVERIFY((*account)->alerts.isEmpty());
+        QCOMPARE(machine.state().alerts.size(), 2);
+
+        const Refusable<SyncResult> result = machine.sync(server);
+        QVERIFY2(result, qPrintable(reasonOf(result)));
+        QCOMPARE(result->sent + result->received + result->deletedHere + result->deletedThere, 0);
+        QCOMPARE(machine.lastMethods, QStringList{"PROPFIND"});
+        QCOMPARE(machine.messages(), (QStringList{QStringLiteral("Café"), QStringLiteral("Dentiste")}));
+        QCOMPARE(server.entries().size(), 2);
+        QCOMPARE(machine.stateBytes().count('\n'), 2);
+        QVERIFY(machine.sync(server));
+        QCOMPARE(machine.lastMethods, QStringList{"PROPFIND"});
     }
 
     // What did not go through is never "synced": a server that answers 412 to every write gets the count
