@@ -47,17 +47,19 @@ struct ProfileReading {
     QByteArray digest;
 };
 
+// The digest of the header and the records: what the file holds after them is this machine's, never synced.
+QByteArray settledDigestOf(const ProfileBytes& bytes) {
+    return SyncState::profileDigest(
+        QByteArrayView(bytes.data).first(std::min(bytes.data.size(), ProfileBytes::offsetOf(bytes.count()))));
+}
+
 Refusable<ProfileReading> readProfile(const ProfileFile& profile) {
     if (!profile.files().exists(profile.path()))
         return ProfileReading{};
     const Refusable<ProfileBytes> bytes = profile.readBytes(ProfileFile::Version::Take);
     if (bytes.refused())
         return bytes.refusal();
-    // The header and the records: what the file holds after them is this machine's, never synced.
-    const QByteArrayView records =
-        QByteArrayView(bytes->data)
-            .first(std::min(bytes->data.size(), ProfileBytes::offsetOf(bytes->count())));
-    ProfileReading reading{ProfileFile::decode(bytes->data), SyncState::profileDigest(records)};
+    ProfileReading reading{ProfileFile::decode(bytes->data), settledDigestOf(*bytes)};
     reading.contents.version = bytes->version;
     return reading;
 }
@@ -183,8 +185,11 @@ bool ProfileSync::nothingToDo() const {
     if (const QString scheme = setup_.transport.learnedScheme();
         !scheme.isEmpty() && scheme != read.authScheme)
         return false;
-    const Refusable<ProfileReading> profile = readProfile(ProfileFile(setup_.files, setup_.profilePath));
-    return !profile.refused() && profile->digest == read.settledProfile;
+    // Its bytes alone, never decoded: a sync with nothing to do costs a look at them.
+    if (!setup_.files.exists(setup_.profilePath))
+        return false;
+    const Refusable<ProfileBytes> profile = ProfileFile(setup_.files, setup_.profilePath).readBytes();
+    return !profile.refused() && settledDigestOf(*profile) == read.settledProfile;
 }
 
 void ProfileSync::endUnchanged() {
