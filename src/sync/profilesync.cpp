@@ -87,7 +87,7 @@ struct ProfileSync::Run {
     // The state as read, to write nothing when nothing changed (a copy shares the texts with it).
     SyncState stateAsRead;
     bool entriesRead = false; // the state is read without its entries until the sync needs them
-    QByteArray profileRead;   // the version of the profile as the last plan read it
+    QByteArray profileRead;   // the digest of the profile as the last plan read it
     std::unique_ptr<CalDavDiscovery> discovery;
     std::unique_ptr<CalDavCollection> collection;
 
