@@ -376,17 +376,12 @@ Refusable<std::optional<SyncState>> SyncState::load(FileSystem& files, const QSt
 }
 
 Done SyncState::readEntries(FileSystem& files, const QString& profilePath) {
-    const QString path = pathFor(profilePath);
-    if (!files.exists(path))
-        return {};
-    Refusable<QByteArray> read = files.readAll(path);
-    if (read.refused())
-        return unreadableState(path, read.refusal());
-    const StateObjects objects = objectsOf(std::move(read).value(), Reading::Whole);
-    alerts.clear();
-    leftOut.clear();
-    if (ownState(objects.rest))
-        takeEntries(*this, objects.entries);
+    // The whole reading, of which only the entries are taken: the rest is as this state already holds it.
+    Refusable<std::optional<SyncState>> whole = load(files, profilePath, Reading::Whole);
+    if (whole.refused())
+        return whole.refusal();
+    alerts = *whole ? std::move((*whole)->alerts) : QList<SyncedAlert>();
+    leftOut = *whole ? std::move((*whole)->leftOut) : QList<LeftOutEntry>();
     return {};
 }
 
