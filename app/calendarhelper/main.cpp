@@ -21,6 +21,10 @@
 #include <cstdio>
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 void print(const QByteArray& line) {
@@ -50,6 +54,15 @@ template <class Answer, class Ask> Answer waitFor(Ask ask) {
     return *answer;
 }
 
+// A sync holds a large calendar's entries among buffers that come and go (an answer, its parse): large
+// buffers are mapped apart and given back when freed, rather than left as holes among the entries. glibc
+// would otherwise raise this threshold to the largest buffer freed so far.
+void keepLargeBuffersApart() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 int usage() {
     std::fputs("usage: ilvane-calendar sync|link|unlink|secret-store|plan-import|export …\n", stderr);
     return 2;
@@ -58,6 +71,7 @@ int usage() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    keepLargeBuffersApart();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ilvane"));
     QStringList arguments = QCoreApplication::arguments().mid(1);

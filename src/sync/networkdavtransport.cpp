@@ -11,6 +11,7 @@
 #include <QSslCertificate>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -245,7 +246,9 @@ void NetworkDavTransport::start(const std::shared_ptr<Exchange>& exchange) {
 void NetworkDavTransport::take(QNetworkReply* reply, Exchange& exchange) {
     if (exchange.tooLarge || !reply->isOpen()) // closed: aborted
         return;
-    exchange.body += reply->read(limits_.maxResponseBytes + 1 - exchange.body.size());
+    // What has come, and no more: read(n) would hold n bytes of room for every body, however short.
+    const qint64 room = limits_.maxResponseBytes + 1 - exchange.body.size();
+    exchange.body += reply->read(std::min(room, reply->bytesAvailable()));
     if (exchange.body.size() > limits_.maxResponseBytes) {
         exchange.tooLarge = true;
         exchange.body.clear();
