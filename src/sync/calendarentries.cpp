@@ -101,28 +101,31 @@ RemoteVersion versionOf(const DavBody& body) {
     version.href = body.href;
     version.etag = body.etag;
     version.text = body.calendar;
-    version.label = QStringLiteral("Une entrée de l'agenda");
     const Refusable<CalendarImport::Entry> read = CalendarImport::resourceEntry(body.calendar);
     if (read.refused()) {
+        version.label = QStringLiteral("Une entrée de l'agenda");
         version.alert = Refusal{read.reason()};
         return version;
     }
     const CalendarImport::Entry& entry = *read;
     version.uid = entry.uid;
-    version.label = entry.label();
     const Facts facts = factsOf(body.calendar);
     version.order = facts.order;
-    version.stamp = facts.stamp;
-    if (version.uid.isEmpty()) {
-        version.alert = Refusal{QStringLiteral("l'entrée n'a pas d'identifiant")};
+    // An entry's date of making places it only when it has no key.
+    version.stamp = facts.order ? QString() : facts.stamp;
+    // Named only when it stays on the server: the name is for the result's list of those.
+    auto leftOut = [&](const Refusal& why) {
+        version.label = entry.label();
+        version.alert = why;
         return version;
-    }
+    };
+    if (version.uid.isEmpty())
+        return leftOut(Refusal{QStringLiteral("l'entrée n'a pas d'identifiant")});
     // A cancelled event, a finished task: whatever alert it stood for goes.
     if (facts.withdrawn) {
         version.withdrawn = true;
-        version.alert = entry.record.refused() ? entry.record.refusal()
-                                               : Refusal{QStringLiteral("elle n'est plus prévue")};
-        return version;
+        return leftOut(entry.record.refused() ? entry.record.refusal()
+                                              : Refusal{QStringLiteral("elle n'est plus prévue")});
     }
 
     // The record Ilvane wrote stands when the entry's own fields still tell the same alert; else they win.
@@ -135,15 +138,12 @@ RemoteVersion versionOf(const DavBody& body) {
     if (!record) {
         const QString carriedReason =
             entry.carried && entry.carried->refused() ? entry.carried->reason() : QString();
-        version.alert = Refusal{!entry.standard.reason().isEmpty() ? entry.standard.reason() : carriedReason};
-        return version;
+        return leftOut(Refusal{!entry.standard.reason().isEmpty() ? entry.standard.reason() : carriedReason});
     }
-    if (MessageContent::decode(record->MessageField).isLaunch()) {
-        version.alert = Refusal{QStringLiteral(
+    if (MessageContent::decode(record->MessageField).isLaunch())
+        return leftOut(Refusal{QStringLiteral(
             "un lancement de programme ou de fichier, ou une action système, n'est jamais repris d'un agenda "
-            "partagé")};
-        return version;
-    }
+            "partagé")});
     version.ownText = carriedStands && facts.ourProduct;
     version.alert = *record;
     return version;

@@ -148,9 +148,12 @@ private:
     }
 
     void property(const Name& name, const QString& text) {
-        if (name.is(kDav, "getetag"))
-            props_.etag = text.trimmed();
-        else if (name.is(kCalDav, "calendar-data"))
+        if (name.is(kDav, "getetag")) {
+            // Kept for every entry of a calendar: without the room the text grew in.
+            QString etag = text.trimmed();
+            etag.squeeze();
+            props_.etag = std::move(etag);
+        } else if (name.is(kCalDav, "calendar-data"))
             props_.calendarData = text.toUtf8();
         else if (name.is(kDav, "displayname"))
             props_.displayName = text;

@@ -361,7 +361,7 @@ void ProfileSync::decide() {
 
 bool ProfileSync::planAndWriteProfile() {
     Run& run = *run_;
-    const RemoteView remote = run.changes.viewFor(run.state);
+    const RemoteView remote = std::move(run.changes).viewFor(run.state);
     CalDavCollection* collection = run.collection.get();
     const Reconciliation::Options options{
         setup_.newUid, [collection](const QString& uid) { return collection->memberFor(uid); },
@@ -447,6 +447,7 @@ QList<SyncedAlert> ProfileSync::alertsAfterWrites() const {
         if (run.plan.actions[a].kind != ServerAction::Kind::Remove)
             actionOf.insert(run.plan.actions[a].alert, a);
     QList<SyncedAlert> alerts;
+    alerts.reserve(run.plan.alerts.size() + run.plan.actions.size() + run.plan.unsettled.size());
     for (int i = 0; i < run.plan.alerts.size(); ++i) {
         const PlannedAlert& planned = run.plan.alerts[i];
         const int a = actionOf.value(i, -1);

@@ -14,14 +14,19 @@ namespace Reconciliation {
 
 namespace {
 
-// One synced alert as the plan builds it.
-struct Item {
-    PlannedAlert planned;
+// What the plan decided of one synced alert, beside the alert itself.
+struct ItemSteps {
     int localPosition = -1;     // where it stands in the profile now; -1: it comes from the server
     bool keyFromServer = false; // its key was set on the server this time: it is not moved from here
     bool send = false;
     bool create = false;  // sent as a new entry
     bool unknown = false; // the server's version could not be learnt: it stays as the state has it
+};
+
+// One synced alert as the plan builds it. Once kept, the alert and its steps lie in two lists, so that the
+// large one, of the alerts, becomes the plan's without a copy.
+struct Item : ItemSteps {
+    PlannedAlert planned;
 };
 
 QString leftOutLine(const RemoteVersion& version, const QString& reason) {
@@ -56,6 +61,14 @@ public:
 
     SyncPlan run() {
         matchProfile();
+        // The most items there can be: every synced alert and every alert new here, and as many new entries
+        // as the profile has room for.
+        const qsizetype here = state_.alerts.size() + std::count(entryAt_.cbegin(), entryAt_.cend(), -1);
+        const qsizetype most =
+            here +
+            std::min<qsizetype>(remote_.added.size(), std::max<qsizetype>(0, ProfileFile::MaxAlerts - here));
+        steps_.reserve(most);
+        planned_.reserve(most);
         settleKnownAlerts();
         takeServerEntries();
         sendNewAlerts();
@@ -197,13 +210,14 @@ private:
     // --- Each alert in step, as both sides have it now ---
 
     void settleKnownAlerts() {
+        const RemoteView::Known unchanged;
         for (int e = 0; e < state_.alerts.size(); ++e) {
             const SyncedAlert& synced = state_.alerts[e];
-            const RemoteView::Known known = e < remote_.known.size() ? remote_.known[e] : RemoteView::Known{};
+            const RemoteView::Known& known = e < remote_.known.size() ? remote_.known[e] : unchanged;
             const int position = positionOf_[e];
             Item item;
             item.planned.afterwards = synced;
-            item.planned.before = synced;
+            item.planned.before = std::make_shared<const SyncedAlert>(synced);
             item.planned.theirText = synced.text;
             item.localPosition = position;
             if (position >= 0)
@@ -365,36 +379,39 @@ private:
         for (int p : std::as_const(travelling_))
             if (entryAt_[p] < 0)
                 newHere[digests_[p]].append(p);
-        QList<Item> arriving;
+        auto arrival = [](const RemoteVersion& version) {
+            Item item;
+            takeServerVersion(item, version, *version.alert);
+            return item;
+        };
+        QList<const RemoteVersion*> arriving;
         for (const RemoteVersion& version : remote_.added) {
             if (version.alert.refused() || version.withdrawn) {
                 plan_.leftOut.append(leftOutEntry(version));
                 plan_.result.leftOut.append(leftOutLine(version, version.alert.reason()));
                 continue;
             }
-            Item item;
-            takeServerVersion(item, version, *version.alert);
             QList<int>& same = newHere[digestOf(*version.alert)];
             if (!same.isEmpty()) {
+                Item item = arrival(version);
                 item.localPosition = same.takeFirst();
                 keep(std::move(item));
                 continue;
             }
-            arriving.append(std::move(item));
+            arriving.append(&version);
         }
-        const int room = ProfileFile::MaxAlerts - int(items_.size()) - plan_.result.staysHere -
+        const int room = ProfileFile::MaxAlerts - int(planned_.size()) - plan_.result.staysHere -
                          int(std::count_if(travelling_.cbegin(), travelling_.cend(),
                                            [&](int p) { return entryAt_[p] < 0 && itemAtPosition_[p] < 0; }));
         for (int i = 0; i < arriving.size(); ++i) {
             if (i >= room) {
                 const QString reason = QStringLiteral("au-delà des %1 ilvanes qu'un profil peut tenir")
                                            .arg(ProfileFile::MaxAlerts);
-                plan_.result.leftOut.append(
-                    QStringLiteral("%1 : %2").arg(arriving[i].planned.afterwards.uid, reason));
+                plan_.result.leftOut.append(QStringLiteral("%1 : %2").arg(arriving[i]->uid, reason));
                 continue;
             }
             ++plan_.result.received;
-            keep(std::move(arriving[i]));
+            keep(arrival(*arriving[i]));
         }
     }
 
@@ -428,8 +445,8 @@ private:
             const int i = itemAtPosition_[p];
             if (i < 0)
                 continue;
-            const SyncedAlert& alert = items_[i].planned.afterwards;
-            if (!alert.order && (items_[i].keyFromServer || !items_[i].send))
+            const SyncedAlert& alert = planned_[i].afterwards;
+            if (!alert.order && (steps_[i].keyFromServer || !steps_[i].send))
                 continue;
             placed.append(i);
         }
@@ -437,14 +454,14 @@ private:
         // The alerts that keep their keys, in the order of their keys; each other one goes after the one
         // that precedes it here.
         QList<int> skeleton;
-        QList<bool> keepsItsKey(items_.size(), false);
+        QList<bool> keepsItsKey(planned_.size(), false);
         for (int k = 0; k < placed.size(); ++k)
             if (keeps[k]) {
                 skeleton.append(placed[k]);
                 keepsItsKey[placed[k]] = true;
             }
         std::stable_sort(skeleton.begin(), skeleton.end(), [&](int a, int b) {
-            return items_[a].planned.afterwards.sortsBefore(items_[b].planned.afterwards);
+            return planned_[a].afterwards.sortsBefore(planned_[b].afterwards);
         });
         // The moved ones that follow each kept one (-1: the start), in their order here.
         QHash<int, QList<int>> following;
@@ -464,18 +481,18 @@ private:
         QList<bool> fixed;
         for (int i : std::as_const(sequence)) {
             const bool keep = keepsItsKey[i];
-            const SyncedAlert& alert = items_[i].planned.afterwards;
-            keys.append(items_[i].send && !alert.order && !keep ? std::nullopt : alert.order);
+            const SyncedAlert& alert = planned_[i].afterwards;
+            keys.append(steps_[i].send && !alert.order && !keep ? std::nullopt : alert.order);
             fixed.append(keep);
         }
         const QList<qint64> fitted = OrderKeys::fit(keys, fixed);
         for (int k = 0; k < sequence.size(); ++k) {
-            Item& item = items_[sequence[k]];
-            if (fixed[k] || item.planned.afterwards.order == fitted[k])
+            SyncedAlert& alert = planned_[sequence[k]].afterwards;
+            if (fixed[k] || alert.order == fitted[k])
                 continue;
-            item.planned.afterwards.order = fitted[k];
-            item.planned.afterwards.stamp.clear();
-            item.send = true;
+            alert.order = fitted[k];
+            alert.stamp.clear();
+            steps_[sequence[k]].send = true;
         }
     }
 
@@ -485,17 +502,18 @@ private:
         QList<bool> keeps(placed.size(), false);
         QList<int> candidates; // indexes into placed
         for (int k = 0; k < placed.size(); ++k) {
-            const Item& item = items_[placed[k]];
-            if (item.keyFromServer || item.unknown)
+            const ItemSteps& steps = steps_[placed[k]];
+            const PlannedAlert& planned = planned_[placed[k]];
+            if (steps.keyFromServer || steps.unknown)
                 keeps[k] = true;
-            else if (item.planned.before && item.planned.afterwards.order)
+            else if (planned.before && planned.afterwards.order)
                 candidates.append(k);
         }
         // Patience sorting over their places at the last sync.
         QList<int> tails;
         QList<int> previous(placed.size(), -1);
         auto placeOf = [&](int k) {
-            return items_[placed[k]].planned.before->position;
+            return planned_[placed[k]].before->position;
         };
         for (int k : std::as_const(candidates)) {
             const auto at = std::lower_bound(tails.begin(), tails.end(), placeOf(k),
@@ -517,10 +535,10 @@ private:
     // The synced alerts stand in the order of their keys; the alerts that stay here keep their place after
     // the travelling alert they followed.
     void layOut() {
-        QList<int> sorted(items_.size());
+        QList<int> sorted(planned_.size());
         std::iota(sorted.begin(), sorted.end(), 0);
         std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-            return items_[a].planned.afterwards.sortsBefore(items_[b].planned.afterwards);
+            return planned_[a].afterwards.sortsBefore(planned_[b].afterwards);
         });
         QHash<int, QList<AlertRecord>> followers;
         QList<AlertRecord> first;
@@ -538,28 +556,30 @@ private:
                 followers[lastItem].append(profile_[p]);
         }
         plan_.profile = first;
-        for (int i : std::as_const(sorted)) {
-            Item& item = items_[i];
-            item.planned.afterwards.position = int(plan_.profile.size());
+        plan_.profile.reserve(profile_.size() + planned_.size());
+        for (int k = 0; k < sorted.size(); ++k) {
+            const int i = sorted[k];
+            const ItemSteps& steps = steps_[i];
+            PlannedAlert& planned = planned_[i];
+            planned.afterwards.position = int(plan_.profile.size());
             // Both sides hold the record afterwards, but where the server's version is unknown and nothing
             // is sent: then the state keeps what it knew, a write on its way included.
-            if (!item.unknown || item.send) {
+            if (!steps.unknown || steps.send) {
                 const bool asHere =
-                    item.localPosition >= 0 && item.planned.record == profile_[item.localPosition];
-                item.planned.afterwards.digest =
-                    asHere ? digests_[item.localPosition] : digestOf(item.planned.record);
-                item.planned.afterwards.pending.reset();
+                    steps.localPosition >= 0 && planned.record == profile_[steps.localPosition];
+                planned.afterwards.digest = asHere ? digests_[steps.localPosition] : digestOf(planned.record);
+                planned.afterwards.pending.reset();
             }
-            plan_.profile.append(item.planned.record);
+            plan_.profile.append(planned.record);
             plan_.profile.append(followers.value(i));
-            if (item.send) {
+            if (steps.send) {
                 ServerAction action;
-                action.kind = item.create ? ServerAction::Kind::Create : ServerAction::Kind::Update;
-                action.alert = int(plan_.alerts.size());
+                action.kind = steps.create ? ServerAction::Kind::Create : ServerAction::Kind::Update;
+                action.alert = k;
                 plan_.actions.append(action);
             }
-            plan_.alerts.append(std::move(item.planned));
         }
+        plan_.alerts = inOrder(std::move(planned_), sorted);
         plan_.profileChanges = plan_.profile.size() != profile_.size() ||
                                !std::equal(plan_.profile.cbegin(), plan_.profile.cend(), profile_.cbegin(),
                                            [](const AlertRecord& a, const AlertRecord& b) { return a == b; });
@@ -575,9 +595,34 @@ private:
     }
 
     void keep(Item item) {
-        items_.append(std::move(item));
-        if (items_.last().localPosition >= 0)
-            itemAtPosition_[items_.last().localPosition] = int(items_.size()) - 1;
+        if (item.localPosition >= 0)
+            itemAtPosition_[item.localPosition] = int(planned_.size());
+        steps_.append(static_cast<const ItemSteps&>(item));
+        planned_.append(std::move(item.planned));
+    }
+
+    // The alerts put in the order given (order[k]: the one that comes k-th), in place: a large plan is
+    // never held twice.
+    static QList<PlannedAlert> inOrder(QList<PlannedAlert> alerts, const QList<int>& order) {
+        QList<bool> placed(order.size(), false);
+        for (int start = 0; start < order.size(); ++start) {
+            if (placed[start])
+                continue;
+            // Along the cycle from here: each place takes the alert that comes there.
+            PlannedAlert first = std::move(alerts[start]);
+            int at = start;
+            for (;;) {
+                placed[at] = true;
+                const int from = order[at];
+                if (from == start) {
+                    alerts[at] = std::move(first);
+                    break;
+                }
+                alerts[at] = std::move(alerts[from]);
+                at = from;
+            }
+        }
+        return alerts;
     }
 
     const QList<AlertRecord>& profile_;
@@ -590,7 +635,8 @@ private:
     QList<int> entryAt_;          // for each position, the synced alert it stands for, or -1
     QList<int> positionOf_;       // for each synced alert, its position in the profile now, or -1
     QList<bool> changedHere_;     // for each synced alert: changed here, at the same place
-    QList<Item> items_;
+    QList<ItemSteps> steps_;      // of each item kept
+    QList<PlannedAlert> planned_; // of each item kept, in the same order
     QList<int> itemAtPosition_;
     int removals_ = 0;
     SyncPlan plan_;

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // One entry of the calendar as the server holds it now, and what it becomes here.
@@ -19,7 +20,7 @@ struct RemoteVersion {
     QString uid;
     std::optional<qint64> order; // X-ILVANE-ORDER; none for an entry another program made
     QString stamp;               // CREATED, else DTSTAMP
-    QString label;               // "« Réunion » du 14/01/27 à 14:00", to name it in the result
+    QString label; // "« Réunion » du 14/01/27 à 14:00", to name it in the result; only when it stays there
     // Written by this program, and left so by the others: its text is made again from the record when it
     // changes here. Any other entry is changed in place, from its text.
     bool ownText = false;
@@ -39,7 +40,8 @@ struct RemoteView {
         // Unknown: this sync could not learn about it (left out of an answer, unreadable): it is left as it
         // is, and nothing is concluded from its absence.
         enum class Kind { Unchanged, Changed, Gone, Unknown } kind = Kind::Unchanged;
-        std::optional<RemoteVersion> version; // Changed
+        // Changed. Held apart: most alerts of a large calendar are unchanged, and carry none.
+        std::shared_ptr<RemoteVersion> version;
     };
     QList<Known> known;
     QList<RemoteVersion> added;
@@ -51,8 +53,8 @@ struct PlannedAlert {
     SyncedAlert afterwards; // a new one has its UID and address, but no version yet
     AlertRecord record;
     // As the last sync left it, when it was in step: what the state keeps again when its send does not get
-    // through.
-    std::optional<SyncedAlert> before;
+    // through. Held apart: most alerts of a first sync have none, and a plan may hold tens of thousands.
+    std::shared_ptr<const SyncedAlert> before;
     // The server's last text of an entry that another program wrote, which a send changes in place; empty
     // for an entry this program writes from the record.
     QByteArray theirText;

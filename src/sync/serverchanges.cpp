@@ -66,7 +66,13 @@ void ServerChanges::takeBodies(const DavBodies& bodies) {
         RemoteVersion version = CalendarEntries::versionOf(body);
         if (version.ownText)
             version.text = QByteArray();
-        versions_.insert(body.href, std::move(version));
+        // The address and version as the changes named them, shared rather than held twice.
+        if (const auto named = changed_.constFind(body.href); named != changed_.cend()) {
+            version.href = named.key();
+            if (named.value() == version.etag)
+                version.etag = named.value();
+        }
+        versions_.insert(version.href, std::move(version));
         unknown_.remove(body.href);
     }
     for (const DavUnknown& unknown : bodies.unknown) {
@@ -98,9 +104,11 @@ std::optional<RemoteVersion> ServerChanges::unreadableVersion(const QUrl& href) 
     return version;
 }
 
-RemoteView ServerChanges::viewFor(SyncState& state) const {
+RemoteView ServerChanges::viewFor(SyncState& state) && {
     RemoteView view;
+    view.known.reserve(state.alerts.size());
     QList<SyncedAlert> settled;
+    settled.reserve(state.alerts.size());
     QSet<QUrl> known;
     using Kind = RemoteView::Known::Kind;
     for (SyncedAlert alert : std::as_const(state.alerts)) {
@@ -115,7 +123,7 @@ RemoteView ServerChanges::viewFor(SyncState& state) const {
                 continue;
             }
             status.kind = Kind::Changed;
-            status.version = unreadable;
+            status.version = std::make_shared<RemoteVersion>(*unreadable);
         } else if (unknown_.contains(href)) {
             status.kind = Kind::Unknown;
         } else if (removed_.contains(href) || (listedWhole_ && !changed_.contains(href))) {
@@ -127,8 +135,8 @@ RemoteView ServerChanges::viewFor(SyncState& state) const {
             }
             alert.pending.reset();
             status.kind = Kind::Gone;
-        } else if (const auto read = versions_.constFind(href); read != versions_.cend()) {
-            RemoteVersion version = *read;
+        } else if (const auto read = versions_.find(href); read != versions_.end()) {
+            RemoteVersion version = std::move(*read);
             if (alert.pending) {
                 const bool taken = version.alert && digestOf(*version.alert) == alert.pending->digest;
                 // A new entry under this alert's own name, changed since by another program: it was taken.
@@ -139,13 +147,13 @@ RemoteView ServerChanges::viewFor(SyncState& state) const {
                     alert.order = alert.pending->order;
                 } else if (neverAgreed) {
                     // Another entry is where this one was to go: it is the server's, and this alert is new.
-                    view.added.append(version);
+                    view.added.append(std::move(version));
                     continue;
                 }
                 alert.pending.reset();
             }
             status.kind = Kind::Changed;
-            status.version = version;
+            status.version = std::make_shared<RemoteVersion>(std::move(version));
         } else if (alert.pending) {
             // The server holds the version it held before: the write was not taken.
             alert.pending.reset();
@@ -158,11 +166,13 @@ RemoteView ServerChanges::viewFor(SyncState& state) const {
     state.alerts = settled;
 
     // The server's entries that the state does not know, or knows as left out.
+    view.added.reserve(view.added.size() + std::max<qsizetype>(0, changed_.size() - known.size()) +
+                       state.leftOut.size());
     for (auto it = changed_.cbegin(); it != changed_.cend(); ++it) {
         if (known.contains(it.key()))
             continue;
-        if (const auto read = versions_.constFind(it.key()); read != versions_.cend())
-            view.added.append(*read);
+        if (const auto read = versions_.find(it.key()); read != versions_.end())
+            view.added.append(std::move(*read));
         else if (const std::optional<RemoteVersion> unreadable = unreadableVersion(it.key()))
             view.added.append(*unreadable);
     }
@@ -181,5 +191,7 @@ RemoteView ServerChanges::viewFor(SyncState& state) const {
     }
     view.serverCount =
         listedWhole_ ? listed_ : int(state.alerts.size() + view.added.size()) - int(removed_.size());
+    // What the server said is in the view now: its bodies are not held twice while the plan is made.
+    *this = ServerChanges();
     return view;
 }

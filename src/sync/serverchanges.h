@@ -30,7 +30,8 @@ public:
 
     // What the plan reads. The writes that a sync cut short left on their way (SyncedAlert::pending) are
     // settled in `state` first: taken when the server holds the version they carried, else not taken.
-    RemoteView viewFor(SyncState& state) const;
+    // The changes go into the view, and are left empty.
+    RemoteView viewFor(SyncState& state) &&;
 
 private:
     std::optional<RemoteVersion> unreadableVersion(const QUrl& href) const;

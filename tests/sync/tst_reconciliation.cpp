@@ -155,11 +155,12 @@ private slots:
             known.kind = RemoteView::Known::Kind::Unknown;
         } else if (there == QStringLiteral("reordered")) {
             known.kind = RemoteView::Known::Kind::Changed;
-            known.version = version(state.alerts[1], Meeting);
+            known.version = std::make_shared<RemoteVersion>(version(state.alerts[1], Meeting));
             known.version->order = 3 * OrderKeys::Step;
         } else if (there == QStringLiteral("cancelled")) {
             known.kind = RemoteView::Known::Kind::Changed;
-            known.version = version(state.alerts[1], Refusal{QStringLiteral("événement annulé")});
+            known.version = std::make_shared<RemoteVersion>(
+                version(state.alerts[1], Refusal{QStringLiteral("événement annulé")}));
             known.version->withdrawn = true;
         } else if (there != QStringLiteral("same")) {
             known.kind = RemoteView::Known::Kind::Changed;
@@ -168,7 +169,7 @@ private slots:
                 : there == QStringLiteral("same change")
                     ? Refusable<AlertRecord>(MeetingHere)
                     : Refusable<AlertRecord>(Refusal{QStringLiteral("répétition mensuelle")});
-            known.version = version(state.alerts[1], becomes);
+            known.version = std::make_shared<RemoteVersion>(version(state.alerts[1], becomes));
         }
 
         const SyncPlan plan = Reconciliation::plan(local, state, remote, options());
@@ -255,7 +256,7 @@ private slots:
         remote.serverCount = 2;
         remote.known = {RemoteView::Known{}, RemoteView::Known{}};
         remote.known[1].kind = RemoteView::Known::Kind::Changed;
-        remote.known[1].version = version(state.alerts[1], MeetingThere);
+        remote.known[1].version = std::make_shared<RemoteVersion>(version(state.alerts[1], MeetingThere));
         const SyncPlan plan = Reconciliation::plan(local, state, remote, options());
         QCOMPARE(plan.result.conflicts, conflicts);
         QCOMPARE(messagesOf(plan.profile).count(QStringLiteral("Réunion 10:00")), 1);
@@ -308,6 +309,32 @@ private slots:
         QCOMPARE(plan.profile, (QList<AlertRecord>{Coffee, between, Meeting}));
         QVERIFY(plan.profileChanges);
         QVERIFY(plan.actions.isEmpty());
+    }
+
+    // The plan's alerts stand in the order of their keys, each at its place in the profile, and each send
+    // names its own: arrivals that came out of order, and an alert new here that goes first.
+    void thePlanListsItsAlertsInTheOrderOfTheirKeys() {
+        SyncState state;
+        state.address = QStringLiteral("https://dav.example.org/cal/");
+        RemoteView remote;
+        for (const auto& [name, key] :
+             {std::pair{QStringLiteral("deux"), 2}, std::pair{QStringLiteral("trois"), 3},
+              std::pair{QStringLiteral("un"), 1}}) {
+            const AlertRecord record = alert(QStringLiteral("jours"), QStringLiteral("08:00"), name);
+            remote.added.append(version(synced(record, name, key * OrderKeys::Step, 0), record));
+        }
+        remote.serverCount = 3;
+        const SyncPlan plan = Reconciliation::plan({Coffee}, state, remote, options());
+        QCOMPARE(messagesOf(plan.profile),
+                 (QStringList{"Café 08:00", "un 08:00", "deux 08:00", "trois 08:00"}));
+        QCOMPARE(plan.alerts.size(), 4);
+        for (int k = 0; k < plan.alerts.size(); ++k) {
+            QCOMPARE(plan.alerts[k].afterwards.position, k);
+            QCOMPARE(plan.alerts[k].record, plan.profile[k]);
+            if (k > 0)
+                QVERIFY(plan.alerts[k - 1].afterwards.sortsBefore(plan.alerts[k].afterwards));
+        }
+        QCOMPARE(serverActions(plan), QStringList{"create Café"});
     }
 
     // The profile put in another order here: the keys follow, as few as can be.
