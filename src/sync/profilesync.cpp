@@ -361,81 +361,67 @@ void ProfileSync::decide() {
 
 bool ProfileSync::planAndWriteProfile() {
     Run& run = *run_;
-    const RemoteView remote = std::move(run.changes).viewFor(run.state);
+    if (const Done written = planAndWriteUnderLock(std::move(run.changes).viewFor(run.state));
+        written.refused()) {
+        fail(written.refusal());
+        return false;
+    }
+    if (run.plan.tooManyDeletions) {
+        // Nothing is changed on either side: the user confirms, in the window, or the sync waits.
+        SyncResult result = run.plan.result;
+        result.when = setup_.clock.now();
+        result.calendar = run.state.calendar;
+        result.awaitsConfirmation = true;
+        const int removals =
+            int(std::count_if(run.plan.actions.cbegin(), run.plan.actions.cend(),
+                              [](const ServerAction& a) { return a.kind == ServerAction::Kind::Remove; }));
+        result.error =
+            QStringLiteral(
+                "Cette synchronisation supprimerait %1 ilvane(s) ici et %2 entrée(s) sur le serveur, "
+                "plus de la moitié de l'un des deux côtés : rien n'a été changé. Confirmez-la dans "
+                "la fenêtre « Synchronisation… » si c'est bien voulu.")
+                .arg(result.deletedHere)
+                .arg(removals);
+        run.state.last = result;
+        (void)saveState();
+        end(Refusal{result.error, Refusal::Cause::Confirmation});
+        return false;
+    }
+    return true;
+}
+
+Done ProfileSync::planAndWriteUnderLock(RemoteView remote) {
+    Run& run = *run_;
     CalDavCollection* collection = run.collection.get();
     const Reconciliation::Options options{
         setup_.newUid, [collection](const QString& uid) { return collection->memberFor(uid); },
         setup_.allowManyDeletions};
     const ProfileFile profile(setup_.files, setup_.profilePath);
-
-    // The profile is changed only as it was when the plan was made: a writer that came in between makes
-    // the plan start again from the profile as it is then.
-    for (int attempt = 0;; ++attempt) {
+    // The sync is one of the profile's writers: it holds the lock from its reading to its rewrite, so that
+    // a change made here meanwhile waits for it and is never written over.
+    const Refusable<ProfileLock> held = ProfileLock::take(setup_.files, setup_.profilePath);
+    if (held.refused())
+        return held.refusal();
+    {
         const Refusable<ProfileReading> reading = readProfile(profile);
-        if (reading.refused()) {
-            fail(ProfileFile::unreadable(setup_.profilePath, reading.refusal()));
-            return false;
-        }
-        const ProfileContents& read = reading->contents;
-        if (read.header.tooMany) {
-            fail(Refusal{ProfileFile::tooManyAlertsText(setup_.profilePath)});
-            return false;
-        }
-        run.plan = Reconciliation::plan(read.records, run.state, remote, options);
+        if (reading.refused())
+            return ProfileFile::unreadable(setup_.profilePath, reading.refusal());
+        if (reading->contents.header.tooMany)
+            return Refusal{ProfileFile::tooManyAlertsText(setup_.profilePath)};
+        run.plan = Reconciliation::plan(reading->contents.records, run.state, remote, options);
         run.profileRead = reading->digest;
-        if (run.plan.tooManyDeletions) {
-            // Nothing is changed on either side: the user confirms, in the window, or the sync waits.
-            SyncResult result = run.plan.result;
-            result.when = setup_.clock.now();
-            result.calendar = run.state.calendar;
-            result.awaitsConfirmation = true;
-            const int removals = int(
-                std::count_if(run.plan.actions.cbegin(), run.plan.actions.cend(),
-                              [](const ServerAction& a) { return a.kind == ServerAction::Kind::Remove; }));
-            result.error =
-                QStringLiteral(
-                    "Cette synchronisation supprimerait %1 ilvane(s) ici et %2 entrée(s) sur le serveur, "
-                    "plus de la moitié de l'un des deux côtés : rien n'a été changé. Confirmez-la dans "
-                    "la fenêtre « Synchronisation… » si c'est bien voulu.")
-                    .arg(result.deletedHere)
-                    .arg(removals);
-            run.state.last = result;
-            (void)saveState();
-            {
-                end(Refusal{result.error, Refusal::Cause::Confirmation});
-                return false;
-            }
-        }
-        if (!run.plan.profileChanges)
-            break;
-        const Refusable<ProfileLock> held = ProfileLock::take(setup_.files, setup_.profilePath);
-        if (held.refused()) {
-            fail(held.refusal());
-            return false;
-        }
-        const Refusable<ProfileContents> now = profile.readIfPresent();
-        if (now.refused()) {
-            fail(ProfileFile::unreadable(setup_.profilePath, now.refusal()));
-            return false;
-        }
-        if (now->version != read.version && attempt < 3)
-            continue;
-        if (now->version != read.version) {
-            fail(Refusal{
-                QStringLiteral("Le profil change sans cesse : la synchronisation reprendra plus tard."),
-                Refusal::Cause::Temporary});
-            return false;
-        }
-        if (const Done rewritten = profile.RewriteProfileFromList(*held, rowsOf(run.plan.profile));
-            rewritten.refused()) {
-            fail(Refusal{QStringLiteral("Une erreur est survenue :\r\n") + rewritten.reason(),
-                         Refusal::Cause::File});
-            return false;
-        }
-        run.profileWritten = true;
-        break;
     }
-    return true;
+    // What the server said is in the plan now: a large calendar is not held twice while the profile is
+    // written.
+    remote = RemoteView();
+    if (run.plan.tooManyDeletions || !run.plan.profileChanges)
+        return {};
+    if (const Done rewritten = profile.RewriteProfileFromList(*held, rowsOf(run.plan.profile));
+        rewritten.refused())
+        return Refusal{QStringLiteral("Une erreur est survenue :\r\n") + rewritten.reason(),
+                       Refusal::Cause::File};
+    run.profileWritten = true;
+    return {};
 }
 
 // --- The writes on the server ---

@@ -29,12 +29,11 @@ class DavTransport;
 //    could not tell about is unknown for this sync, and the token is then not moved on. The bodies of what
 //    is new or changed come with calendar-multiget; one that cannot be read is left out by name.
 // 3. The plan (Reconciliation) decides from the profile, the state and the server's entries, and decides
-//    alone: the profile is changed first, under its lock, and only when it is still as it was read (else
-//    the plan is made again from it as it is now), the state is written, then new entries are sent with
-//    If-None-Match, changes with If-Match, deletions with If-Match. Before each batch of these writes the
-//    state is written with the writes on their way, so that a sync cut short anywhere leaves a state that
-//    knows every entry the server may have taken: the next sync settles them, and nothing is lost,
-//    doubled or brought back. A write refused because the server's copy changed (412) sends the sync back
+//    alone: the profile is read, planned from and changed under its lock (a writer here waits for it), the
+//    state is written, then new entries are sent with If-None-Match, changes with If-Match, deletions with
+//    If-Match. Before each batch of these writes the state is written with the writes on their way, so
+//    that a sync cut short anywhere leaves a state that knows every entry the server may have taken: the
+//    next sync settles them, and nothing is lost, doubled or brought back. A write refused because the server's copy changed (412) sends the sync back
 //    to step 2 for another round, at most MostRounds in all.
 // 4. The state is written at the end, with the sync token. What could not be sent or deleted is told
 //    (SyncResult::notDone), and the sync is then refused: the next one tries again.
@@ -114,6 +113,8 @@ private:
     void decide();
     // The plan from what the server said, and the profile written by it: false when the sync ended there.
     bool planAndWriteProfile();
+    // The profile read, the plan made from it and the profile written by it, all under the profile's lock.
+    Done planAndWriteUnderLock(RemoteView remote);
     void checkpoint();
     void sendNext();
     void afterWrites();

@@ -273,6 +273,31 @@ private slots:
         QCOMPARE(machine.state().alerts.first().etag, server.entries().first().etag);
     }
 
+    // An alert added here while the sync asks the server what changed: the plan reads the profile as it is
+    // then, under its lock, so the alert is kept beside the one received, and sent.
+    void anAlertAddedDuringTheSyncIsKeptAndSent() {
+        MemoryCalDavServer server(Calendar);
+        SyncMachine machine;
+        machine.write(QList<AlertRecord>{Coffee});
+        machine.linkTo(Calendar.toString());
+        QVERIFY(machine.sync(server));
+        server.change(Calendar.resolved(QUrl(QStringLiteral("phone.ics"))),
+                      phoneEvent("phone-1", "Dentiste"));
+        const AlertRecord tea = daily(30, QStringLiteral("Thé"));
+        server.meanwhile = [&](const DavRequest& request) {
+            if (request.method == "REPORT" && server.meanwhile) {
+                machine.write(QList<AlertRecord>{Coffee, tea});
+                server.meanwhile = nullptr;
+            }
+        };
+        const Refusable<SyncResult> result = machine.sync(server);
+        QVERIFY2(result, qPrintable(reasonOf(result)));
+        QCOMPARE(result->received, 1);
+        QCOMPARE(result->sent, 1);
+        QCOMPARE(sorted(machine.messages()), (QStringList{"Café", "Dentiste", "Thé"}));
+        QCOMPARE(messagesOf(server.texts()), sorted(machine.messages()));
+    }
+
     // A send that only moved an alert in the order, met by a 412: the server's version is taken, and no
     // copy is set aside (there was no change of it here), so that putting back the set-aside versions could
     // never double it.
