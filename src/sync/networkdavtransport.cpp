@@ -246,9 +246,21 @@ void NetworkDavTransport::start(const std::shared_ptr<Exchange>& exchange) {
 void NetworkDavTransport::take(QNetworkReply* reply, Exchange& exchange) {
     if (exchange.tooLarge || !reply->isOpen()) // closed: aborted
         return;
-    // What has come, and no more: read(n) would hold n bytes of room for every body, however short.
     const qint64 room = limits_.maxResponseBytes + 1 - exchange.body.size();
-    exchange.body += reply->read(std::min(room, reply->bytesAvailable()));
+    const qint64 arrived = std::min(room, reply->bytesAvailable());
+    if (arrived <= 0)
+        return;
+    // Room for the whole answer once, at its first bytes: the size the server announced, else the limit
+    // (pages never written cost no memory). Grown as it comes, a large answer would be copied at each
+    // growth, and held twice meanwhile.
+    if (exchange.body.isEmpty()) {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        exchange.body.reserve(announced.isValid() ? std::clamp(announced.toLongLong(), arrived, room) : room);
+    }
+    const qsizetype before = exchange.body.size();
+    exchange.body.resize(before + arrived);
+    const qint64 read = reply->read(exchange.body.data() + before, arrived);
+    exchange.body.resize(before + std::max<qint64>(read, 0));
     if (exchange.body.size() > limits_.maxResponseBytes) {
         exchange.tooLarge = true;
         exchange.body.clear();

@@ -233,9 +233,14 @@ private slots:
         qInfo("peak of the sync's process: %lld kB for a usual sync, %lld kB against an endless answer",
               usual.peakKb, flooded.peakKb);
         QVERIFY(usual.peakKb > 0);
-        // The answer's limit is 32 MB; the process may hold it once more while reading it, not more.
-        QVERIFY2(flooded.peakKb < usual.peakKb + 2 * 32 * 1024 + 16 * 1024,
-                 qPrintable(QStringLiteral("%1 kB").arg(flooded.peakKb)));
+        // The answer's limit is 32 MB; the process may hold it once more while reading it, not more. Built
+        // with AddressSanitizer, what it holds costs an eighth more, the sanitizer's shadow of it.
+        qint64 boundKb = usual.peakKb + 2 * 32 * 1024 + 16 * 1024;
+#ifdef __SANITIZE_ADDRESS__
+        boundKb += 2 * 32 * 1024 / 8;
+#endif
+        QVERIFY2(flooded.peakKb < boundKb,
+                 qPrintable(QStringLiteral("%1 kB, bound %2 kB").arg(flooded.peakKb).arg(boundKb)));
         QCOMPARE(work.alerts().size(), 4);
     }
 
