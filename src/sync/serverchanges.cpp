@@ -135,8 +135,9 @@ RemoteView ServerChanges::viewFor(SyncState& state) && {
             }
             alert.pending.reset();
             status.kind = Kind::Gone;
-        } else if (const auto read = versions_.find(href); read != versions_.end()) {
-            RemoteVersion version = std::move(*read);
+        } else if (const auto read = versions_.constFind(href); read != versions_.cend()) {
+            // Copied: a state that names an entry twice sees it twice.
+            RemoteVersion version = *read;
             if (alert.pending) {
                 const bool taken = version.alert && digestOf(*version.alert) == alert.pending->digest;
                 // A new entry under this alert's own name, changed since by another program: it was taken.
