@@ -111,7 +111,7 @@ RemoteVersion versionOf(const DavBody& body) {
     version.uid = entry.uid;
     const Facts facts = factsOf(body.calendar);
     version.order = facts.order;
-    // An entry's date of making places it only when it has no key.
+    // An entry's date of making places it only when it has no key (RemoteVersion::stamp).
     version.stamp = facts.order ? QString() : facts.stamp;
     // Named only when it stays on the server: the name is for the result's list of those.
     auto leftOut = [&](const Refusal& why) {

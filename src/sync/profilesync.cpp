@@ -338,9 +338,8 @@ void ProfileSync::decide() {
     run.missed = run.missed || run.changes.missedSomething();
     if (!planAndWriteProfile())
         return;
-    // What the server said is in the plan now: the rest of the sync, the writes and the state, does
-    // without it and without the profile as written.
-    run.changes = ServerChanges();
+    // The rest of the sync, the writes and the state, does without the profile as written (what the server
+    // said went into the plan's view, let go once the plan was made).
     run.plan.profile.clear();
 
     const SyncResult& counted = run.plan.result;

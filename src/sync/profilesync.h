@@ -33,8 +33,8 @@ class DavTransport;
 //    state is written, then new entries are sent with If-None-Match, changes with If-Match, deletions with
 //    If-Match. Before each batch of these writes the state is written with the writes on their way, so
 //    that a sync cut short anywhere leaves a state that knows every entry the server may have taken: the
-//    next sync settles them, and nothing is lost, doubled or brought back. A write refused because the server's copy changed (412) sends the sync back
-//    to step 2 for another round, at most MostRounds in all.
+//    next sync settles them, and nothing is lost, doubled or brought back. A write refused because the
+//    server's copy changed (412) sends the sync back to step 2 for another round, at most MostRounds in all.
 // 4. The state is written at the end, with the sync token. What could not be sent or deleted is told
 //    (SyncResult::notDone), and the sync is then refused: the next one tries again.
 //

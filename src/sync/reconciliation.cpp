@@ -44,7 +44,7 @@ SyncedAlert fromServer(const RemoteVersion& version, const AlertRecord& record) 
     alert.etag = version.etag;
     alert.digest = digestOf(record);
     alert.order = version.order;
-    alert.stamp = version.order ? QString() : version.stamp;
+    alert.stamp = version.stamp;
     alert.text = version.ownText ? QByteArray() : version.text;
     return alert;
 }

@@ -19,7 +19,7 @@ struct RemoteVersion {
     QByteArray text;
     QString uid;
     std::optional<qint64> order; // X-ILVANE-ORDER; none for an entry another program made
-    QString stamp;               // CREATED, else DTSTAMP
+    QString stamp;               // CREATED, else DTSTAMP; only for an entry without a key, which it places
     QString label; // "« Réunion » du 14/01/27 à 14:00", to name it in the result; only when it stays there
     // Written by this program, and left so by the others: its text is made again from the record when it
     // changes here. Any other entry is changed in place, from its text.

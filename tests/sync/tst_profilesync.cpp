@@ -83,6 +83,14 @@ void inStep(SyncMachine& machine, const QList<AlertRecord>& records) {
     QVERIFY(state.save(machine.files, machine.profile()));
 }
 
+// A machine with these alerts, linked to the calendar, after its first sync with it.
+Refusable<SyncResult> syncedOnce(SyncMachine& machine, DavTransport& server,
+                                 const QList<AlertRecord>& records) {
+    machine.write(records);
+    machine.linkTo(Calendar.toString());
+    return machine.sync(server);
+}
+
 // An event another program wrote, as a phone does.
 QByteArray phoneEvent(const QByteArray& uid, const QByteArray& summary,
                       const QByteArray& start = "20270110T143000") {
@@ -250,9 +258,7 @@ private slots:
     void aPreconditionFailureGoesBackThroughThePlan() {
         MemoryCalDavServer server(Calendar);
         SyncMachine machine;
-        machine.write(QList<AlertRecord>{Coffee});
-        machine.linkTo(Calendar.toString());
-        QVERIFY(machine.sync(server));
+        QVERIFY(syncedOnce(machine, server, {Coffee}));
         machine.write({row("jours", "08:30", "Café")});
         const SyncedAlert coffee = machine.state().alerts.first();
         const AlertRecord theirs = AlertRecord::fromTexts("jours", "09:00", "Café");
@@ -278,9 +284,7 @@ private slots:
     void anAlertAddedDuringTheSyncIsKeptAndSent() {
         MemoryCalDavServer server(Calendar);
         SyncMachine machine;
-        machine.write(QList<AlertRecord>{Coffee});
-        machine.linkTo(Calendar.toString());
-        QVERIFY(machine.sync(server));
+        QVERIFY(syncedOnce(machine, server, {Coffee}));
         server.change(Calendar.resolved(QUrl(QStringLiteral("phone.ics"))),
                       phoneEvent("phone-1", "Dentiste"));
         const AlertRecord tea = daily(30, QStringLiteral("Thé"));
@@ -305,9 +309,7 @@ private slots:
         MemoryCalDavServer server(Calendar);
         SyncMachine machine;
         const AlertRecord tea = daily(30, QStringLiteral("Thé"));
-        machine.write(QList<AlertRecord>{Coffee, tea});
-        machine.linkTo(Calendar.toString());
-        QVERIFY(machine.sync(server));
+        QVERIFY(syncedOnce(machine, server, {Coffee, tea}));
         const QList<SyncedAlert> synced = machine.state().alerts;
         machine.write(QList<AlertRecord>{tea, Coffee});
         // The alert whose key moves is renamed there just before its write.
@@ -397,9 +399,7 @@ private slots:
     void anEntryLeftOutOfAnAnswerIsUnknownNotGone() {
         MemoryCalDavServer server(Calendar);
         SyncMachine machine;
-        machine.write(QList<AlertRecord>{Coffee, daily(30, QStringLiteral("Thé"))});
-        machine.linkTo(Calendar.toString());
-        QVERIFY(machine.sync(server));
+        QVERIFY(syncedOnce(machine, server, {Coffee, daily(30, QStringLiteral("Thé"))}));
         const SyncedAlert coffee = machine.state().alerts.first();
         server.change(coffee.href, *CalendarEntries::textOf(daily(5, QStringLiteral("Café")), coffee.uid,
                                                             *coffee.order, machine.clock.now()));
@@ -615,9 +615,7 @@ private slots:
         MemoryCalDavServer server(Calendar);
         server.add(QStringLiteral("dentiste.ics"), phoneEvent("dentiste@phone", "Dentiste"));
         SyncMachine machine;
-        machine.write(QList<AlertRecord>{Coffee});
-        machine.linkTo(Calendar.toString());
-        QVERIFY(machine.sync(server));
+        QVERIFY(syncedOnce(machine, server, {Coffee}));
         const QList<QByteArray> lines = machine.stateBytes().split('\n');
         QJsonObject former = QJsonDocument::fromJson(lines.value(0)).object();
         const QJsonObject entries = QJsonDocument::fromJson(lines.value(1)).object();
@@ -679,9 +677,7 @@ private slots:
     void theStateHasOneWriterAtATime() {
         MemoryCalDavServer server(Calendar);
         SyncMachine machine;
-        machine.write(QList<AlertRecord>{Coffee});
-        machine.linkTo(Calendar.toString());
-        QVERIFY(machine.sync(server));
+        QVERIFY(syncedOnce(machine, server, {Coffee}));
 
         const Refusable<SyncLock> held =
             SyncLock::take(machine.locks.path(), machine.profile(), SyncLock::For::Sync, 0);
