@@ -419,7 +419,8 @@ void frmPrincipal::followStartup(StartupSequence& startup) {
     connect(&startup, &StartupSequence::dateLabelChanged, this, &frmPrincipal::setDateLabel);
     connect(&startup, &StartupSequence::firstKindRequested, this, &frmPrincipal::selectFirstKind);
     connect(&startup, &StartupSequence::alertListClearRequested, this, &frmPrincipal::clearAlertList);
-    connect(&startup, &StartupSequence::alertRowRead, this, &frmPrincipal::addAlertRow);
+    connect(&startup, &StartupSequence::alertRowsRead, &alerts_, &AlertListModel::appendRows);
+    startup.setStartRuleTest([](QStringView timeField) { return DueRules::canBeDueAtStart(timeField); });
     connect(&startup, &StartupSequence::startRulesRequested, this, &frmPrincipal::applyStartRules);
     connect(&startup, &StartupSequence::profileUnreadable, this, &frmPrincipal::reportUnreadableProfile);
     connect(&startup, &StartupSequence::listFilled, this, &frmPrincipal::listFilledFrom);
@@ -454,10 +455,6 @@ void frmPrincipal::selectFirstKind() {
 
 void frmPrincipal::clearAlertList() {
     alerts_.clear();
-}
-
-void frmPrincipal::addAlertRow(const AlertRow& row) {
-    alerts_.appendRow(row);
 }
 
 void frmPrincipal::applyStartRules(const AlertRecord& record) {

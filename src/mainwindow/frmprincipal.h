@@ -115,7 +115,6 @@ private:
     void setDateLabel(const QString& date);
     void selectFirstKind();
     void clearAlertList();
-    void addAlertRow(const AlertRow& row);
     void applyStartRules(const AlertRecord& record);
     void reportUnreadableProfile(const QString& path, const QString& error);
     void listFilledFrom(const ProfileBytes& profile);

@@ -74,7 +74,11 @@ std::optional<DueAlert> atStart(const AlertRecord& record, const QDateTime& now)
 }
 
 bool canBeDueAtStart(const AlertRecord& record) {
-    return record.TimeField == Start || record.TimeField == Midnight;
+    return canBeDueAtStart(record.TimeField);
+}
+
+bool canBeDueAtStart(QStringView timeField) {
+    return timeField == Start || timeField == Midnight;
 }
 
 std::optional<DueAlert> atSecond(const AlertRecord& record, const QDateTime& second) {

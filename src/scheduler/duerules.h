@@ -20,6 +20,8 @@ std::optional<DueAlert> atStart(const AlertRecord& record, const QDateTime& now)
 // start-up asks this first, so that the records of a large profile that never fire at start cost no
 // reading of the clock.
 bool canBeDueAtStart(const AlertRecord& record);
+// The same told by the record's time field alone.
+bool canBeDueAtStart(QStringView timeField);
 
 // The rules of a running program, for the wall-clock second that begins at `second`. A timed alert is
 // due during exactly one second of its days: its time with ":00".

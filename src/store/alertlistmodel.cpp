@@ -1,5 +1,8 @@
 #include "store/alertlistmodel.h"
 
+#include "store/blanks.h"
+#include "store/windows1252.h"
+
 #include <QHash>
 
 namespace {
@@ -29,6 +32,23 @@ QByteArray AlertListModel::pack(const AlertRow& row) {
     packed += date;
     packed += time;
     packed += message;
+    return packed;
+}
+
+QByteArray AlertListModel::packAtStartup(const char* record) {
+    // Date and message trimmed of blanks, time as stored, as AlertRow::atStartup has them.
+    const QByteArrayView date = Blanks::trim(QByteArrayView(record, AlertRecord::DateWidth));
+    const QByteArrayView time(record + AlertRecord::DateWidth, AlertRecord::TimeWidth);
+    const QByteArrayView message = Blanks::trim(
+        QByteArrayView(record + AlertRecord::DateWidth + AlertRecord::TimeWidth, AlertRecord::MessageWidth));
+    const qsizetype dateLength = Windows1252::utf8Length(date), timeLength = Windows1252::utf8Length(time);
+    QByteArray packed;
+    packed.reserve(2 * LengthBytes + dateLength + timeLength + Windows1252::utf8Length(message));
+    appendLength(packed, dateLength);
+    appendLength(packed, timeLength);
+    Windows1252::appendUtf8(packed, date);
+    Windows1252::appendUtf8(packed, time);
+    Windows1252::appendUtf8(packed, message);
     return packed;
 }
 
@@ -130,6 +150,18 @@ void AlertListModel::setRows(Rows rows) {
 
 void AlertListModel::appendRow(const AlertRow& row) {
     insertAlertRow(int(rows_.size()), row);
+}
+
+void AlertListModel::appendRows(const Rows& rows) {
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(rows_.size()), int(rows_.size() + rows.size() - 1));
+    // An empty list shares the batch rather than copying it: the start-up fills the list this way.
+    if (rows_.isEmpty())
+        rows_ = rows.packed_;
+    else
+        rows_.append(rows.packed_);
+    endInsertRows();
 }
 
 void AlertListModel::insertAlertRow(int position, const AlertRow& row) {

@@ -24,6 +24,12 @@ public:
     public:
         void reserve(qsizetype count) { packed_.reserve(count); }
         void append(const AlertRow& row) { packed_.append(pack(row)); }
+        // The row the start-up shows for a record (AlertRow::atStartup), packed straight from the record's
+        // AlertRecord::Size bytes: the start-up lists every record of the profile, and going through its
+        // texts took a third of the start of a full profile.
+        void appendAtStartup(const char* recordBytes) { packed_.append(packAtStartup(recordBytes)); }
+        qsizetype size() const { return packed_.size(); }
+        bool isEmpty() const { return packed_.isEmpty(); }
 
     private:
         friend class AlertListModel;
@@ -41,6 +47,8 @@ public:
     void setRows(QList<AlertRow> rows);
     void setRows(Rows rows);
     void appendRow(const AlertRow& row);
+    // Appends these rows at the end, at once.
+    void appendRows(const Rows& rows);
     void insertAlertRow(int position, const AlertRow& row);
     void removeAlertRow(int index);
     // Puts the rows in a new order: `order` lists the present indexes in their new order. Selections and
@@ -61,6 +69,7 @@ private:
     // A row as one block: the UTF-8 lengths of the date and the time, then the three texts.
     static QByteArray pack(const AlertRow& row);
     static AlertRow unpack(const QByteArray& packed);
+    static QByteArray packAtStartup(const char* recordBytes);
     static QList<QByteArray> packAll(const QList<AlertRow>& rows);
 
     QList<QByteArray> rows_;

@@ -5,15 +5,10 @@
 
 namespace {
 
-// A field's bytes decoded, blanks at both ends left out first: in Windows-1252 the blank is the one byte
-// 0x20, and no other byte decodes to it.
+// A field's bytes decoded, blanks at both ends left out first.
 QString trimmedField(const char* bytes, int width) {
-    const char* end = bytes + width;
-    while (bytes < end && *bytes == ' ')
-        ++bytes;
-    while (end > bytes && end[-1] == ' ')
-        --end;
-    return Windows1252::decode(bytes, end - bytes);
+    const QByteArrayView field = Blanks::trim(QByteArrayView(bytes, width));
+    return Windows1252::decode(field.data(), field.size());
 }
 
 const char* timeOf(const char* record) {

@@ -107,6 +107,14 @@ std::array<char, AlertRecord::Size> ProfileBytes::recordBytes(int alert) const {
     return bytes;
 }
 
+const char* ProfileBytes::recordAt(int alert, std::array<char, AlertRecord::Size>& spare) const {
+    const qsizetype offset = offsetOf(alert);
+    if (offset + AlertRecord::Size <= data.size())
+        return data.constData() + offset;
+    spare = recordBytes(alert);
+    return spare.data();
+}
+
 Refusable<ProfileBytes> ProfileFile::readBytes(Version version) const {
     // A creation refused shows in the reading that follows, with the system's reason.
     if (!files_.exists(path_))

@@ -47,6 +47,9 @@ struct ProfileBytes {
     AlertRecord record(int alert) const;
     // Its bytes, those beyond the end of the file zero bytes.
     std::array<char, AlertRecord::Size> recordBytes(int alert) const;
+    // The same bytes where they lie when the file holds all of them, else recordBytes(alert) copied into
+    // `spare`: reading every record of a large profile copies none.
+    const char* recordAt(int alert, std::array<char, AlertRecord::Size>& spare) const;
     bool rewritable() const { return !header.tooMany; }
 };
 

@@ -12,8 +12,9 @@ namespace {
 AlertListModel::Rows reloadRows(const ProfileBytes& profile) {
     AlertListModel::Rows rows;
     rows.reserve(profile.count());
+    std::array<char, AlertRecord::Size> spare;
     for (int alert = 0; alert < profile.count(); ++alert)
-        rows.append(AlertRow::onReload(profile.recordBytes(alert).data()));
+        rows.append(AlertRow::onReload(profile.recordAt(alert, spare)));
     return rows;
 }
 

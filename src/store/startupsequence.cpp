@@ -13,6 +13,7 @@
 #include "store/maincaption.h"
 #include "store/profilefile.h"
 #include "store/sampleskins.h"
+#include "store/windows1252.h"
 
 StartupSequence::StartupSequence(AppContext& context, Environment environment, QObject* parent)
     : QObject(parent), context_(context), environment_(std::move(environment)) {}
@@ -106,12 +107,31 @@ StartupSequence::Outcome StartupSequence::run() {
         emit profileUnreadable(state.profilePath(), read.reason());
     // An unreadable profile fills the list with nothing.
     const ProfileBytes profile = read.refused() ? ProfileBytes{} : *read;
+    AlertListModel::Rows rows;
+    rows.reserve(profile.count());
+    bool ruledLast = false;
+    std::array<char, AlertRecord::Size> spare;
+    std::array<char16_t, AlertRecord::TimeWidth> time;
     for (int alert = 0; alert < profile.count(); ++alert) {
+        const char* bytes = profile.recordAt(alert, spare);
+        rows.appendAtStartup(bytes);
+        Windows1252::decodeInto(bytes + AlertRecord::DateWidth, AlertRecord::TimeWidth, time.data());
+        if (startRuleTest_ && !startRuleTest_(QStringView(time.data(), time.size())))
+            continue;
+        // Each record is the current one in its turn: the rules fire it as such.
         const AlertRecord record = profile.record(alert);
         state.currentRecord = record;
-        emit alertRowRead(AlertRow::atStartup(record));
+        if (!rows.isEmpty())
+            emit alertRowsRead(rows);
+        rows = {};
         emit startRulesRequested(record);
+        ruledLast = alert == profile.count() - 1;
     }
+    if (!rows.isEmpty())
+        emit alertRowsRead(rows);
+    // The last record stays the current one, as when each was read in its turn.
+    if (profile.count() > 0 && !ruledLast)
+        state.currentRecord = profile.record(profile.count() - 1);
     emit listFilled(profile);
 
     // 14. Today's alerts still to come are counted when the user quits, from the file as it is then.

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "store/alertlistmodel.h"
 #include "store/alertrecord.h"
-#include "store/alertrow.h"
 #include "store/profilefile.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct AppContext;
@@ -32,6 +33,11 @@ public:
     };
     Outcome run();
 
+    // Which records the start rules may fire, told by their time field. Only those are decoded and handed
+    // to the rules at start; without a test, every record is.
+    using StartRuleTest = std::function<bool(QStringView timeField)>;
+    void setStartRuleTest(StartRuleTest test) { startRuleTest_ = std::move(test); }
+
     // The profile chosen when none is stored: the login name + ".dvk", or "ilvanes.dvk" without one.
     static QString defaultProfileName(const QString& userName);
     // The stored profile name as the start-up uses it: unchanged, or empty (none stored) when it holds
@@ -51,9 +57,11 @@ signals:
     // The editor is to start on the kind "A tous les démarrages" with empty inputs.
     void firstKindRequested();
     void alertListClearRequested();
-    void alertRowRead(const AlertRow& row);
-    // The start rules are to be applied to the record just read; may show an alert popup and return when
-    // it closes.
+    // The next rows of the list, in file order. The rows before a record are in the list when its start
+    // rules run.
+    void alertRowsRead(const AlertListModel::Rows& rows);
+    // The start rules are to be applied to this record, the current one; may show an alert popup and
+    // return when it closes.
     void startRulesRequested(const AlertRecord& record);
     // The profile exists but cannot be read: the user must know, since the list shows nothing.
     void profileUnreadable(const QString& path, const QString& error);
@@ -65,4 +73,5 @@ signals:
 private:
     AppContext& context_;
     Environment environment_;
+    StartRuleTest startRuleTest_;
 };

@@ -11,6 +11,15 @@ constexpr std::array<char16_t, 32> high = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201
                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+char16_t decodeOne(unsigned char b) {
+    return b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b);
+}
+
+// Every character of the set lies in the basic plane: one, two or three UTF-8 bytes.
+int utf8LengthOf(char16_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
 char encodeOne(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
@@ -23,12 +32,39 @@ char encodeOne(char16_t c) {
 
 QString decode(const char* bytes, qsizetype size) {
     QString text(size, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
-    }
+    decodeInto(bytes, size, reinterpret_cast<char16_t*>(text.data()));
     return text;
+}
+
+void decodeInto(const char* bytes, qsizetype size, char16_t* out) {
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = decodeOne(static_cast<unsigned char>(bytes[i]));
+}
+
+qsizetype utf8Length(QByteArrayView bytes) {
+    qsizetype length = 0;
+    for (const char b : bytes)
+        length += utf8LengthOf(decodeOne(static_cast<unsigned char>(b)));
+    return length;
+}
+
+void appendUtf8(QByteArray& out, QByteArrayView bytes) {
+    const qsizetype start = out.size();
+    out.resize(start + utf8Length(bytes));
+    char* at = out.data() + start;
+    for (const char b : bytes) {
+        const char16_t c = decodeOne(static_cast<unsigned char>(b));
+        if (c < 0x80) {
+            *at++ = char(c);
+        } else if (c < 0x800) {
+            *at++ = char(0xC0 | (c >> 6));
+            *at++ = char(0x80 | (c & 0x3F));
+        } else {
+            *at++ = char(0xE0 | (c >> 12));
+            *at++ = char(0x80 | ((c >> 6) & 0x3F));
+            *at++ = char(0x80 | (c & 0x3F));
+        }
+    }
 }
 
 QByteArray encode(const QString& text) {

@@ -1,7 +1,10 @@
 #include "store/alertlistmodel.h"
 
 #include <QPersistentModelIndex>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 // The list keeps each row packed: every text must come back as it was given, whatever it holds.
 class TestAlertListModel : public QObject {
@@ -41,6 +44,66 @@ private slots:
         gathered.append(other);
         model.setRows(std::move(gathered));
         QCOMPARE(model.rows(), (QList<AlertRow>{row, other}));
+    }
+
+    // The start-up packs each row straight from its record's bytes: the row must be the one its record's
+    // texts give, whatever bytes the file holds.
+    void aStartupRowIsTheRowOfItsRecord_data() {
+        QTest::addColumn<QByteArray>("date");
+        QTest::addColumn<QByteArray>("time");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("an alert") << QByteArray("25/12/04") << QByteArray("08:30")
+                                  << QByteArray("No\xEBl \xE0 8 h");
+        QTest::newRow("blanks at both ends")
+            << QByteArray(" Tous") << QByteArray("Start") << QByteArray("   Bonjour  \r\n  ");
+        QTest::newRow("all blanks") << QByteArray() << QByteArray("     ") << QByteArray();
+        QTest::newRow("the euro and the unassigned bytes")
+            << QByteArray("\x80\x81\x8D") << QByteArray("\x9F\xA0") << QByteArray("\x80 \x85 \x99 \x9D \xFF");
+        QTest::newRow("zero bytes") << QByteArray(4, '\0')
+                                    << QByteArray("07\0"
+                                                  "00")
+                                    << QByteArray("a\0b", 3) + QByteArray(297, '\0');
+        QTest::newRow("a full message")
+            << QByteArray("jours") << QByteArray("09:00") << QByteArray(300, '\xE9');
+    }
+
+    void aStartupRowIsTheRowOfItsRecord() {
+        QFETCH(QByteArray, date);
+        QFETCH(QByteArray, time);
+        QFETCH(QByteArray, message);
+        // Each field filled with blanks to its width, as the file holds it.
+        QByteArray record = date.leftJustified(AlertRecord::DateWidth, ' ', true) +
+                            time.leftJustified(AlertRecord::TimeWidth, ' ', true) +
+                            message.leftJustified(AlertRecord::MessageWidth, ' ', true);
+        QCOMPARE(record.size(), AlertRecord::Size);
+        AlertListModel::Rows rows;
+        rows.appendAtStartup(record.constData());
+        AlertListModel model;
+        model.appendRows(rows);
+        QCOMPARE(model.rows(), QList<AlertRow>{AlertRow::atStartup(
+                                   AlertRecord::fromBytes(record.constData(), record.size()))});
+    }
+
+    // Rows appended at once come after the rows there, in their order, announced as one insertion.
+    void rowsAreAppendedAtOnce() {
+        const AlertRow a{"jours", "07:00", "A"}, b{"jours", "08:00", "B"}, c{"lundis", "09:00", "C"};
+        AlertListModel model;
+        QSignalSpy inserted(&model, &AlertListModel::rowsInserted);
+        AlertListModel::Rows first, second, none;
+        first.append(a);
+        second.append(b);
+        second.append(c);
+        model.appendRows(first);
+        model.appendRows(second);
+        model.appendRows(none);
+        QCOMPARE(model.rows(), (QList<AlertRow>{a, b, c}));
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(inserted.at(1).at(1).toInt(), 1);
+        QCOMPARE(inserted.at(1).at(2).toInt(), 2);
+        // The batch given stays as it was.
+        AlertListModel other;
+        other.appendRows(second);
+        QCOMPARE(other.rows(), (QList<AlertRow>{b, c}));
     }
 
     // Rows gathered one by one replace the list as a list of rows does: each kept place follows its alert.

@@ -21,8 +21,9 @@ class RecordingHost final {
 public:
     explicit RecordingHost(AppState& state) : state_(state) {}
     QStringList calls;
-    QList<AlertRow> rows;
+    AlertListModel listed;
     QList<AlertRecord> ruled;
+    QList<int> listedWhenRuled;
     std::function<void(const AlertRecord&)> onStartRules;
 
     void follow(StartupSequence& startup) {
@@ -39,10 +40,11 @@ public:
                          [this](const QString& caption) { calls << QStringLiteral("caption:") + caption; });
         QObject::connect(&startup, &StartupSequence::dateLabelChanged, &startup,
                          [this](const QString& date) { calls << QStringLiteral("date:") + date; });
-        QObject::connect(&startup, &StartupSequence::alertRowRead, &startup, [this](const AlertRow& row) {
-            calls << QStringLiteral("row");
-            rows << row;
-        });
+        QObject::connect(&startup, &StartupSequence::alertRowsRead, &startup,
+                         [this](const AlertListModel::Rows& rows) {
+                             calls << QStringLiteral("rows:%1").arg(rows.size());
+                             listed.appendRows(rows);
+                         });
         QObject::connect(&startup, &StartupSequence::startRulesRequested, &startup,
                          [this](const AlertRecord& record) { applyStartRules(record); });
         QObject::connect(
@@ -55,6 +57,7 @@ private:
         calls << QStringLiteral("rules");
         QCOMPARE(state_.currentRecord, record);
         ruled << record;
+        listedWhenRuled << listed.rowCount();
         if (onStartRules)
             onStartRules(record);
     }
@@ -213,7 +216,7 @@ private slots:
         writeProfile(QStringLiteral("/Marie.dvk"),
                      {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")}});
         runStartup();
-        QCOMPARE(host->rows.size(), 1);
+        QCOMPARE(host->listed.rowCount(), 1);
     }
 
     void aStoredProfileWhoseFileIsMissing() {
@@ -224,7 +227,7 @@ private slots:
 
         QCOMPARE(state->ProfileFileName, QStringLiteral("bureau.dvk"));
         QVERIFY(!fake->files.exists(folder() + QStringLiteral("/bureau.dvk")));
-        QVERIFY(host->rows.isEmpty());
+        QCOMPARE(host->listed.rowCount(), 0);
         QCOMPARE(host->calls.last(), QStringLiteral("start"));
         QVERIFY(!host->calls.contains(QStringLiteral("tray")));
         // The stored name is kept as it is.
@@ -243,7 +246,7 @@ private slots:
                      {{QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("  Bonjour")},
                       {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Semaine")}});
         runStartup();
-        QCOMPARE(host->rows,
+        QCOMPARE(host->listed.rows(),
                  (QList<AlertRow>{
                      {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Bonjour")},
                      {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Semaine")},
@@ -251,7 +254,42 @@ private slots:
         QCOMPARE(host->ruled.size(), 2);
         const QStringList calls = host->calls;
         QCOMPARE(calls.mid(calls.indexOf(QStringLiteral("clear")), 6),
-                 (QStringList{"clear", "row", "rules", "row", "rules", "tray"}));
+                 (QStringList{"clear", "rows:1", "rules", "rows:1", "rules", "tray"}));
+    }
+
+    // With a test of the records the start rules may fire, the others are listed together, never ruled;
+    // the rows before a ruled record are in the list when its rules run, and the last record is the
+    // current one at the end, as when every record went to the rules.
+    void onlyTheRecordsTheStartRulesMayFireAreRuled() {
+        fake->settings.write(profilPath, QStringLiteral("bureau.dvk"));
+        const QList<AlertRow> alerts{
+            {QStringLiteral("25/12/02"), QStringLiteral("08:00"), QStringLiteral("Un")},
+            {QStringLiteral("Tous"), QStringLiteral("Start"), QStringLiteral("Deux")},
+            {QStringLiteral("jours"), QStringLiteral("09:00"), QStringLiteral("Trois")},
+            {QStringLiteral("lundis"), QStringLiteral("00:00"), QStringLiteral("Quatre")},
+            {QStringLiteral("jours"), QStringLiteral("10:00"), QStringLiteral("  Cinq")},
+            {QStringLiteral("mardis"), QStringLiteral("11:00"), QStringLiteral("Six")},
+        };
+        writeProfile(QStringLiteral("/bureau.dvk"), alerts);
+        StartupSequence startup(*context,
+                                {folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        QStringList tested;
+        startup.setStartRuleTest([&tested](QStringView timeField) {
+            tested << timeField.toString();
+            return timeField == QStringLiteral("Start") || timeField == QStringLiteral("00:00");
+        });
+        host->follow(startup);
+        startup.run();
+
+        QCOMPARE(tested, (QStringList{"08:00", "Start", "09:00", "00:00", "10:00", "11:00"}));
+        QCOMPARE(host->ruled, (QList<AlertRecord>{alerts.at(1).toRecord(), alerts.at(3).toRecord()}));
+        QCOMPARE(host->listedWhenRuled, (QList<int>{2, 4}));
+        QCOMPARE(host->listed.rowCount(), 6);
+        QCOMPARE(host->listed.row(4).message, QStringLiteral("Cinq"));
+        const QStringList calls = host->calls;
+        QCOMPARE(calls.mid(calls.indexOf(QStringLiteral("clear")), 7),
+                 (QStringList{"clear", "rows:2", "rules", "rows:2", "rules", "rows:2", "tray"}));
+        QCOMPARE(state->currentRecord, alerts.last().toRecord());
     }
 
     void theSecondPopupButtonKeepsTheWindowOnScreen() {
@@ -277,7 +315,7 @@ private slots:
         QDir().mkpath(folder() + QStringLiteral("/dossier.dvk"));
         QCOMPARE(runStartup(), StartupSequence::Outcome::WentToTray);
         QVERIFY(host->calls.contains(QStringLiteral("unreadable:Is a directory")));
-        QVERIFY(host->rows.isEmpty());
+        QCOMPARE(host->listed.rowCount(), 0);
     }
 };
 
