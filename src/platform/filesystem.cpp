@@ -247,20 +247,25 @@ Refusable<QByteArray> readOrdinaryFile(const QString& path, qint64 limit, bool r
     if (refuseLarger && info.st_size > limit)
         return fileRefusal(systemErrorText(EFBIG));
 
-    QByteArray data;
-    data.reserve(static_cast<qsizetype>(std::min<qint64>(info.st_size, limit)));
-    char buffer[65536];
-    while (data.size() < limit) {
-        const qint64 wanted = std::min<qint64>(qint64(sizeof buffer), limit - data.size());
-        const ssize_t n = ::read(fd.get(), buffer, static_cast<size_t>(wanted));
+    // Read straight into the room the file's size asks for (a profile is up to 10 MB), grown should the
+    // file grow while it is read.
+    constexpr qint64 Chunk = 65536;
+    QByteArray data(static_cast<qsizetype>(std::min<qint64>(info.st_size, limit)), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < limit) {
+        if (filled == data.size())
+            data.resize(static_cast<qsizetype>(std::min<qint64>(filled + Chunk, limit)));
+        const ssize_t n = ::read(fd.get(), data.data() + filled, static_cast<size_t>(data.size() - filled));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return fileRefusal(systemErrorText(errno));
         }
-        if (n == 0)
+        if (n == 0) {
+            data.truncate(filled);
             return data;
-        data.append(buffer, n);
+        }
+        filled += n;
     }
     // Grown beyond its size while it was read.
     if (refuseLarger) {
