@@ -121,7 +121,12 @@ bool IniSettingsStore::write(const QString& path, const QString& value) {
         return false; // an unreadable file is not overwritten: its other values would be lost
     IniSettingsFile settings = IniSettingsFile::parse(content.refused() ? QByteArray() : *content);
     settings.setValue(parsed->key, parsed->name, value);
-    return bool(files_.writeAtomically(file, settings.serialise()));
+    const QByteArray serialised = settings.serialise();
+    // A value written as it stands leaves the file alone: every start writes the program's folder, its
+    // version and its skin file type, and rewriting them unchanged cost a synced rewrite each.
+    if (!content.refused() && serialised == *content)
+        return true;
+    return bool(files_.writeAtomically(file, serialised));
 }
 
 bool IniSettingsStore::remove(const QString& path) {

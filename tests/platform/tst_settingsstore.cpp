@@ -97,6 +97,29 @@ private slots:
         QCOMPARE(second.read(userValue(QStringLiteral("Profil"))), QStringLiteral("a.dvk"));
     }
 
+    // A value written again as it stands leaves the file as it is, bytes and time; a changed one rewrites it.
+    void aValueWrittenAsItStandsLeavesTheFileAlone() {
+        IniSettingsStore store(files, locations());
+        QVERIFY(store.write(userValue(QStringLiteral("Version")), QStringLiteral("5.2.1")));
+        const QString file = locations().userFile;
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QVERIFY(
+            old.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+        old.close();
+        const QByteArray before = files.readAll(file).value();
+        const qint64 modified =
+            QFileInfo(file).fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch();
+
+        QVERIFY(store.write(userValue(QStringLiteral("VERSION")), QStringLiteral("5.2.1")));
+        QCOMPARE(files.readAll(file).value(), before);
+        QCOMPARE(QFileInfo(file).fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch(), modified);
+
+        QVERIFY(store.write(userValue(QStringLiteral("Version")), QStringLiteral("5.2.2")));
+        QCOMPARE(store.read(userValue(QStringLiteral("Version"))), QStringLiteral("5.2.2"));
+        QVERIFY(QFileInfo(file).fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch() != modified);
+    }
+
     void refusedWhenTheFolderCannotBeMade() {
         IniSettingsStore::Locations l = locations();
         QFile blocker(dir.filePath(QStringLiteral("blocker")));
