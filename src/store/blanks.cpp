@@ -1,5 +1,7 @@
 #include "store/blanks.h"
 
+#include <cstring>
+
 namespace Blanks {
 
 QString trim(const QString& text) {
@@ -15,6 +17,16 @@ QString trim(const QString& text) {
 QByteArrayView trim(QByteArrayView bytes) {
     while (!bytes.isEmpty() && bytes.front() == ' ')
         bytes = bytes.sliced(1);
+    // A message field is mostly blanks at its end (300 bytes for a few words): eight bytes at a time.
+    const auto endsInEightBlanks = [](QByteArrayView view) {
+        quint64 last = 0;
+        if (view.size() < qsizetype(sizeof last))
+            return false;
+        std::memcpy(&last, view.data() + view.size() - sizeof last, sizeof last);
+        return last == 0x2020202020202020ULL;
+    };
+    while (endsInEightBlanks(bytes))
+        bytes.chop(8);
     while (!bytes.isEmpty() && bytes.back() == ' ')
         bytes.chop(1);
     return bytes;

@@ -56,6 +56,8 @@ private slots:
                                   << QByteArray("No\xEBl \xE0 8 h");
         QTest::newRow("blanks at both ends")
             << QByteArray(" Tous") << QByteArray("Start") << QByteArray("   Bonjour  \r\n  ");
+        QTest::newRow("blanks within kept") << QByteArray("a        b") << QByteArray("0 : 0")
+                                            << QByteArray("        un        deux       trois   \t");
         QTest::newRow("all blanks") << QByteArray() << QByteArray("     ") << QByteArray();
         QTest::newRow("the euro and the unassigned bytes")
             << QByteArray("\x80\x81\x8D") << QByteArray("\x9F\xA0") << QByteArray("\x80 \x85 \x99 \x9D \xFF");
