@@ -247,25 +247,36 @@ Refusable<QByteArray> readOrdinaryFile(const QString& path, qint64 limit, bool r
     if (refuseLarger && info.st_size > limit)
         return fileRefusal(systemErrorText(EFBIG));
 
-    // Read straight into the room the file's size asks for (a profile is up to 10 MB), grown should the
-    // file grow while it is read.
-    constexpr qint64 Chunk = 65536;
+    // One read, taken again when a signal cut it short: the bytes read, 0 at the end, -1 on an error.
+    const auto readSome = [&fd](char* into, qint64 wanted) {
+        ssize_t n = 0;
+        do
+            n = ::read(fd.get(), into, static_cast<size_t>(wanted));
+        while (n < 0 && errno == EINTR);
+        return n;
+    };
+    // Read straight into the room the file's size asks for (a profile is up to 10 MB); then, should the
+    // file have grown meanwhile, on through a buffer. The first read there finds the end.
     QByteArray data(static_cast<qsizetype>(std::min<qint64>(info.st_size, limit)), Qt::Uninitialized);
     qsizetype filled = 0;
-    while (filled < limit) {
-        if (filled == data.size())
-            data.resize(static_cast<qsizetype>(std::min<qint64>(filled + Chunk, limit)));
-        const ssize_t n = ::read(fd.get(), data.data() + filled, static_cast<size_t>(data.size() - filled));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+    while (filled < data.size()) {
+        const ssize_t n = readSome(data.data() + filled, data.size() - filled);
+        if (n < 0)
             return fileRefusal(systemErrorText(errno));
-        }
         if (n == 0) {
             data.truncate(filled);
             return data;
         }
         filled += n;
+    }
+    char buffer[65536];
+    while (data.size() < limit) {
+        const ssize_t n = readSome(buffer, std::min<qint64>(qint64(sizeof buffer), limit - data.size()));
+        if (n < 0)
+            return fileRefusal(systemErrorText(errno));
+        if (n == 0)
+            return data;
+        data.append(buffer, n);
     }
     // Grown beyond its size while it was read.
     if (refuseLarger) {

@@ -206,6 +206,41 @@ private slots:
         QVERIFY(start->startsWith("12       "));
     }
 
+    // A file is read into the room its size asks for: every byte comes back, no more, whatever the size.
+    void aFileIsReadByteForByte_data() {
+        QTest::addColumn<int>("size");
+        for (const int size : {0, 1, 314, 65535, 65536, 65537, 10 * 314 + 3, 3 * 65536 + 7})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+
+    void aFileIsReadByteForByte() {
+        QFETCH(int, size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        const QString path = dir.filePath(QStringLiteral("a.dvk"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(size));
+        file.close();
+        LinuxFileSystem files;
+        QCOMPARE(files.readAll(path).value(), bytes);
+        QCOMPARE(files.readStart(path, 314).value(), bytes.left(314));
+        QCOMPARE(files.readStart(path, qint64(size) + 1000).value(), bytes);
+    }
+
+    // A file that holds more than its size says (the kernel's files say none) is read to its end.
+    void aFileHoldingMoreThanItsSizeSaysIsReadToItsEnd() {
+        const QString path = QStringLiteral("/proc/self/status");
+        if (!QFileInfo(path).isFile() || QFileInfo(path).size() != 0)
+            QSKIP("no /proc here");
+        LinuxFileSystem files;
+        const Refusable<QByteArray> status = files.readAll(path);
+        QVERIFY(status);
+        QVERIFY(status->startsWith("Name:"));
+        QVERIFY(status->contains("\nVmRSS:"));
+    }
+
     void aFileOfTheLimitIsReadWhole() {
         const QString path = dir.filePath(QStringLiteral("a.dvk"));
         QFile file(path);
