@@ -457,9 +457,8 @@ void frmPrincipal::clearAlertList() {
     alerts_.clear();
 }
 
+// The start-up hands over only the records that DueRules::canBeDueAtStart lets through.
 void frmPrincipal::applyStartRules(const AlertRecord& record) {
-    if (!DueRules::canBeDueAtStart(record))
-        return;
     if (const auto due = DueRules::atStart(record, context_.platform.clock.now()))
         firing_->fire(*due);
 }

@@ -37,10 +37,9 @@ QByteArray AlertListModel::pack(const AlertRow& row) {
 
 QByteArray AlertListModel::packAtStartup(const char* record) {
     // Date and message trimmed of blanks, time as stored, as AlertRow::atStartup has them.
-    const QByteArrayView date = Blanks::trim(QByteArrayView(record, AlertRecord::DateWidth));
-    const QByteArrayView time(record + AlertRecord::DateWidth, AlertRecord::TimeWidth);
-    const QByteArrayView message = Blanks::trim(
-        QByteArrayView(record + AlertRecord::DateWidth + AlertRecord::TimeWidth, AlertRecord::MessageWidth));
+    const AlertRecord::FieldBytes fields = AlertRecord::fieldsOf(record);
+    const QByteArrayView date = Blanks::trim(fields.date), time = fields.time,
+                         message = Blanks::trim(fields.message);
     const qsizetype dateLength = Windows1252::utf8Length(date), timeLength = Windows1252::utf8Length(time);
     QByteArray packed;
     packed.reserve(2 * LengthBytes + dateLength + timeLength + Windows1252::utf8Length(message));

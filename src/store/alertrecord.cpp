@@ -59,9 +59,10 @@ QByteArray AlertRecord::bytesFromTexts(const QString& date, const QString& time,
 AlertRecord AlertRecord::fromBytes(const char* bytes, qsizetype available) {
     char buffer[Size] = {};
     std::copy_n(bytes, std::clamp<qsizetype>(available, 0, Size), buffer);
+    const FieldBytes fields = fieldsOf(buffer);
     AlertRecord record;
-    record.DateField = Windows1252::decode(buffer, DateWidth);
-    record.TimeField = Windows1252::decode(buffer + DateWidth, TimeWidth);
-    record.MessageField = Windows1252::decode(buffer + DateWidth + TimeWidth, MessageWidth);
+    record.DateField = Windows1252::decode(fields.date);
+    record.TimeField = Windows1252::decode(fields.time);
+    record.MessageField = Windows1252::decode(fields.message);
     return record;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // One alert: three fixed-width text fields, 314 bytes on disk, one Windows-1252 byte per character.
@@ -32,6 +33,15 @@ struct AlertRecord {
     static QByteArray bytesFromTexts(const QString& date, const QString& time, const QString& message);
     // Reads Size bytes from the given ones; bytes beyond `available` read as zero bytes.
     static AlertRecord fromBytes(const char* bytes, qsizetype available);
+    // The three fields within a record's Size bytes, undecoded.
+    struct FieldBytes {
+        QByteArrayView date, time, message;
+    };
+    static FieldBytes fieldsOf(const char* bytes) {
+        return {{bytes, DateWidth},
+                {bytes + DateWidth, TimeWidth},
+                {bytes + DateWidth + TimeWidth, MessageWidth}};
+    }
 
     bool operator==(const AlertRecord&) const = default;
 };

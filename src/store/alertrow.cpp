@@ -3,28 +3,10 @@
 #include "store/blanks.h"
 #include "store/windows1252.h"
 
-namespace {
-
-// A field's bytes decoded, blanks at both ends left out first.
-QString trimmedField(const char* bytes, int width) {
-    const QByteArrayView field = Blanks::trim(QByteArrayView(bytes, width));
-    return Windows1252::decode(field.data(), field.size());
-}
-
-const char* timeOf(const char* record) {
-    return record + AlertRecord::DateWidth;
-}
-
-const char* messageOf(const char* record) {
-    return record + AlertRecord::DateWidth + AlertRecord::TimeWidth;
-}
-
-} // namespace
-
 AlertRow AlertRow::onReload(const char* record) {
-    return {Windows1252::decode(record, AlertRecord::DateWidth),
-            Windows1252::decode(timeOf(record), AlertRecord::TimeWidth),
-            trimmedField(messageOf(record), AlertRecord::MessageWidth)};
+    const AlertRecord::FieldBytes fields = AlertRecord::fieldsOf(record);
+    return {Windows1252::decode(fields.date), Windows1252::decode(fields.time),
+            Windows1252::decode(Blanks::trim(fields.message))};
 }
 
 AlertRow AlertRow::atStartup(const AlertRecord& record) {

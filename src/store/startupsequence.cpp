@@ -109,13 +109,13 @@ StartupSequence::Outcome StartupSequence::run() {
     const ProfileBytes profile = read.refused() ? ProfileBytes{} : *read;
     AlertListModel::Rows rows;
     rows.reserve(profile.count());
-    bool ruledLast = false;
     std::array<char, AlertRecord::Size> spare;
     std::array<char16_t, AlertRecord::TimeWidth> time;
     for (int alert = 0; alert < profile.count(); ++alert) {
         const char* bytes = profile.recordAt(alert, spare);
         rows.appendAtStartup(bytes);
-        Windows1252::decodeInto(bytes + AlertRecord::DateWidth, AlertRecord::TimeWidth, time.data());
+        const QByteArrayView timeField = AlertRecord::fieldsOf(bytes).time;
+        Windows1252::decodeInto(timeField.data(), timeField.size(), time.data());
         if (startRuleTest_ && !startRuleTest_(QStringView(time.data(), time.size())))
             continue;
         // Each record is the current one in its turn: the rules fire it as such.
@@ -125,12 +125,12 @@ StartupSequence::Outcome StartupSequence::run() {
             emit alertRowsRead(rows);
         rows = {};
         emit startRulesRequested(record);
-        ruledLast = alert == profile.count() - 1;
     }
     if (!rows.isEmpty())
         emit alertRowsRead(rows);
-    // The last record stays the current one, as when each was read in its turn.
-    if (profile.count() > 0 && !ruledLast)
+    // The last record stays the current one, as when each was read in its turn (the rules fire only the
+    // record they are given).
+    if (profile.count() > 0)
         state.currentRecord = profile.record(profile.count() - 1);
     emit listFilled(profile);
 

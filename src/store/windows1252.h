@@ -11,8 +11,8 @@ namespace Windows1252 {
 QString decode(const char* bytes, qsizetype size);
 // The same into `out`, which holds `size` characters.
 void decodeInto(const char* bytes, qsizetype size, char16_t* out);
-inline QString decode(const QByteArray& bytes) {
-    return decode(bytes.constData(), bytes.size());
+inline QString decode(QByteArrayView bytes) {
+    return decode(bytes.data(), bytes.size());
 }
 // The same text as UTF-8, appended to `out` without a QString between: decode(bytes).toUtf8().
 void appendUtf8(QByteArray& out, QByteArrayView bytes);
