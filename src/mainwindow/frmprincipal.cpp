@@ -80,12 +80,22 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
     clockTicker_ = new ClockLabelTicker(context_.platform.clock, this);
     clockTicker_->setObjectName(QStringLiteral("TimerTime"));
     connect(clockTicker_, &ClockLabelTicker::tick, this, &frmPrincipal::refreshClockLabels);
-    buildWindow();
+    follower_ = new ProfileFollower(context_, alerts_, this);
+
+    // The options' requests, whether or not the panel was built yet.
+    optionsHost_ = new OptionsHost(this);
+    connect(optionsHost_, &OptionsHost::alertListReloadRequested, this, &frmPrincipal::ReloadAlertList);
+    connect(optionsHost_, &OptionsHost::captionChanged, this, &frmPrincipal::setCaption);
+    connect(optionsHost_, &OptionsHost::trayRequested, this, &frmPrincipal::leaveToTray);
+    connect(optionsHost_, &OptionsHost::syncWindowRequested, this, &frmPrincipal::openSyncWindow);
+
+    // Its size is fixed from the start: the hidden window is placed and mapped at it.
+    resize(780, 560);
+    setFixedSize(size());
 
     popups_ = new AlertPopupPresenter(context_, this);
     firing_ = std::make_unique<AlertFiring>(context_.state, *popups_);
     scheduler_ = new Scheduler(context_, *firing_, {}, this);
-    connect(scheduler_, &Scheduler::evaluated, listFrame_, &AlertListFrame::refreshTooltip);
     connect(scheduler_, &Scheduler::alertComing, this, [this] { frmIlvane::rehearse(context_); });
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, scheduler_,
             &Scheduler::alertPopupClosed, Qt::QueuedConnection);
@@ -110,10 +120,8 @@ void frmPrincipal::buildTray(TrayIcon& trayIcon) {
     connect(trayActions_, &TrayActions::captionChanged, this, &frmPrincipal::setCaption);
     connect(trayActions_, &TrayActions::programEndRequested, this, &frmPrincipal::programEndRequested);
     connect(clockPopup_, &ClockPopup::openMainWindowRequested, this, &frmPrincipal::showMainWindow);
-    // The tray's clock entry and the options' clock box follow each other; the scheduler follows the box.
-    connect(optionsPanel_, &frameOptions::dorClockStateChanged, tray_, &frmSmall::setClockEntryChecked);
-    connect(optionsPanel_, &frameOptions::dorClockStateChanged, scheduler_, &Scheduler::setClockOn);
-    connect(tray_, &frmSmall::clockToggled, optionsPanel_, &frameOptions::setDorClockChecked);
+    // The tray's clock entry and the options' clock box follow each other; the scheduler follows both.
+    connect(tray_, &frmSmall::clockToggled, this, &frmPrincipal::switchClock);
     connect(tray_, &frmSmall::aboutRequested, this, &frmPrincipal::showAboutFromTray);
     connectSubsystems();
 }
@@ -121,21 +129,7 @@ void frmPrincipal::buildTray(TrayIcon& trayIcon) {
 // The parts meet here: the scheduler selects the editor's kinds, the popup shows the tray window, and the
 // clock comes up at its minutes while it is switched on.
 void frmPrincipal::connectSubsystems() {
-    connect(firing_.get(), &AlertFiring::editorSelectionRequested, this, [this](EditorChoice choice) {
-        switch (choice) {
-        case EditorChoice::Option1:
-            editor_->selectKind(ScheduleKind::AtEveryStart);
-            break;
-        case EditorChoice::Option2:
-            editor_->selectKind(ScheduleKind::OnDate);
-            break;
-        case EditorChoice::optProg:
-            editor_->selectAction(ContentAction::Launch);
-            break;
-        case EditorChoice::None:
-            break;
-        }
-    });
+    connect(firing_.get(), &AlertFiring::editorSelectionRequested, this, &frmPrincipal::selectInEditor);
     connect(popups_, &AlertPopupPresenter::trayWindowRequested, tray_, &frmSmall::show);
     connect(scheduler_, &Scheduler::clockDue, clockPopup_, &ClockPopup::showAfresh);
     connectMissedAlerts();
@@ -173,7 +167,9 @@ void frmPrincipal::listMissedAlerts(const QList<ScheduleIndex::Occurrence>& aler
 
 frmPrincipal::~frmPrincipal() = default;
 
-void frmPrincipal::buildWindow() {
+void frmPrincipal::buildControls() {
+    if (controlsBuilt())
+        return;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
 
@@ -208,16 +204,7 @@ void frmPrincipal::buildWindow() {
     firstLayout->addLayout(right, 1);
     root->addWidget(frameFirst, 1);
 
-    // The options take the editor's place while they are open.
-    optionsHost_ = new OptionsHost(this);
-    connect(optionsHost_, &OptionsHost::alertListReloadRequested, this, &frmPrincipal::ReloadAlertList);
-    connect(optionsHost_, &OptionsHost::captionChanged, this, &frmPrincipal::setCaption);
-    connect(optionsHost_, &OptionsHost::trayRequested, this, &frmPrincipal::leaveToTray);
-    connect(optionsHost_, &OptionsHost::syncWindowRequested, this, &frmPrincipal::openSyncWindow);
-    optionsPanel_ = new frameOptions(
-        context_, *optionsHost_, [this]() -> CalendarWork& { return calendarWork(); }, this);
-    optionsPanel_->setVisible(false);
-    root->addWidget(optionsPanel_, 1);
+    buildOptionsPanel(*root);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -233,17 +220,72 @@ void frmPrincipal::buildWindow() {
     connect(cmdEND, &QPushButton::clicked, this, &frmPrincipal::quitAskingFirst);
 
     connect(listFrame_->refreshButton(), &QPushButton::clicked, this, &frmPrincipal::ReloadAlertList);
-    follower_ = new ProfileFollower(context_, alerts_, this);
     connect(follower_, &ProfileFollower::followed, listFrame_, &AlertListFrame::refreshTooltip);
+    connect(scheduler_, &Scheduler::evaluated, listFrame_, &AlertListFrame::refreshTooltip);
     editorController_ = new EditorController(context_, alerts_, *listFrame_, *editor_, *follower_, this);
     listSorting_ = new ListTitleSorting(*listFrame_, alerts_);
     connect(optionsButton_, &QPushButton::clicked, this, &frmPrincipal::openOrCloseOptions);
-    connect(optionsPanel_, &frameOptions::stored, this, &frmPrincipal::closeOptions);
     connect(helpButton_, &QPushButton::clicked, this, &frmPrincipal::showHelp);
     connect(aboutButton_, &QPushButton::clicked, this, &frmPrincipal::showAbout);
+    catchUpControls();
+}
 
-    resize(780, 560);
-    setFixedSize(size());
+// The options take the editor's place while they are open.
+void frmPrincipal::buildOptionsPanel(QVBoxLayout& root) {
+    optionsPanel_ = new frameOptions(
+        context_, *optionsHost_, [this]() -> CalendarWork& { return calendarWork(); }, this);
+    optionsPanel_->setVisible(false);
+    // The box shows the choice as it stands before it is followed: showing it switches nothing.
+    optionsPanel_->showClockChoice(clockChoice_);
+    root.addWidget(optionsPanel_, 1);
+    connect(optionsPanel_, &frameOptions::dorClockStateChanged, this, &frmPrincipal::followClockBox);
+    connect(optionsPanel_, &frameOptions::stored, this, &frmPrincipal::closeOptions);
+}
+
+void frmPrincipal::catchUpControls() {
+    if (early_.ntSystemActionsDisabled)
+        editor_->disableNtSystemActions();
+    // With nothing typed in between, the last kind and the last action selected are the editor's state.
+    if (early_.kind)
+        editor_->selectKind(*early_.kind);
+    if (early_.action)
+        editor_->selectAction(*early_.action);
+    if (!early_.date.isEmpty())
+        dateLabel_->setText(early_.date);
+    early_ = {};
+    if (inactive_)
+        showInactiveState(true);
+}
+
+AlertListFrame* frmPrincipal::alertListFrame() {
+    buildControls();
+    return listFrame_;
+}
+
+AlertEditor* frmPrincipal::alertEditor() {
+    buildControls();
+    return editor_;
+}
+
+EditorController* frmPrincipal::editorController() {
+    buildControls();
+    return editorController_;
+}
+
+ListTitleSorting* frmPrincipal::listSorting() {
+    buildControls();
+    return listSorting_;
+}
+
+frameOptions* frmPrincipal::optionsPanel() {
+    buildControls();
+    return optionsPanel_;
+}
+
+void frmPrincipal::setVisible(bool visible) {
+    if (visible)
+        buildControls();
+    QWidget::setVisible(visible);
 }
 
 QWidget* frmPrincipal::buildTimeFrames() {
@@ -279,7 +321,12 @@ StartupSequence::Outcome frmPrincipal::runStartup(const StartupSequence::Environ
     const StartupSequence::Outcome outcome = startup.run();
     // The clock follows the user's stored choice from the start, not only once the options were opened:
     // a clock switched off stays off, and a half-hour clock keeps its minute.
-    optionsPanel_->loadClockChoice();
+    const OptionsSettings::ClockChoice stored = OptionsSettings::readClockChoice(context_);
+    clockChoice_.hourly = stored.hourly;
+    if (controlsBuilt())
+        optionsPanel_->showClockChoice(stored); // the box's change is followed as the user's would be
+    else
+        switchClock(stored.on);
     followSync();
     return outcome;
 }
@@ -325,7 +372,7 @@ void frmPrincipal::ReloadAlertList() {
 // --- Options, help and about ---
 
 bool frmPrincipal::optionsOpen() const {
-    return !optionsPanel_->isHidden();
+    return optionsPanel_ && !optionsPanel_->isHidden();
 }
 
 void frmPrincipal::openOrCloseOptions() {
@@ -388,6 +435,8 @@ void frmPrincipal::leaveToTray() {
 }
 
 void frmPrincipal::refreshClockLabels() {
+    if (!controlsBuilt())
+        return;
     const QDateTime now = context_.platform.clock.now();
     timeLabel_->setText(FrenchDates::timeWithSeconds(now.time()));
     dateLabel_->setText(FrenchDates::shortDate(now.date()));
@@ -438,7 +487,36 @@ void frmPrincipal::startSchedulerTimer() {
 }
 
 void frmPrincipal::disableNtSystemActions() {
-    editor_->disableNtSystemActions();
+    if (controlsBuilt())
+        editor_->disableNtSystemActions();
+    else
+        early_.ntSystemActionsDisabled = true;
+}
+
+void frmPrincipal::selectInEditor(EditorChoice choice) {
+    std::optional<ScheduleKind> kind;
+    std::optional<ContentAction> action;
+    switch (choice) {
+    case EditorChoice::Option1:
+        kind = ScheduleKind::AtEveryStart;
+        break;
+    case EditorChoice::Option2:
+        kind = ScheduleKind::OnDate;
+        break;
+    case EditorChoice::optProg:
+        action = ContentAction::Launch;
+        break;
+    case EditorChoice::None:
+        return;
+    }
+    if (!controlsBuilt()) {
+        early_.kind = kind ? kind : early_.kind;
+        early_.action = action ? action : early_.action;
+    } else if (kind) {
+        editor_->selectKind(*kind);
+    } else {
+        editor_->selectAction(*action);
+    }
 }
 
 void frmPrincipal::setCaption(const QString& caption) {
@@ -446,11 +524,27 @@ void frmPrincipal::setCaption(const QString& caption) {
 }
 
 void frmPrincipal::setDateLabel(const QString& date) {
-    dateLabel_->setText(date);
+    if (controlsBuilt())
+        dateLabel_->setText(date);
+    else
+        early_.date = date;
 }
 
 void frmPrincipal::selectFirstKind() {
-    editor_->selectKind(ScheduleKind::AtEveryStart);
+    selectInEditor(EditorChoice::Option1);
+}
+
+void frmPrincipal::switchClock(bool on) {
+    if (controlsBuilt())
+        optionsPanel_->setDorClockChecked(on); // the box's change is followed
+    else if (on != clockChoice_.on)
+        followClockBox(on);
+}
+
+void frmPrincipal::followClockBox(bool on) {
+    clockChoice_.on = on;
+    tray_->setClockEntryChecked(on);
+    scheduler_->setClockOn(on);
 }
 
 void frmPrincipal::clearAlertList() {
@@ -497,6 +591,9 @@ void frmPrincipal::switchScheduling(bool active) {
 }
 
 void frmPrincipal::showInactiveState(bool inactive) {
+    inactive_ = inactive;
+    if (!controlsBuilt())
+        return;
     inactiveLabel_->setVisible(inactive);
     editor_->setInactiveLook(inactive);
 }

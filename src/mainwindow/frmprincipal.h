@@ -1,14 +1,18 @@
 #pragma once
 
 #include "options/optionshost.h"
+#include "options/optionssettings.h"
+#include "scheduler/duealert.h"
 #include "scheduler/scheduleindex.h"
 #include "store/alertlistmodel.h"
+#include "store/editorstate.h"
 #include "store/startupsequence.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 struct AppContext;
 class AlertEditor;
@@ -31,11 +35,16 @@ class MissedAlertsWindow;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class CalendarWork;
 class SyncService;
 
 // The main window: the alert editor and the list of stored alerts, the options panel, the current time
 // and date. It is the program's start object: its start-up loads the active profile.
+//
+// The program lives in the tray most of the time, so the window's controls are built only when it is
+// first shown, or when one of them is asked for: until then the requests made of the editor, the clock
+// labels and the options' clock box are kept and handed to them once they exist.
 class frmPrincipal final : public QWidget {
     Q_OBJECT
 public:
@@ -52,12 +61,15 @@ public:
     void ReloadAlertList();
 
     AlertListModel& alertList() { return alerts_; }
-    AlertListFrame* alertListFrame() const { return listFrame_; }
+    // The window's controls, built when it is first shown or when they are first asked for here.
+    void buildControls();
+    bool controlsBuilt() const { return editor_ != nullptr; }
+    AlertListFrame* alertListFrame();
     // The alert editor on the left: its public clicks are what the scheduler and the tray connect to.
-    AlertEditor* alertEditor() const { return editor_; }
-    EditorController* editorController() const { return editorController_; }
+    AlertEditor* alertEditor();
+    EditorController* editorController();
     ProfileFollower* profileFollower() const { return follower_; }
-    ListTitleSorting* listSorting() const { return listSorting_; }
+    ListTitleSorting* listSorting();
 
     // Refreshes the current time and date labels.
     void refreshClockLabels();
@@ -70,7 +82,7 @@ public:
     AlertFiring& alertFiring() { return *firing_; }
     AlertPopupPresenter& alertPopups() { return *popups_; }
     // The options panel, shown in place of the editor while open.
-    frameOptions* optionsPanel() const { return optionsPanel_; }
+    frameOptions* optionsPanel();
     bool optionsOpen() const;
     // What the options and help ask of the main window, the popup, the scheduler and the tray.
     OptionsHost& optionsRequests() { return *optionsHost_; }
@@ -86,6 +98,9 @@ public:
     // The window of missed alerts while it is open.
     MissedAlertsWindow* missedAlertsWindow() const;
     ClockPopup& clockPopup() { return *clockPopup_; }
+
+    // Showing builds the controls first.
+    void setVisible(bool visible) override;
 
     // Brings the window on screen, in front (the tray's "Ouvrir", the clock's open button, a second start).
     void showMainWindow();
@@ -111,6 +126,8 @@ private:
     void stopSchedulerTimer();
     void startSchedulerTimer();
     void disableNtSystemActions();
+    // A kind or an action selected in the editor, by the start-up or by a due alert.
+    void selectInEditor(EditorChoice choice);
     void setCaption(const QString& caption);
     void setDateLabel(const QString& date);
     void selectFirstKind();
@@ -127,8 +144,13 @@ private:
     void switchScheduling(bool active);
     void showInactiveState(bool inactive);
 
-    void buildWindow();
     QWidget* buildTimeFrames();
+    void buildOptionsPanel(QVBoxLayout& root);
+    // The requests made before the controls existed, handed to them.
+    void catchUpControls();
+    // The clock popup switched on or off, from the tray's entry or the options' box.
+    void switchClock(bool on);
+    void followClockBox(bool on);
     void buildTray(TrayIcon& trayIcon);
     void connectSubsystems();
     // Hides the window behind the tray icon, or minimises it when the desktop has no tray.
@@ -175,6 +197,18 @@ private:
     TrayActions* trayActions_ = nullptr;
     bool inTray_ = false; // the start-up hid the window behind the tray icon
     bool placed_ = false; // placed at the centre of the screen when first shown
+
+    // What was asked of the controls before they were built.
+    struct EarlyRequests {
+        std::optional<ScheduleKind> kind;
+        std::optional<ContentAction> action;
+        bool ntSystemActionsDisabled = false;
+        QString date;
+    };
+    EarlyRequests early_;
+    bool inactive_ = false;
+    // The clock popup's choice: read from the settings at start, switched since by the tray or the options.
+    OptionsSettings::ClockChoice clockChoice_;
     // The sync of the profile in use with its calendar, and the window of a profile's sync.
     void followSync();
     void openSyncWindow(const QString& profileName);

@@ -220,7 +220,10 @@ void frameOptions::load() {
 }
 
 void frameOptions::loadClockChoice() {
-    const OptionsSettings::ClockChoice choice = OptionsSettings::readClockChoice(context_);
+    showClockChoice(OptionsSettings::readClockChoice(context_));
+}
+
+void frameOptions::showClockChoice(const OptionsSettings::ClockChoice& choice) {
     clockBox_->setChecked(choice.on);
     (choice.hourly ? hourlyOption_ : halfHourlyOption_)->setChecked(true);
 }

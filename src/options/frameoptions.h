@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "options/calendaractions.h"
+#include "options/optionssettings.h"
 #include "options/profileactions.h"
 #include "options/skinactions.h"
 
@@ -36,6 +37,8 @@ public:
     void load();
     // The clock's choice alone, from the stored DorClock: the box and ClockMinute.
     void loadClockChoice();
+    // The clock's choice as the program holds it, nothing read: the box and the frequency buttons.
+    void showClockChoice(const OptionsSettings::ClockChoice& choice);
     // Selects a tab and shows its page; the focus goes to OK.
     void selectPage(Page page);
 

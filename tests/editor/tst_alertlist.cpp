@@ -20,6 +20,8 @@ class TestAlertList : public QObject {
     void start() {
         bed->createWindow();
         bed->startUp();
+        // The list's controls, as the user meets them once the window is opened.
+        bed->window->buildControls();
     }
 
     QList<AlertRow> listed() const { return bed->window->alertList().rows(); }

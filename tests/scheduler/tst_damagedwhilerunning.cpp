@@ -100,6 +100,8 @@ class TestDamagedWhileRunning : public QObject {
                     QTimer::singleShot(0, popup, &frmIlvane::clickClose);
                 });
         bed->window->runStartup({bed->folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
+        // The user's actions below go through the window's controls.
+        bed->window->buildControls();
         bed->window->scheduler().wake();
     }
 

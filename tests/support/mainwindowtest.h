@@ -65,12 +65,14 @@ struct MainWindowTest : TestBed {
         closeAlertPopupsAsTheyShow(*window);
         window->runStartup({folder(), QStringLiteral("/usr/lib/ilvane"), QStringLiteral("5.2.1")});
     }
-    // The program's start as the user runs it: the window shows, and its start-up may put it behind the
-    // tray.
+    // The program's start as the user runs it: the window's start-up, hidden, then the window shows unless
+    // the start-up put it behind the tray.
     void launch() {
         createWindow();
-        window->show();
+        window->winId();
         startUp();
+        if (!window->wentToTray())
+            window->show();
     }
     // The program started on a profile holding these rows, its window then on screen.
     void start(const QList<AlertRow>& stored = {}) {

@@ -3,6 +3,7 @@
 #include "mainwindow/frmprincipal.h"
 #include "options/frameoptions.h"
 #include "platform/fake/fakeplatform.h"
+#include "scheduler/alertfiring.h"
 #include "store/appcontext.h"
 #include "store/appstate.h"
 #include "store/ilvanesettings.h"
@@ -34,7 +35,11 @@ class TestTrayMenu : public QObject {
 
     std::unique_ptr<MainWindowTest> t;
 
-    QLabel* lblInactif() const { return t->window->findChild<QLabel*>(QStringLiteral("lblInactif")); }
+    // The label as the window shows it once opened: its controls are built when first asked for.
+    QLabel* lblInactif() const {
+        t->window->buildControls();
+        return t->window->findChild<QLabel*>(QStringLiteral("lblInactif"));
+    }
 
     // "Ouvrir", the older tray's double click, or a panel's left click (StatusNotifierItem).
     enum class Opening { Ouvrir, DoubleClick, PanelClick };
@@ -147,6 +152,59 @@ private slots:
         // Deactivation unchecks the entry without switching the options' clock off.
         QCOMPARE(clockToggles.size(), 0);
         QVERIFY(!t->fake.settings.read(IlvaneSettings::DorClockPath));
+    }
+
+    // The window left behind the tray builds its controls only when it is opened. What was asked of them
+    // meanwhile shows then, as it does in a window whose controls were there all along.
+    void theWindowOpenedFromTheTrayShowsWhatWasAskedOfItMeanwhile_data() {
+        QTest::addColumn<bool>("builtAtOnce");
+        QTest::newRow("controls built before the start-up") << true;
+        QTest::newRow("controls built when the window is opened") << false;
+    }
+    void theWindowOpenedFromTheTrayShowsWhatWasAskedOfItMeanwhile() {
+        QFETCH(bool, builtAtOnce);
+        t->fake.system.family = QStringLiteral("NT");
+        t->fake.settings.write(IlvaneSettings::DorClockPath, QStringLiteral("130"));
+        t->createWindow();
+        if (builtAtOnce)
+            t->window->buildControls();
+        t->startUp();
+        QVERIFY(t->window->wentToTray());
+
+        t->chooseInTray(QStringLiteral("mnuDorClock"));
+        t->chooseInTray(QStringLiteral("mnuActivIlvane"));
+        // A due launch selects the editor's date kind before its popup, and the launch after it.
+        DueAlert due;
+        due.record = AlertRecord::fromTexts(QStringLiteral("25/12/04"), QStringLiteral("08:00"),
+                                            QStringLiteral("Lancer:/usr/bin/true"));
+        due.selectBefore = EditorChoice::Option2;
+        due.selectAfter = EditorChoice::optProg;
+        t->window->alertFiring().fire(due);
+        QCOMPARE(t->window->controlsBuilt(), builtAtOnce);
+
+        openBy(Opening::Ouvrir);
+        QVERIFY(t->window->isVisible());
+        QVERIFY(t->window->controlsBuilt());
+        AlertEditor* editor = t->window->alertEditor();
+        QCOMPARE(editor->kind(), ScheduleKind::OnDate);
+        QCOMPARE(editor->action(), ContentAction::Launch);
+        QVERIFY(editor->inactiveLook());
+        QVERIFY(t->control<QLabel>(QStringLiteral("lblInactif"))->isVisible());
+        QVERIFY(!t->control<QCheckBox>(QStringLiteral("chkSDown"))->isEnabled());
+        QVERIFY(t->control<QWidget>(QStringLiteral("NTZone"))->isVisible());
+        QCOMPARE(t->control<QLabel>(QStringLiteral("Label2"))->text(), QStringLiteral("25/12/04"));
+        // The options' clock box shows the tray's choice and the stored frequency.
+        auto* clockBox = t->control<QCheckBox>(QStringLiteral("chkDorClock"));
+        QVERIFY(!clockBox->isChecked());
+        QVERIFY(!t->control<QWidget>(QStringLiteral("frameF"))->isEnabled());
+        QVERIFY(t->control<QAbstractButton>(QStringLiteral("optDemi"))->isChecked());
+
+        // From now on the box and the tray's entry follow each other as before.
+        t->chooseInTray(QStringLiteral("mnuActivIlvane"));
+        clockBox->setChecked(true);
+        QVERIFY(t->trayEntry(QStringLiteral("mnuDorClock"))->isChecked());
+        t->chooseInTray(QStringLiteral("mnuDorClock"));
+        QVERIFY(!clockBox->isChecked());
     }
 
     void theClockEntryStoresTheChoiceWithTheMinuteInMemory_data() {
@@ -262,10 +320,9 @@ private slots:
         QCOMPARE(t->fake.dialogs.messages.size(), 1);
         const Dialogs::Message& message = t->fake.dialogs.messages.first();
         QCOMPARE(message.text,
-                 QStringLiteral(
-                     "Ilvane est inactif\r\n"
-                     "Pour le réactiver, cliquez droit sur l'icone d'Ilvane à côté de l'heure,\r\n"
-                     "Cochez en suite \"Activer Ilvane\""));
+                 QStringLiteral("Ilvane est inactif\r\n"
+                                "Pour le réactiver, cliquez droit sur l'icone d'Ilvane à côté de l'heure,\r\n"
+                                "Cochez en suite \"Activer Ilvane\""));
         QCOMPARE(message.icon, Dialogs::Icon::Information);
         QCOMPARE(message.title, QStringLiteral("Ilvane"));
         QVERIFY(!windowShownDuringMessage);
