@@ -138,7 +138,10 @@ void frmPrincipal::connectSubsystems() {
 void frmPrincipal::connectMissedAlerts() {
     if (const auto previous = IlvaneSettings(context_.platform.settings).derniereSeconde())
         scheduler_->setPreviousRunEnd(*previous);
-    connect(scheduler_, &Scheduler::keepEvaluated, this, &frmPrincipal::keepEvaluatedSecond);
+    // Written once the second's alerts are under way, not before them: the write waits for the disk
+    // (its data and its folder synced), and an alert due in that second would wait with it.
+    connect(scheduler_, &Scheduler::keepEvaluated, this, &frmPrincipal::keepEvaluatedSecond,
+            Qt::QueuedConnection);
     connect(scheduler_, &Scheduler::missed, this, &frmPrincipal::listMissedAlerts);
     // The end of the program keeps what was evaluated last, or, inactive, the moment it ended.
     connect(qApp, &QCoreApplication::aboutToQuit, this,

@@ -18,4 +18,7 @@ public:
     // when the program cannot be started.
     virtual Done runCommandLine(const QString& commandLine, WindowMode mode) = 0;
     virtual void beep() = 0;
+    // Makes the next beep ready without sounding it (a moment before an alert is due). Nothing to do for
+    // a bell that is always ready.
+    virtual void prepareBeep() {}
 };

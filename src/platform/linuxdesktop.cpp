@@ -55,3 +55,7 @@ LinuxDesktop::LinuxDesktop() : bell_([] { QApplication::beep(); }) {}
 void LinuxDesktop::beep() {
     bell_.ring();
 }
+
+void LinuxDesktop::prepareBeep() {
+    bell_.prepare();
+}

@@ -13,6 +13,7 @@ public:
     Done runCommandLine(const QString& commandLine, WindowMode mode) override;
     // The sound theme's bell, the X bell where no sound service answers; returns at once.
     void beep() override;
+    void prepareBeep() override;
 
 private:
     ThemeBell bell_;

@@ -80,14 +80,22 @@ bool ThemeBell::makeContext() {
     return true;
 }
 
-bool ThemeBell::play() {
+void ThemeBell::prepare() {
+    openContext();
+}
+
+bool ThemeBell::openContext() {
     if (!makeContext())
         return false;
     // Opened at the first bell, and again at the next one while it fails: the sound service may start
     // after the program, at the beginning of a session.
     if (!open_)
         open_ = canberra_->open(context_) == CA_SUCCESS;
-    if (!open_)
+    return open_;
+}
+
+bool ThemeBell::play() {
+    if (!openContext())
         return false;
     // Asynchronous: the sound plays on while the popup comes up.
     return canberra_->play(context_, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION, "Ilvane",

@@ -3,6 +3,7 @@
 #include "look/controllook.h"
 
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/platform.h"
 #include "popup/popuppictures.h"
 #include "popup/popupwidgets.h"
@@ -108,6 +109,8 @@ int frmIlvane::openCount() {
 }
 
 void frmIlvane::rehearse(AppContext& context) {
+    // The beep that comes before the popup, ready too: its library and sound service, at the first alert.
+    context.platform.desktop.prepareBeep();
     frmIlvane popup(context, Rehearsal{});
     popup.messageText_->setPlainText(QStringLiteral("Répétition"));
     popup.grab();

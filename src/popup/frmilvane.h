@@ -58,6 +58,7 @@ public:
     // Builds and paints a popup off screen and throws it away, touching nothing of the program's state.
     // Run a moment before an alert's second, after the program slept a while, it brings back what
     // building and painting the real one needs, which otherwise costs that popup tens of milliseconds.
+    // The desktop's beep, which sounds before the popup shows, is made ready too.
     static void rehearse(AppContext& context);
 
 signals:

@@ -28,15 +28,18 @@ private slots:
         QVERIFY(!canberraLoaded());
     }
 
-    // First of the functions: the ones below load the library for good.
-    void theLibraryIsLoadedAtTheFirstBellOnly() {
+    // First of the functions: the ones below load the library for good. A bell made ready ahead of an
+    // alert loads it without ringing.
+    void theLibraryIsLoadedAtTheFirstBellOrWhenABellIsPrepared() {
         int xBells = 0;
         LinuxDesktop desktop;
         ThemeBell bell([&] { ++xBells; });
         QVERIFY(!canberraLoaded());
+        bell.prepare();
+        QVERIFY(canberraLoaded());
+        QCOMPARE(xBells, 0);
         QVERIFY(!bell.ring());
         QCOMPARE(xBells, 1);
-        QVERIFY(canberraLoaded());
     }
 
     void withoutASoundServiceTheXBellRings() {

@@ -79,7 +79,7 @@ private slots:
     }
 
     // The rehearsal before an alert's second leaves no trace: no popup counted or announced as closed,
-    // the shared values untouched, nothing started, no window left.
+    // the shared values untouched, nothing started, no window left, no beep; only the beep made ready.
     void aRehearsalTouchesNothing() {
         PopupFixture f;
         f.state.currentRecord = AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"),
@@ -98,6 +98,7 @@ private slots:
         QVERIFY(f.power.calls.isEmpty());
         QVERIFY(f.fake.desktop.commands.isEmpty());
         QCOMPARE(f.fake.desktop.beeps, 0);
+        QCOMPARE(f.fake.desktop.beepsPrepared, 1);
         QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
     }
 

@@ -54,9 +54,10 @@ private slots:
             QCOMPARE(list->topLevelItem(1)->text(column), second[column]);
         }
         QVERIFY(t->fake.desktop.commands.isEmpty());
-        // The run keeps what it evaluated, so that the next start does not list the night again.
-        QCOMPARE(IlvaneSettings(t->fake.settings).derniereSeconde().value_or(QDateTime()),
-                 WallClockReadings::reading(QDate(2004, 12, 25), QTime(8, 0)));
+        // The run keeps what it evaluated, so that the next start does not list the night again: written
+        // once the program is back in its event loop.
+        QTRY_COMPARE(IlvaneSettings(t->fake.settings).derniereSeconde().value_or(QDateTime()),
+                     WallClockReadings::reading(QDate(2004, 12, 25), QTime(8, 0)));
 
         QCOMPARE(missed->okButton()->text(), QStringLiteral("Ok"));
         missed->okButton()->click();

@@ -76,11 +76,13 @@ public:
     void openDocument(const QString& target) override { opened.append(target); }
     Done runCommandLine(const QString& commandLine, WindowMode mode) override;
     void beep() override { ++beeps; }
+    void prepareBeep() override { ++beepsPrepared; }
 
     QStringList opened;
     QStringList commands;
     QList<WindowMode> modes;
     int beeps = 0;
+    int beepsPrepared = 0;
     // The answer of runCommandLine; by default every command "starts".
     std::function<Done(const QString&)> runner;
 };
