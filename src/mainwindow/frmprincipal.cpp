@@ -253,36 +253,10 @@ void frmPrincipal::catchUpControls() {
         editor_->selectKind(*early_.kind);
     if (early_.action)
         editor_->selectAction(*early_.action);
-    if (!early_.date.isEmpty())
-        dateLabel_->setText(early_.date);
     early_ = {};
-    if (inactive_)
+    refreshClockLabels();
+    if (!context_.state.active)
         showInactiveState(true);
-}
-
-AlertListFrame* frmPrincipal::alertListFrame() {
-    buildControls();
-    return listFrame_;
-}
-
-AlertEditor* frmPrincipal::alertEditor() {
-    buildControls();
-    return editor_;
-}
-
-EditorController* frmPrincipal::editorController() {
-    buildControls();
-    return editorController_;
-}
-
-ListTitleSorting* frmPrincipal::listSorting() {
-    buildControls();
-    return listSorting_;
-}
-
-frameOptions* frmPrincipal::optionsPanel() {
-    buildControls();
-    return optionsPanel_;
 }
 
 void frmPrincipal::setVisible(bool visible) {
@@ -527,10 +501,9 @@ void frmPrincipal::setCaption(const QString& caption) {
 }
 
 void frmPrincipal::setDateLabel(const QString& date) {
+    // Before the controls exist there is no label: they show the clock's date once built.
     if (controlsBuilt())
         dateLabel_->setText(date);
-    else
-        early_.date = date;
 }
 
 void frmPrincipal::selectFirstKind() {
@@ -594,7 +567,6 @@ void frmPrincipal::switchScheduling(bool active) {
 }
 
 void frmPrincipal::showInactiveState(bool inactive) {
-    inactive_ = inactive;
     if (!controlsBuilt())
         return;
     inactiveLabel_->setVisible(inactive);

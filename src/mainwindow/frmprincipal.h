@@ -43,8 +43,9 @@ class SyncService;
 // and date. It is the program's start object: its start-up loads the active profile.
 //
 // The program lives in the tray most of the time, so the window's controls are built only when it is
-// first shown, or when one of them is asked for: until then the requests made of the editor, the clock
-// labels and the options' clock box are kept and handed to them once they exist.
+// first shown, or when one of them is asked for: until then the requests made of the editor and the
+// options' clock box are kept and handed to them once they exist; the clock labels and the inactive look
+// are read then from the clock and the program's state.
 class frmPrincipal final : public QWidget {
     Q_OBJECT
 public:
@@ -64,12 +65,12 @@ public:
     // The window's controls, built when it is first shown or when they are first asked for here.
     void buildControls();
     bool controlsBuilt() const { return editor_ != nullptr; }
-    AlertListFrame* alertListFrame();
+    AlertListFrame* alertListFrame() { return built(listFrame_); }
     // The alert editor on the left: its public clicks are what the scheduler and the tray connect to.
-    AlertEditor* alertEditor();
-    EditorController* editorController();
+    AlertEditor* alertEditor() { return built(editor_); }
+    EditorController* editorController() { return built(editorController_); }
     ProfileFollower* profileFollower() const { return follower_; }
-    ListTitleSorting* listSorting();
+    ListTitleSorting* listSorting() { return built(listSorting_); }
 
     // Refreshes the current time and date labels.
     void refreshClockLabels();
@@ -82,7 +83,7 @@ public:
     AlertFiring& alertFiring() { return *firing_; }
     AlertPopupPresenter& alertPopups() { return *popups_; }
     // The options panel, shown in place of the editor while open.
-    frameOptions* optionsPanel();
+    frameOptions* optionsPanel() { return built(optionsPanel_); }
     bool optionsOpen() const;
     // What the options and help ask of the main window, the popup, the scheduler and the tray.
     OptionsHost& optionsRequests() { return *optionsHost_; }
@@ -148,6 +149,10 @@ private:
     void buildOptionsPanel(QVBoxLayout& root);
     // The requests made before the controls existed, handed to them.
     void catchUpControls();
+    template <class Control> Control* built(Control* const& control) {
+        buildControls();
+        return control;
+    }
     // The clock popup switched on or off, from the tray's entry or the options' box.
     void switchClock(bool on);
     void followClockBox(bool on);
@@ -203,10 +208,8 @@ private:
         std::optional<ScheduleKind> kind;
         std::optional<ContentAction> action;
         bool ntSystemActionsDisabled = false;
-        QString date;
     };
     EarlyRequests early_;
-    bool inactive_ = false;
     // The clock popup's choice: read from the settings at start, switched since by the tray or the options.
     OptionsSettings::ClockChoice clockChoice_;
     // The sync of the profile in use with its calendar, and the window of a profile's sync.

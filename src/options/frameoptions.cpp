@@ -219,10 +219,6 @@ void frameOptions::load() {
         profilePage_->showCurrentProfile(*opening.profil);
 }
 
-void frameOptions::loadClockChoice() {
-    showClockChoice(OptionsSettings::readClockChoice(context_));
-}
-
 void frameOptions::showClockChoice(const OptionsSettings::ClockChoice& choice) {
     clockBox_->setChecked(choice.on);
     (choice.hourly ? hourlyOption_ : halfHourlyOption_)->setChecked(true);

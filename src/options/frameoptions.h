@@ -35,9 +35,8 @@ public:
 
     // Reloads every page from the settings, whatever the user left in them.
     void load();
-    // The clock's choice alone, from the stored DorClock: the box and ClockMinute.
-    void loadClockChoice();
-    // The clock's choice as the program holds it, nothing read: the box and the frequency buttons.
+    // The clock's choice as the program holds it (OptionsSettings::readClockChoice at start, switched since
+    // from the tray), nothing read: the box and the frequency buttons.
     void showClockChoice(const OptionsSettings::ClockChoice& choice);
     // Selects a tab and shows its page; the focus goes to OK.
     void selectPage(Page page);

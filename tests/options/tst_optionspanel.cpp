@@ -232,7 +232,7 @@ private slots:
         OptionsFixture f;
         f.start();
         f.fake.settings.write(Settings::DorClockPath, QStringLiteral("030"));
-        f.panel()->loadClockChoice();
+        f.panel()->showClockChoice(OptionsSettings::readClockChoice(f.context));
         QVERIFY(!f.panel()->dorClockChecked());
         QVERIFY(!f.window->scheduler().clockOn());
         QCOMPARE(f.state.ClockMinute, QStringLiteral("30"));
