@@ -15,8 +15,6 @@
 
 namespace {
 
-// A wake a little after the planned second, so that the second has surely begun.
-constexpr qint64 WakeMarginMs = 2;
 // How long before an alert's second alertComing is called: room for a popup to be rehearsed.
 constexpr qint64 AlertComingAheadMs = 300;
 // A difference between the wall clock's and the steady clock's progress beyond this is a jump.
@@ -326,7 +324,10 @@ void Scheduler::plan() {
     const QDateTime now = context_.platform.clock.now();
     const WallClockReadings::Arrival arrival = WallClockReadings::arrivalOf(next, now);
     plannedWake_ = arrival.instant;
-    qint64 ms = now.msecsTo(plannedWake_) + WakeMarginMs;
+    // No margin after the second: the reading is cut to the millisecond and the timer never fires early,
+    // so the wake comes within the second's first millisecond, not before it. One that did come early
+    // (a clock set forward meanwhile by less than a jump) would only plan again.
+    qint64 ms = now.msecsTo(plannedWake_);
     wakeIsEarly_ = isSignalConnected(QMetaMethod::fromSignal(&Scheduler::alertComing)) && alertDue &&
                    arrival.showsReading && ms > AlertComingAheadMs;
     if (wakeIsEarly_)
@@ -342,7 +343,7 @@ void Scheduler::timerExpired() {
     wakeIsEarly_ = false;
     emit alertComing();
     if (active_)
-        timer_->startIn(qMax<qint64>(0, context_.platform.clock.now().msecsTo(plannedWake_) + WakeMarginMs));
+        timer_->startIn(qMax<qint64>(0, context_.platform.clock.now().msecsTo(plannedWake_)));
 }
 
 void Scheduler::runQueue() {

@@ -181,7 +181,7 @@ private slots:
         startAt(at(8, 29, 50, 300));
         QVERIFY(shower->shown.isEmpty());
         QCOMPARE(scheduler->plannedWake(), at(8, 30));
-        QCOMPARE(timer->requested, 9702); // 9.7 s, just past the beginning of the second
+        QCOMPARE(timer->requested, 9700); // 9.7 s, to the beginning of the second
 
         wakeAt(at(8, 30, 0, 2));
         QCOMPARE(shower->messages(), QStringList{QStringLiteral("Rendez-vous")});
@@ -196,6 +196,21 @@ private slots:
         QCOMPARE(scheduler->plannedWake(), at(9, 0));
     }
 
+    // A wake that comes a moment before the second it was planned for (the clock set forward a little
+    // meanwhile) fires nothing early and loses nothing: it sleeps again to the second.
+    void aWakeBeforeItsSecondSleepsAgainToIt() {
+        writeProfile({{QStringLiteral("25/12/04"), QStringLiteral("08:30"), QStringLiteral("Rendez-vous")}});
+        startAt(at(8, 29, 50));
+        QCOMPARE(timer->requested, 10'000);
+        wakeAt(at(8, 29, 59, 996));
+        QVERIFY(shower->shown.isEmpty());
+        QCOMPARE(scheduler->plannedWake(), at(8, 30));
+        QCOMPARE(timer->requested, 4);
+        runUntil(at(8, 30, 1));
+        QCOMPARE(shower->messages(), QStringList{QStringLiteral("Rendez-vous")});
+        QCOMPARE(shower->shown[0].at, at(8, 30));
+    }
+
     // Asked for, the scheduler calls alertComing a moment before an alert's second, and only then: the
     // alert itself still fires at its second, and a change of the file meanwhile is looked at at once.
     void announcesAnAlertAMomentBeforeItsSecond() {
@@ -207,7 +222,7 @@ private slots:
         });
         startAt(at(8, 20));
         QCOMPARE(scheduler->plannedWake(), at(8, 30));
-        QCOMPARE(timer->requested, 600'002 - 300);
+        QCOMPARE(timer->requested, 600'000 - 300);
 
         // Another program touches the file: that wake looks at the file and announces nothing.
         scheduler->followProfile();
@@ -215,15 +230,15 @@ private slots:
         bed->fake.clock.set(at(8, 25));
         timer->fire();
         QVERIFY(announced.isEmpty());
-        QCOMPARE(timer->requested, 300'002 - 300);
+        QCOMPARE(timer->requested, 300'000 - 300);
 
-        bed->fake.clock.set(at(8, 29, 59, 702));
+        bed->fake.clock.set(at(8, 29, 59, 700));
         timer->fire();
-        QCOMPARE(announced, QList<QDateTime>{at(8, 29, 59, 702)});
+        QCOMPARE(announced, QList<QDateTime>{at(8, 29, 59, 700)});
         QVERIFY(shower->shown.isEmpty());
         QCOMPARE(timer->requested, 300);
 
-        bed->fake.clock.set(at(8, 30, 0, 2));
+        bed->fake.clock.set(at(8, 30));
         timer->fire();
         QCOMPARE(shower->messages(), QStringList{QStringLiteral("Rendez-vous")});
         QCOMPARE(announced.size(), 1);
@@ -358,7 +373,7 @@ private slots:
                       {QStringLiteral("lundis"), QStringLiteral("00:15"), QStringLiteral("Semaine")}});
         startAt(now);
         QCOMPARE(scheduler->plannedWake(), next);
-        QCOMPARE(timer->requested, now.msecsTo(next) + 2);
+        QCOMPARE(timer->requested, now.msecsTo(next));
     }
 
     void aChangeByAnotherProgramIsSeen_data() {
@@ -469,7 +484,7 @@ private slots:
         runUntil(at(8, 30, 1, 500));
         QCOMPARE(shower->shown.size(), 1);
         QVERIFY(shower->shown[0].alert.record.MessageField.startsWith(QStringLiteral("Rendez-vous")));
-        QCOMPARE(shower->shown[0].at, at(8, 30, 0, 2).addMSecs(Scheduler::TornWaitMs));
+        QCOMPARE(shower->shown[0].at, at(8, 30).addMSecs(Scheduler::TornWaitMs));
         wakeAt(at(8, 30, 2, 2));
         QCOMPARE(scheduler->readingToKeep(), reading(8, 30, 2));
     }
@@ -580,7 +595,7 @@ private slots:
         runUntil(at(8, 40));
         QCOMPARE(shower->messages(),
                  (QStringList{QStringLiteral("Rendez-vous"), QStringLiteral("Ajouté après")}));
-        QCOMPARE(shower->shown[1].at, at(8, 25, 0, 2));
+        QCOMPARE(shower->shown[1].at, at(8, 25));
     }
 
     // Set back while alerts wait for a popup to close: when their second comes again, they are not queued
