@@ -96,7 +96,7 @@ frmPrincipal::frmPrincipal(AppContext& context, QWidget* parent, TrayIcon* trayI
     popups_ = new AlertPopupPresenter(context_, this);
     firing_ = std::make_unique<AlertFiring>(context_.state, *popups_);
     scheduler_ = new Scheduler(context_, *firing_, {}, this);
-    connect(scheduler_, &Scheduler::alertComing, this, [this] { frmIlvane::rehearse(context_); });
+    connect(scheduler_, &Scheduler::alertComing, popups_, &AlertPopupPresenter::prepareNext);
     connect(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed, scheduler_,
             &Scheduler::alertPopupClosed, Qt::QueuedConnection);
     snoozes_ = new Snoozes(context_, *firing_, {}, this);

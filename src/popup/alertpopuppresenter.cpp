@@ -13,6 +13,13 @@
 AlertPopupPresenter::AlertPopupPresenter(AppContext& context, QObject* parent)
     : QObject(parent), context_(context) {}
 
+AlertPopupPresenter::~AlertPopupPresenter() = default;
+
+void AlertPopupPresenter::prepareNext() {
+    if (!programEnding_)
+        prepared_ = frmIlvane::prepare(context_);
+}
+
 bool AlertPopupPresenter::alertPopupOpen() const {
     return frmIlvane::openCount() > 0;
 }
@@ -20,21 +27,25 @@ bool AlertPopupPresenter::alertPopupOpen() const {
 void AlertPopupPresenter::ShowAlertPopup(const DueAlert& alert) {
     if (programEnding_)
         return;
-    frmIlvane popup(context_, alert.record);
+    std::unique_ptr<frmIlvane> popup = std::move(prepared_);
+    if (popup)
+        popup->load(alert.record);
+    else
+        popup = std::make_unique<frmIlvane>(context_, alert.record);
     if (alert.hideCommand2)
-        popup.hideCommand2();
+        popup->hideCommand2();
     if (alert.cancelCaption)
-        popup.offerCancel();
+        popup->offerCancel();
     // A message may come again later; a file or a system action never does.
     if (isSignalConnected(QMetaMethod::fromSignal(&AlertPopupPresenter::snoozeRequested)) &&
-        popup.mode() == PopupLoad::Mode::Message) {
+        popup->mode() == PopupLoad::Mode::Message) {
         PopupSnooze::offer(
-            popup, [this, record = popup.alert()](int minutes) { emit snoozeRequested(record, minutes); });
+            *popup, [this, record = popup->alert()](int minutes) { emit snoozeRequested(record, minutes); });
     }
     if (alert.snoozed)
-        PopupSnooze::markDelayed(popup);
+        PopupSnooze::markDelayed(*popup);
     context_.platform.desktop.beep();
-    run(popup);
+    run(*popup);
 }
 
 void AlertPopupPresenter::showForCurrentRecord() {

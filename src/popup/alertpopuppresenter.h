@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 struct AppContext;
 class frmIlvane;
 
@@ -13,11 +15,15 @@ class AlertPopupPresenter final : public QObject, public AlertPopupShower {
     Q_OBJECT
 public:
     explicit AlertPopupPresenter(AppContext& context, QObject* parent = nullptr);
+    ~AlertPopupPresenter() override;
 
     // An exit request was accepted, or the program quit while a popup was open: no further popup opens.
     bool programEnding() const override { return programEnding_; }
 
     bool alertPopupOpen() const override;
+    // Builds the next alert's popup ahead, a moment before its second (frmIlvane::prepare); the next
+    // alert shown takes it. One at most waits: a newer one replaces it.
+    void prepareNext();
     void ShowAlertPopup(const DueAlert& alert) override;
     // The popup for the shared current record with both buttons as designed (the skin page's preview),
     // without a beep; returns when it closes.
@@ -39,4 +45,5 @@ private:
     void run(frmIlvane& popup);
     AppContext& context_;
     bool programEnding_ = false;
+    std::unique_ptr<frmIlvane> prepared_;
 };

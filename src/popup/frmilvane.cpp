@@ -6,6 +6,7 @@
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "popup/popuppictures.h"
+#include "popup/popuptexts.h"
 #include "popup/popupwidgets.h"
 #include "popup/skinfile.h"
 #include "store/appcontext.h"
@@ -42,13 +43,43 @@ QString displayed(QString text) {
 } // namespace
 
 frmIlvane::frmIlvane(AppContext& context, const AlertRecord& alert, QWidget* parent)
+    : frmIlvane(context, Unloaded{}, parent) {
+    load(alert);
+}
+
+frmIlvane::frmIlvane(AppContext& context, Unloaded, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      context_(context), alert_(alert) {
-    ++openPopups;
+      context_(context) {
     setObjectName(QStringLiteral("frmIlvane"));
     buildWindow();
+}
 
+frmIlvane::~frmIlvane() {
+    if (loaded_ && --openPopups == 0)
+        emit AlertPopupTracker::instance().allClosed();
+}
+
+int frmIlvane::openCount() {
+    return openPopups;
+}
+
+std::unique_ptr<frmIlvane> frmIlvane::prepare(AppContext& context) {
+    // The beep that comes before the popup, ready too: its library and sound service, at the first alert.
+    context.platform.desktop.prepareBeep();
+    std::unique_ptr<frmIlvane> popup(new frmIlvane(context, Unloaded{}));
+    // A text in the message's font, so that painting it brings back the text's layout and glyphs too.
+    popup->messageText_->setPlainText(QStringLiteral("Répétition"));
+    popup->grab();
+    popup->winId();
+    return popup;
+}
+
+void frmIlvane::load(const AlertRecord& alert) {
+    Q_ASSERT(!loaded_);
+    loaded_ = true;
+    ++openPopups;
+    alert_ = alert;
     AppState& state = context_.state;
     const Platform& platform = context_.platform;
 
@@ -91,29 +122,6 @@ frmIlvane::frmIlvane(AppContext& context, const AlertRecord& alert, QWidget* par
     case PopupLoad::Mode::UnknownAction:
         break;
     }
-}
-
-frmIlvane::frmIlvane(AppContext& context, Rehearsal)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), context_(context),
-      rehearsal_(true) {
-    buildWindow();
-}
-
-frmIlvane::~frmIlvane() {
-    if (!rehearsal_ && --openPopups == 0)
-        emit AlertPopupTracker::instance().allClosed();
-}
-
-int frmIlvane::openCount() {
-    return openPopups;
-}
-
-void frmIlvane::rehearse(AppContext& context) {
-    // The beep that comes before the popup, ready too: its library and sound service, at the first alert.
-    context.platform.desktop.prepareBeep();
-    frmIlvane popup(context, Rehearsal{});
-    popup.messageText_->setPlainText(QStringLiteral("Répétition"));
-    popup.grab();
 }
 
 AlertPopupTracker& AlertPopupTracker::instance() {

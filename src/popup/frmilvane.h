@@ -21,8 +21,9 @@ struct SkinFile;
 // counts down ten steps and then starts a file or performs a system action. It keeps its own copy of the
 // alert and of the command it opened for, so that nothing read meanwhile changes what it shows or starts.
 //
-// Each showing creates it afresh: the constructor runs the load steps from the alert it is given,
-// PendingLaunch, the start-up choice and the active skin.
+// Each showing has a popup of its own: load runs the load steps from the alert it is given, PendingLaunch,
+// the start-up choice and the active skin. The constructor with an alert builds and loads at once; a
+// popup built ahead (prepare) is loaded when its alert is due.
 class frmIlvane final : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +33,15 @@ public:
 
     frmIlvane(AppContext& context, const AlertRecord& alert, QWidget* parent = nullptr);
     ~frmIlvane() override;
+
+    // Builds a popup for an alert not known yet, a moment before an alert's second, after the program may
+    // have slept a while: its controls built and painted once off screen, its window made on the display
+    // but not shown, the desktop's beep made ready. What building, painting and mapping a popup needs is
+    // then at hand, which otherwise costs the due second tens of milliseconds. It touches nothing of the
+    // program's state and is not counted among the open popups until it is loaded.
+    static std::unique_ptr<frmIlvane> prepare(AppContext& context);
+    // The load steps for this alert, once: a prepared popup becomes the alert's popup.
+    void load(const AlertRecord& alert);
 
     // What the caller may change before showing it.
     void hideCommand2();
@@ -53,13 +63,8 @@ public:
     void clickClose();
     void toggleMainWindowAfterAlerts();
 
-    // The number of alert popups in existence, whoever opened them.
+    // The number of alert popups in existence, whoever opened them; a prepared popup counts once loaded.
     static int openCount();
-    // Builds and paints a popup off screen and throws it away, touching nothing of the program's state.
-    // Run a moment before an alert's second, after the program slept a while, it brings back what
-    // building and painting the real one needs, which otherwise costs that popup tens of milliseconds.
-    // The desktop's beep, which sounds before the popup shows, is made ready too.
-    static void rehearse(AppContext& context);
 
 signals:
     // The first button closed the popup: the tray window is to be shown.
@@ -72,8 +77,8 @@ protected:
     void reject() override;
 
 private:
-    struct Rehearsal {};
-    frmIlvane(AppContext& context, Rehearsal);
+    struct Unloaded {};
+    frmIlvane(AppContext& context, Unloaded, QWidget* parent = nullptr);
     void buildWindow();
     void applySkin(const SkinFile& skin);
     void showMessage(const QString& text, bool failure);
@@ -87,7 +92,7 @@ private:
     bool failure_ = false;
     bool closed_ = false;
     bool command1Cancels_ = false; // the first button reads "Annuler" as the caller set it
-    const bool rehearsal_ = false; // built to be thrown away: never counted among the open popups
+    bool loaded_ = false;          // counted among the open popups from its load on
     std::unique_ptr<FileCountdown> fileCountdown_;
     std::unique_ptr<SystemActionCountdown> systemCountdown_;
 

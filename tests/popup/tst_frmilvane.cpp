@@ -78,28 +78,85 @@ private slots:
                  QStringLiteral("Ne pas afficher ILVANE après les messages"));
     }
 
-    // The rehearsal before an alert's second leaves no trace: no popup counted or announced as closed,
-    // the shared values untouched, nothing started, no window left, no beep; only the beep made ready.
-    void aRehearsalTouchesNothing() {
+    // The popup prepared before an alert's second leaves no trace: no popup counted or announced as
+    // closed, the shared values untouched, nothing started, nothing shown, no beep; only the beep made
+    // ready. Thrown away unused, it is not announced as closed either.
+    void aPreparedPopupTouchesNothing() {
         PopupFixture f;
         f.state.currentRecord = AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"),
                                                        QStringLiteral("Lancer:{:Shutdown:}"));
         f.state.PendingLaunch = QStringLiteral("/usr/bin/true");
         const AlertRecord record = f.state.currentRecord;
         QSignalSpy closed(&AlertPopupTracker::instance(), &AlertPopupTracker::allClosed);
-        const int windows = int(QApplication::topLevelWidgets().size());
 
-        frmIlvane::rehearse(*f.context);
+        std::unique_ptr<frmIlvane> prepared = frmIlvane::prepare(*f.context);
 
+        QVERIFY(!prepared->isVisible());
+        QVERIFY(prepared->testAttribute(Qt::WA_WState_Created));
         QCOMPARE(frmIlvane::openCount(), 0);
-        QCOMPARE(closed.size(), 0);
         QCOMPARE(f.state.currentRecord, record);
         QCOMPARE(f.state.PendingLaunch, QStringLiteral("/usr/bin/true"));
+        QVERIFY(!timer(*prepared, "Timer1")->isActive());
+        QVERIFY(!timer(*prepared, "Timer2")->isActive());
+        prepared.reset();
+        QCOMPARE(closed.size(), 0);
         QVERIFY(f.power.calls.isEmpty());
         QVERIFY(f.fake.desktop.commands.isEmpty());
         QCOMPARE(f.fake.desktop.beeps, 0);
         QCOMPARE(f.fake.desktop.beepsPrepared, 1);
-        QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
+    }
+
+    // A popup prepared ahead and loaded when its alert is due reads exactly as one built for the alert:
+    // its texts, its buttons, its countdown, and the skin and shared values as they are at the load, not
+    // as they were when it was prepared.
+    void aPreparedPopupReadsAsOneBuiltForItsAlert_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("pending");
+        QTest::addColumn<bool>("mainWindowAfter");
+        QTest::newRow("message") << QStringLiteral("Réunion à 9 h") << QString() << true;
+        QTest::newRow("file") << QStringLiteral("Lancer:/usr/bin/jeu") << QStringLiteral("/usr/bin/jeu")
+                              << false;
+        QTest::newRow("system action")
+            << QStringLiteral("Lancer:{:Shutdown:}") << QStringLiteral("{:Shutdown:}") << true;
+        QTest::newRow("unknown action")
+            << QStringLiteral("Lancer:{:Envol:}") << QStringLiteral("{:Envol:}") << false;
+    }
+    void aPreparedPopupReadsAsOneBuiltForItsAlert() {
+        QFETCH(QString, message);
+        QFETCH(QString, pending);
+        QFETCH(bool, mainWindowAfter);
+        PopupFixture f;
+        std::unique_ptr<frmIlvane> prepared = frmIlvane::prepare(*f.context);
+        // What changes between the preparation and the second.
+        QFile skin(f.state.skinFolder() + QStringLiteral("bleu.drs"));
+        QVERIFY(skin.open(QIODevice::WriteOnly));
+        skin.write("255,65280,16711680,12632256,8421504,16777215,0");
+        skin.close();
+        QVERIFY(f.fake.settings.write(IlvaneSettings::SkinPath, QStringLiteral("bleu.drs")));
+        f.state.ShowMainWindowAfterAlerts = mainWindowAfter;
+        f.fake.clock.set(QDateTime(QDate(2004, 12, 25), QTime(9, 0, 0)));
+
+        const AlertRecord alert =
+            AlertRecord::fromTexts(QStringLiteral("25/12/04"), QStringLiteral("09:00"), message);
+        f.state.PendingLaunch = pending;
+        prepared->load(alert);
+        QCOMPARE(frmIlvane::openCount(), 1);
+        const auto built = std::make_unique<frmIlvane>(*f.context, alert);
+
+        for (const char* name : {"lblToday", "lblType", "lblTypeTitre", "Label3"})
+            QCOMPARE(labelText(*prepared, name), labelText(*built, name));
+        for (const char* name : {"Command1", "Command2"})
+            QCOMPARE(button(*prepared, name)->text(), button(*built, name)->text());
+        QCOMPARE(prepared->messageText(), built->messageText());
+        QCOMPARE(prepared->findChild<QPlainTextEdit*>(QStringLiteral("lblMESSAGE"))->toPlainText(),
+                 built->findChild<QPlainTextEdit*>(QStringLiteral("lblMESSAGE"))->toPlainText());
+        QCOMPARE(prepared->mode(), built->mode());
+        QCOMPARE(prepared->countdown(), built->countdown());
+        for (const char* name : {"Timer1", "Timer2"})
+            QCOMPARE(timer(*prepared, name)->isActive(), timer(*built, name)->isActive());
+        QCOMPARE(skinnable(*prepared), skinnable(*built));
+        QCOMPARE(skinnable(*prepared).last(), fromSkinNumber(0));
+        QCOMPARE(frmIlvane::openCount(), 2);
     }
 
     void textsOfEveryKind_data() {
@@ -421,6 +478,51 @@ private slots:
         presenter.showForCurrentRecord();
         QCOMPARE(shown, (QStringList{QStringLiteral("Lancer:/usr/bin/jeu | Annuler"),
                                      QStringLiteral("Aperçu du skin bleu.drs | Ok")}));
+    }
+
+    // The alert after a preparation is shown in the popup prepared for it, loaded with that alert and set
+    // as it asks; the one after it, with none prepared, in a popup built at its second.
+    void thePresenterShowsTheNextAlertInThePreparedPopup() {
+        PopupFixture f;
+        AlertPopupPresenter presenter(*f.context);
+        QList<frmIlvane*> shownPopups;
+        QStringList shown;
+        connect(&presenter, &AlertPopupPresenter::popupShown, this, [&](frmIlvane* popup) {
+            shownPopups << popup;
+            QTimer::singleShot(0, popup, [popup, &shown] {
+                shown << popup->alert().MessageField.trimmed() + " | " + button(*popup, "Command1")->text() +
+                             " | " + (button(*popup, "Command2")->isHidden() ? "-" : "Command2");
+                popup->clickClose();
+            });
+        });
+        presenter.prepareNext();
+        QCOMPARE(f.fake.desktop.beepsPrepared, 1);
+        QList<frmIlvane*> hidden;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto popup = qobject_cast<frmIlvane*>(widget); popup && !popup->isVisible())
+                hidden << popup;
+        QCOMPARE(hidden.size(), 1);
+
+        DueAlert launch;
+        launch.record = AlertRecord::fromTexts(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
+                                               QStringLiteral("Lancer:/usr/bin/jeu"));
+        launch.pendingLaunch = QStringLiteral("/usr/bin/jeu");
+        launch.cancelCaption = true;
+        launch.hideCommand2 = true;
+        f.state.PendingLaunch = *launch.pendingLaunch;
+        presenter.ShowAlertPopup(launch);
+        DueAlert message;
+        message.record = AlertRecord::fromTexts(QStringLiteral("25/12/04"), QStringLiteral("14:30"),
+                                                QStringLiteral("Rendez-vous"));
+        f.state.PendingLaunch.clear();
+        presenter.ShowAlertPopup(message);
+
+        QCOMPARE(shown, (QStringList{QStringLiteral("Lancer:/usr/bin/jeu | Annuler | -"),
+                                     QStringLiteral("Rendez-vous | Ok | Command2")}));
+        QCOMPARE(shownPopups.size(), 2);
+        QCOMPARE(shownPopups.first(), hidden.first());
+        QCOMPARE(f.fake.desktop.beeps, 2);
+        QCOMPARE(frmIlvane::openCount(), 0);
     }
 
     // "Annuler" cancels only while the caller's caption stands: once a countdown has put its own caption
