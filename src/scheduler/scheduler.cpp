@@ -15,7 +15,7 @@
 
 namespace {
 
-// How long before an alert's second alertComing is called: room for a popup to be rehearsed.
+// How long before an alert's second alertComing is called: room for its popup to be built ahead.
 constexpr qint64 AlertComingAheadMs = 300;
 // A difference between the wall clock's and the steady clock's progress beyond this is a jump.
 constexpr qint64 JumpToleranceMs = 1000;
