@@ -16,8 +16,11 @@ AlertPopupPresenter::AlertPopupPresenter(AppContext& context, QObject* parent)
 AlertPopupPresenter::~AlertPopupPresenter() = default;
 
 void AlertPopupPresenter::prepareNext() {
-    if (!programEnding_)
-        prepared_ = frmIlvane::prepare(context_);
+    if (programEnding_)
+        return;
+    // The beep that comes before the popup, ready too: its library and sound service, at the first alert.
+    context_.platform.desktop.prepareBeep();
+    prepared_ = frmIlvane::prepare(context_);
 }
 
 bool AlertPopupPresenter::alertPopupOpen() const {

@@ -21,8 +21,8 @@ public:
     bool programEnding() const override { return programEnding_; }
 
     bool alertPopupOpen() const override;
-    // Builds the next alert's popup ahead, a moment before its second (frmIlvane::prepare); the next
-    // alert shown takes it. One at most waits: a newer one replaces it.
+    // Builds the next alert's popup ahead, a moment before its second (frmIlvane::prepare), and makes
+    // its beep ready; the next alert shown takes the popup. One at most waits: a newer one replaces it.
     void prepareNext();
     void ShowAlertPopup(const DueAlert& alert) override;
     // The popup for the shared current record with both buttons as designed (the skin page's preview),

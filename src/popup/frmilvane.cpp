@@ -65,8 +65,6 @@ int frmIlvane::openCount() {
 }
 
 std::unique_ptr<frmIlvane> frmIlvane::prepare(AppContext& context) {
-    // The beep that comes before the popup, ready too: its library and sound service, at the first alert.
-    context.platform.desktop.prepareBeep();
     std::unique_ptr<frmIlvane> popup(new frmIlvane(context, Unloaded{}));
     // A text in the message's font, so that painting it brings back the text's layout and glyphs too.
     popup->messageText_->setPlainText(QStringLiteral("Répétition"));

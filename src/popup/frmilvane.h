@@ -35,10 +35,10 @@ public:
     ~frmIlvane() override;
 
     // Builds a popup for an alert not known yet, a moment before an alert's second, after the program may
-    // have slept a while: its controls built and painted once off screen, its window made on the display
-    // but not shown, the desktop's beep made ready. What building, painting and mapping a popup needs is
-    // then at hand, which otherwise costs the due second tens of milliseconds. It touches nothing of the
-    // program's state and is not counted among the open popups until it is loaded.
+    // have slept a while: its controls built and painted once off screen, its window made on the display but
+    // not shown. What building, painting and mapping a popup needs is then at hand, which otherwise costs the
+    // due second tens of milliseconds. It touches nothing of the program's state and is not counted among the
+    // open popups until it is loaded.
     static std::unique_ptr<frmIlvane> prepare(AppContext& context);
     // The load steps for this alert, once: a prepared popup becomes the alert's popup.
     void load(const AlertRecord& alert);

@@ -79,8 +79,8 @@ private slots:
     }
 
     // The popup prepared before an alert's second leaves no trace: no popup counted or announced as
-    // closed, the shared values untouched, nothing started, nothing shown, no beep; only the beep made
-    // ready. Thrown away unused, it is not announced as closed either.
+    // closed, the shared values untouched, nothing started, nothing shown, no beep. Thrown away unused,
+    // it is not announced as closed either. (The presenter makes the beep ready beside it.)
     void aPreparedPopupTouchesNothing() {
         PopupFixture f;
         f.state.currentRecord = AlertRecord::fromTexts(QStringLiteral("Tous"), QStringLiteral("Start"),
@@ -103,7 +103,6 @@ private slots:
         QVERIFY(f.power.calls.isEmpty());
         QVERIFY(f.fake.desktop.commands.isEmpty());
         QCOMPARE(f.fake.desktop.beeps, 0);
-        QCOMPARE(f.fake.desktop.beepsPrepared, 1);
     }
 
     // A popup prepared ahead and loaded when its alert is due reads exactly as one built for the alert:
